@@ -1,0 +1,2 @@
+#include "data/TutarYazi.h"
+QString SayiYazi(double){return {};} QString TutarYazi(const QString&,const QString&,int,double){return {};}

@@ -1,0 +1,238 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <firebird/Interface.h>
+
+#include <QStringDecoder>
+
+namespace db {
+
+using namespace Firebird;
+
+IMaster *master()
+{
+    static IMaster *m = fb_get_master_interface();
+    return m;
+}
+
+IUtil *util()
+{
+    return master()->getUtilInterface();
+}
+
+namespace {
+
+// RAII holder for an XPB builder.
+struct Xpb {
+    explicit Xpb(unsigned kind)
+    {
+        CheckStatusWrapper st(master()->getStatus());
+        b = util()->getXpbBuilder(&st, kind, nullptr, 0);
+        if (st.getState() & IStatus::STATE_ERRORS)
+            throw DbError::fromStatus(&st);
+        st.dispose();
+    }
+    ~Xpb() { b->dispose(); }
+    IXpbBuilder *b;
+};
+
+void check(CheckStatusWrapper &st)
+{
+    if (st.getState() & IStatus::STATE_ERRORS)
+        throw DbError::fromStatus(&st);
+}
+
+} // namespace
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (...) {
+        // A destructor must not throw; the attachment is gone with the process anyway.
+    }
+}
+
+IAttachment *Connection::attachment() const
+{
+    if (!m_att)
+        throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    return m_att;
+}
+
+void Connection::open(const ConnectParams &params)
+{
+    attach(params, false, 0);
+}
+
+void Connection::create(const ConnectParams &params, int pageSize)
+{
+    attach(params, true, pageSize);
+}
+
+void Connection::attach(const ConnectParams &params, bool create, int pageSize)
+{
+    close();
+    CheckStatusWrapper st(master()->getStatus());
+    Xpb dpb(IXpbBuilder::DPB);
+    const QByteArray user = params.user.toUtf8();
+    const QByteArray password = params.password.toUtf8();
+    const QByteArray charset = params.charset.toUtf8();
+    dpb.b->insertString(&st, isc_dpb_user_name, user.constData());
+    dpb.b->insertString(&st, isc_dpb_password, password.constData());
+    dpb.b->insertString(&st, isc_dpb_lc_ctype, charset.constData());
+    dpb.b->insertInt(&st, isc_dpb_sql_dialect, 3);
+    if (create) {
+        dpb.b->insertString(&st, isc_dpb_set_db_charset, "WIN1254");
+        dpb.b->insertInt(&st, isc_dpb_page_size, pageSize);
+    }
+    check(st);
+
+    const QByteArray path = params.database.toUtf8();
+    IProvider *prov = master()->getDispatcher();
+    IAttachment *att = create
+        ? prov->createDatabase(&st, path.constData(), dpb.b->getBufferLength(&st), dpb.b->getBuffer(&st))
+        : prov->attachDatabase(&st, path.constData(), dpb.b->getBufferLength(&st), dpb.b->getBuffer(&st));
+    prov->release();
+    if (st.getState() & IStatus::STATE_ERRORS) {
+        DbError err = DbError::fromStatus(&st, params.charset);
+        st.dispose();
+        throw err;
+    }
+    st.dispose();
+    m_att = att;
+    m_params = params;
+    m_bytesPerChar.clear();
+}
+
+void Connection::close()
+{
+    if (!m_att)
+        return;
+    CheckStatusWrapper st(master()->getStatus());
+    m_att->detach(&st);
+    if (st.getState() & IStatus::STATE_ERRORS) {
+        // Detach failed (for example a transaction is still active): release anyway so
+        // the object does not leak, then report.
+        DbError err = DbError::fromStatus(&st, m_params.charset);
+        m_att->release();
+        m_att = nullptr;
+        st.dispose();
+        throw err;
+    }
+    m_att = nullptr;
+    st.dispose();
+}
+
+void Connection::drop()
+{
+    CheckStatusWrapper st(master()->getStatus());
+    attachment()->dropDatabase(&st);
+    if (st.getState() & IStatus::STATE_ERRORS) {
+        DbError err = DbError::fromStatus(&st, m_params.charset);
+        st.dispose();
+        throw err;
+    }
+    m_att = nullptr;
+    st.dispose();
+}
+
+int Connection::bytesPerChar(unsigned charsetId)
+{
+    if (m_bytesPerChar.isEmpty()) {
+        Transaction tr(*this, Transaction::ReadOnly);
+        tr.start();
+        Query q(tr);
+        q.prepare(QStringLiteral("SELECT RDB$CHARACTER_SET_ID, RDB$BYTES_PER_CHARACTER FROM RDB$CHARACTER_SETS"));
+        q.open();
+        while (q.next())
+            m_bytesPerChar.insert(q.value(0).toUInt(), q.value(1).toInt());
+        q.close();
+        tr.commit();
+    }
+    return std::max(1, m_bytesPerChar.value(charsetId, 1));
+}
+
+namespace {
+
+// Windows-1254 is Latin-1 except for 0x80-0x9F and six Turkish letters.
+const char16_t win1254High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0xFFFD, 0xFFFD,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0xFFFD, 0x0178};
+const struct { unsigned char byte; char16_t unicode; } win1254Turkish[] = {
+    {0xD0, 0x011E}, {0xDD, 0x0130}, {0xDE, 0x015E}, {0xF0, 0x011F}, {0xFD, 0x0131}, {0xFE, 0x015F}};
+
+char16_t win1254ToUnicode(unsigned char b)
+{
+    if (b >= 0x80 && b < 0xA0)
+        return win1254High[b - 0x80];
+    for (const auto &t : win1254Turkish)
+        if (t.byte == b)
+            return t.unicode;
+    return b;
+}
+
+char unicodeToWin1254(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+        for (const auto &t : win1254Turkish)
+            if (t.byte == u)
+                return '?';  // Latin-1 letters that 1254 replaced with Turkish ones
+        return char(u);
+    }
+    for (int i = 0; i < 32; ++i)
+        if (win1254High[i] == u && u != 0xFFFD)
+            return char(0x80 + i);
+    for (const auto &t : win1254Turkish)
+        if (t.unicode == u)
+            return char(t.byte);
+    return '?';
+}
+
+bool isUtf8(const QString &cs)
+{
+    return cs == QLatin1String("UTF8") || cs == QLatin1String("UNICODE_FSS");
+}
+
+} // namespace
+
+QString decodeText(const QByteArray &bytes, const QString &charset)
+{
+    const QString cs = charset.toUpper();
+    if (isUtf8(cs))
+        return QString::fromUtf8(bytes);
+    if (cs == QLatin1String("WIN1254")) {
+        QString out(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            out[i] = QChar(win1254ToUnicode(static_cast<unsigned char>(bytes[i])));
+        return out;
+    }
+    QStringDecoder dec(cs.toLatin1().constData());
+    if (dec.isValid())
+        return dec(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray encodeText(const QString &text, const QString &charset)
+{
+    const QString cs = charset.toUpper();
+    if (isUtf8(cs))
+        return text.toUtf8();
+    if (cs == QLatin1String("WIN1254")) {
+        QByteArray out(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = unicodeToWin1254(text[i].unicode());
+        return out;
+    }
+    QStringEncoder enc(cs.toLatin1().constData());
+    if (enc.isValid())
+        return enc(text);
+    return text.toLatin1();
+}
+
+} // namespace db

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace Firebird {
+class IAttachment;
+class IMaster;
+class IUtil;
+} // namespace Firebird
+
+namespace db {
+
+struct ConnectParams {
+    // Anything the Firebird client accepts: "/path/file.fdb" opens the file with the embedded
+    // engine, "host:/path/file.fdb" goes through a server.
+    QString database;
+    QString user = QStringLiteral("SYSDBA");
+    QString password = QStringLiteral("masterkey");
+    QString charset = QStringLiteral("WIN1254");
+};
+
+Firebird::IMaster *master();
+Firebird::IUtil *util();
+
+// One attachment to a database, SQL dialect 3. Not copyable; detaches when destroyed.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void open(const ConnectParams &params);
+    // Creates a new database file (default character set WIN1254) and stays attached to it.
+    void create(const ConnectParams &params, int pageSize = 8192);
+    void close();
+    // Deletes the attached database. Used to leave nothing behind when creation fails.
+    void drop();
+
+    bool isOpen() const { return m_att != nullptr; }
+    const ConnectParams &params() const { return m_params; }
+    Firebird::IAttachment *attachment() const;
+
+    // Bytes per character of a Firebird character set id, read from the database once.
+    int bytesPerChar(unsigned charsetId);
+
+private:
+    void attach(const ConnectParams &params, bool create, int pageSize);
+
+    Firebird::IAttachment *m_att = nullptr;
+    ConnectParams m_params;
+    QHash<unsigned, int> m_bytesPerChar;
+};
+
+// Text in the named connection character set, as Firebird reads statement text and writes
+// messages. Characters the set lacks become '?'.
+QString decodeText(const QByteArray &bytes, const QString &charset);
+QByteArray encodeText(const QString &text, const QString &charset);
+
+} // namespace db

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace Firebird {
+class IStatus;
+}
+
+namespace db {
+
+// A failure reported by Firebird (or by this layer about a statement), carrying
+// Firebird's own message text unchanged so that the user sees what the server said.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &message, std::vector<long> gdsCodes = {}, int sqlCode = 0);
+
+    // Builds the error from a Firebird status vector; its texts are in the connection character set.
+    static DbError fromStatus(Firebird::IStatus *status, const QString &charset = QStringLiteral("UTF8"));
+
+    QString message() const { return m_message; }
+    // Firebird's GDS error codes in the order the server reported them (isc_lock_conflict, ...).
+    const std::vector<long> &gdsCodes() const { return m_codes; }
+    bool hasCode(long gdsCode) const;
+    int sqlCode() const { return m_sqlCode; }
+
+private:
+    QString m_message;
+    std::vector<long> m_codes;
+    int m_sqlCode;
+};
+
+} // namespace db

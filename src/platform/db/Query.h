@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
+
+namespace db {
+
+class Transaction;
+
+enum class ColumnType { SmallInt, Integer, BigInt, Double, Text, Date, Time, Timestamp, Boolean, Blob };
+
+// What a statement says about one of its result columns.
+struct Column {
+    QString name;      // the alias, as the statement names it
+    QString field;     // the underlying table column, if any
+    QString relation;  // the underlying table, if any
+    ColumnType type = ColumnType::Text;
+    int size = 0;      // characters for text columns, bytes otherwise
+    bool nullable = true;
+};
+
+// A statement text with named parameters (:NAME). Names are matched without regard to case;
+// a name may occur several times. Values are always bound, never spliced into the text.
+struct NamedSql {
+    QString text;        // with every :NAME replaced by ?
+    QStringList params;  // upper-cased name of each ?, in order
+};
+NamedSql parseNamedSql(const QString &sql);
+
+// A prepared statement run in one transaction. Values are QVariants: a null or invalid
+// QVariant is SQL NULL; integers come back as int or qlonglong, floats and scaled numbers as
+// double, text as QString, DATE as QDate, TIME as QTime, TIMESTAMP as QDateTime.
+class Query {
+public:
+    explicit Query(Transaction &transaction);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    void prepare(const QString &sql);
+    bool isPrepared() const { return m_stmt != nullptr; }
+    const QString &sql() const { return m_sql; }
+    bool isSelect() const;
+
+    // Unique parameter names, upper-cased, in order of first use.
+    QStringList paramNames() const;
+    bool hasParam(const QString &name) const;
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    void clearParams();
+
+    const std::vector<Column> &columns() const { return m_columns; }
+    int columnIndex(const QString &name) const;  // -1 when there is none
+
+    void open();
+    bool next();
+    bool isOpen() const { return m_rs != nullptr; }
+    void close();
+    // Runs a statement that returns no cursor; a singleton result (RETURNING, EXECUTE
+    // PROCEDURE) can then be read with value().
+    void execute();
+    qint64 rowsAffected() const;
+
+    QVariant value(int index) const;
+    QVariant value(const QString &name) const;
+
+    Transaction &transaction() const { return m_tr; }
+
+private:
+    void release();
+    void bindInput(Firebird::IMessageMetadata *&meta, std::vector<unsigned char> &buffer);
+    QString charset() const;
+
+    Transaction &m_tr;
+    QString m_sql;
+    NamedSql m_named;
+    std::vector<QVariant> m_values;  // per distinct name, parallel to paramNames()
+    QStringList m_distinct;
+    Firebird::IStatement *m_stmt = nullptr;
+    Firebird::IResultSet *m_rs = nullptr;
+    Firebird::IMessageMetadata *m_outMeta = nullptr;
+    std::vector<unsigned char> m_outBuf;
+    std::vector<unsigned> m_described;  // described SQL type of each column
+    std::vector<unsigned> m_charsets;   // described character set of each column
+    std::vector<Column> m_columns;
+    bool m_hasRow = false;
+};
+
+// Next value of a generator ("SELECT GEN_ID(name, increment) FROM RDB$DATABASE").
+qint64 generatorValue(Transaction &transaction, const QString &generator, int increment = 1);
+
+} // namespace db

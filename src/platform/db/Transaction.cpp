@@ -1,0 +1,112 @@
+#include "platform/db/Transaction.h"
+
+#include "platform/db/FbStatus.h"
+
+#include <QRegularExpression>
+
+namespace db {
+
+using namespace Firebird;
+
+Transaction::Transaction(Connection &connection, Mode mode) : m_conn(connection), m_mode(mode) {}
+
+Transaction::~Transaction()
+{
+    if (!m_tra)
+        return;
+    Status st;
+    m_tra->rollback(&st);
+    if (st.failed())
+        m_tra->release();
+    m_tra = nullptr;
+}
+
+ITransaction *Transaction::handle() const
+{
+    if (!m_tra)
+        throw DbError(QStringLiteral("İşlem (transaction) başlatılmamış."));
+    return m_tra;
+}
+
+void Transaction::start()
+{
+    if (m_tra)
+        return;
+    Status st(m_conn.params().charset);
+    IXpbBuilder *tpb = util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    st.check();
+    tpb->insertTag(&st, m_mode == ReadOnly ? isc_tpb_read : isc_tpb_write);
+    tpb->insertTag(&st, isc_tpb_read_committed);
+    tpb->insertTag(&st, isc_tpb_rec_version);
+    tpb->insertTag(&st, isc_tpb_nowait);
+    ITransaction *tra = nullptr;
+    if (!st.failed())
+        tra = m_conn.attachment()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    tpb->dispose();
+    st.check();
+    m_tra = tra;
+}
+
+void Transaction::commit()
+{
+    Status st(m_conn.params().charset);
+    handle()->commit(&st);
+    st.check();
+    m_tra = nullptr;  // released by a successful commit
+}
+
+void Transaction::rollback()
+{
+    Status st(m_conn.params().charset);
+    handle()->rollback(&st);
+    st.check();
+    m_tra = nullptr;
+}
+
+void Transaction::commitRetaining()
+{
+    Status st(m_conn.params().charset);
+    handle()->commitRetaining(&st);
+    st.check();
+}
+
+void Transaction::rollbackRetaining()
+{
+    Status st(m_conn.params().charset);
+    handle()->rollbackRetaining(&st);
+    st.check();
+}
+
+void Transaction::executeImmediate(const QString &sql)
+{
+    Status st(m_conn.params().charset);
+    const QByteArray text = encodeText(sql, m_conn.params().charset);
+    m_conn.attachment()->execute(&st, handle(), 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+    st.check();
+}
+
+static QString savepointName(const QString &name)
+{
+    // The name goes into statement text, so it must be a plain identifier.
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    if (!ident.match(name).hasMatch())
+        throw DbError(QStringLiteral("Geçersiz savepoint adı: %1").arg(name));
+    return name;
+}
+
+void Transaction::savepoint(const QString &name)
+{
+    executeImmediate(QStringLiteral("SAVEPOINT ") + savepointName(name));
+}
+
+void Transaction::rollbackToSavepoint(const QString &name)
+{
+    executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(name));
+}
+
+void Transaction::releaseSavepoint(const QString &name)
+{
+    executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(name));
+}
+
+} // namespace db

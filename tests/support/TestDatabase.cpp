@@ -1,0 +1,60 @@
+#include "TestDatabase.h"
+
+#include "data/Schema.h"
+
+#include <stdexcept>
+
+TestDatabase::TestDatabase()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    m_params.database = m_dir.filePath(QStringLiteral("test.fdb"));
+    dorvika::createDatabase(m_params);
+    m_conn = std::make_unique<db::Connection>();
+    m_conn->open(m_params);
+    m_tr = std::make_unique<db::Transaction>(*m_conn);
+    m_tr->start();
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_tr.reset();
+    m_conn.reset();
+}
+
+static void bind(db::Query &q, const QVariantMap &params)
+{
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+}
+
+qint64 TestDatabase::exec(const QString &sql, const QVariantMap &params)
+{
+    db::Query q(*m_tr);
+    q.prepare(sql);
+    bind(q, params);
+    q.execute();
+    return q.rowsAffected();
+}
+
+QVariant TestDatabase::scalar(const QString &sql, const QVariantMap &params)
+{
+    db::Query q(*m_tr);
+    q.prepare(sql);
+    bind(q, params);
+    q.open();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &params)
+{
+    db::Query q(*m_tr);
+    q.prepare(sql);
+    bind(q, params);
+    q.open();
+    QVariantMap out;
+    if (q.next())
+        for (size_t i = 0; i < q.columns().size(); ++i)
+            out.insert(q.columns()[i].name, q.value(int(i)));
+    return out;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+// A fresh embedded database made from schema.sql in a temporary folder, attached with one
+// started transaction. Everything is removed when the object goes.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+
+    db::ConnectParams params() const { return m_params; }
+    db::Connection &connection() { return *m_conn; }
+    db::Transaction &transaction() { return *m_tr; }
+
+    // Runs one statement with named parameters; returns rows affected.
+    qint64 exec(const QString &sql, const QVariantMap &params = {});
+    // First column of the first row, or a null QVariant when there is none.
+    QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    // The named columns of the first row.
+    QVariantMap row(const QString &sql, const QVariantMap &params = {});
+
+private:
+    QTemporaryDir m_dir;
+    db::ConnectParams m_params;
+    std::unique_ptr<db::Connection> m_conn;
+    std::unique_ptr<db::Transaction> m_tr;
+};
