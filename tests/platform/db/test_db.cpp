@@ -1,0 +1,200 @@
+// The Firebird layer against a real embedded database.
+
+#include "TestDatabase.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Script.h"
+
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+using db::Query;
+
+TEST(NamedSql, ReplacesNamesOutsideLiteralsAndComments)
+{
+    struct Case {
+        const char *sql;
+        const char *text;
+        QStringList params;
+    } cases[] = {
+        {"select * from T where A = :A and B = :b", "select * from T where A = ? and B = ?", {"A", "B"}},
+        {"where X = :D_TARIH1 or Y = :d_tarih1", "where X = ? or Y = ?", {"D_TARIH1", "D_TARIH1"}},
+        {"select ':NOT', 'it''s :NOT' from T where A = :A", "select ':NOT', 'it''s :NOT' from T where A = ?", {"A"}},
+        {"select \"A:B\" from T -- :C\nwhere /* :D */ E = :E", "select \"A:B\" from T -- :C\nwhere /* :D */ E = ?", {"E"}},
+        {"select 1 from T", "select 1 from T", {}},
+    };
+    for (const auto &c : cases) {
+        const db::NamedSql n = db::parseNamedSql(QString::fromUtf8(c.sql));
+        EXPECT_EQ(n.text, QString::fromUtf8(c.text)) << c.sql;
+        EXPECT_EQ(n.params, c.params) << c.sql;
+    }
+}
+
+TEST(Query, ValuesOfEveryTypeRoundTripWithNull)
+{
+    TestDatabase t;
+    t.exec("CREATE TABLE X (I INTEGER, B BIGINT, D DOUBLE PRECISION, N NUMERIC(15,2), S VARCHAR(10), "
+           "DT DATE, TM TIME, TS TIMESTAMP)");
+    t.transaction().commitRetaining();
+    const QVariantMap values{
+        {"I", 42}, {"B", qlonglong(1) << 40}, {"D", 0.1}, {"N", 12.34}, {"S", QStringLiteral("Ağaç")},
+        {"DT", QDate(2026, 12, 13)}, {"TM", QTime(14, 5, 6, 700)}, {"TS", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 1))}};
+    t.exec("INSERT INTO X VALUES (:I, :B, :D, :N, :S, :DT, :TM, :TS)", values);
+    t.exec("INSERT INTO X VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, :DT)", {{"DT", QVariant()}});
+
+    const QVariantMap r = t.row("SELECT * FROM X WHERE I IS NOT NULL");
+    for (auto it = values.begin(); it != values.end(); ++it)
+        EXPECT_EQ(r.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(r.value("I").typeId(), QMetaType::Int);
+    EXPECT_EQ(r.value("N").typeId(), QMetaType::Double);
+
+    const QVariantMap n = t.row("SELECT * FROM X WHERE I IS NULL");
+    ASSERT_EQ(n.size(), 8);
+    for (const QVariant &v : n)
+        EXPECT_TRUE(v.isNull());
+}
+
+TEST(Query, TurkishTextRoundTripsAndUppercasesByTurkishRules)
+{
+    TestDatabase t;
+    const QString name = QStringLiteral("çay ığdır şeker öğün İSTANBUL");
+    t.exec("INSERT INTO T_STOK (FRM_ID, STOK_ADI) VALUES (1, :A)", {{"A", name}});
+    EXPECT_EQ(t.scalar("SELECT STOK_ADI FROM T_STOK").toString(), name);
+    EXPECT_EQ(t.scalar("SELECT UPPER(STOK_ADI) FROM T_STOK").toString(),
+              QStringLiteral("ÇAY IĞDIR ŞEKER ÖĞÜN İSTANBUL"));
+    // Turkish letters in the statement text itself, and in a pattern parameter.
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM T_STOK WHERE STOK_ADI STARTING WITH 'çay ığ'").toInt(), 1);
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM T_STOK WHERE UPPER(STOK_ADI) LIKE :P",
+                       {{"P", QStringLiteral("%IĞDIR%")}}).toInt(), 1);
+    // Seed rows written by the schema script keep their letters too.
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM P_STOK_BIRIM WHERE BIRIM = :B", {{"B", QStringLiteral("KOLİ")}}).toInt(), 1);
+}
+
+TEST(Query, ColumnsDescribeNamesTablesAndTextWidths)
+{
+    TestDatabase t;
+    Query q(t.transaction());
+    q.prepare("SELECT STOK_ADI, STOK_ID AS KEY_, KDV FROM T_STOK");
+    ASSERT_EQ(q.columns().size(), 3u);
+    EXPECT_EQ(q.columns()[0].relation, "T_STOK");
+    EXPECT_EQ(q.columns()[0].type, db::ColumnType::Text);
+    EXPECT_EQ(q.columns()[0].size, 75);
+    EXPECT_EQ(q.columns()[1].name, "KEY_");
+    EXPECT_EQ(q.columns()[1].field, "STOK_ID");
+    EXPECT_FALSE(q.columns()[1].nullable);
+    EXPECT_EQ(q.columns()[2].type, db::ColumnType::Double);
+    EXPECT_EQ(q.columnIndex("key_"), 1);
+}
+
+TEST(Query, ErrorsCarryFirebirdsOwnText)
+{
+    TestDatabase t;
+    try {
+        Query q(t.transaction());
+        q.prepare("SELECT * FROM NO_SUCH_TABLE");
+        FAIL() << "prepared a statement on a missing table";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.message().contains("Table unknown")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("NO_SUCH_TABLE"));
+    }
+    try {
+        t.exec("INSERT INTO P_STOK_BIRIM (BIRIM) VALUES (:B)", {{"B", QStringLiteral("KOLİ")}});
+        FAIL() << "duplicate unit accepted";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.hasCode(isc_unique_key_violation)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("KOLİ"))) << e.message().toStdString();
+    }
+    Query q(t.transaction());
+    q.prepare("SELECT 1 FROM RDB$DATABASE WHERE 1 = :A");
+    EXPECT_THROW(q.setParam("B", 1), db::DbError);
+}
+
+TEST(Transaction, RetainingCommitAndRollbackKeepItOpen)
+{
+    TestDatabase t;
+    auto &tr = t.transaction();
+    t.exec("INSERT INTO P_STOK_GRUBU (GRUBU) VALUES ('KALIR')");
+    tr.commitRetaining();
+    t.exec("INSERT INTO P_STOK_GRUBU (GRUBU) VALUES ('GIDER')");
+    tr.rollbackRetaining();
+    EXPECT_TRUE(tr.isActive());
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU IN ('KALIR', 'GIDER')").toInt(), 1);
+
+    // What was committed is seen by another connection.
+    db::Connection other;
+    other.open(t.params());
+    db::Transaction otr(other);
+    otr.start();
+    Query q(otr);
+    q.prepare("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = 'KALIR'");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+TEST(Transaction, SavepointUndoesOnlyWhatCameAfterIt)
+{
+    TestDatabase t;
+    auto &tr = t.transaction();
+    t.exec("INSERT INTO P_STOK_GRUBU (GRUBU) VALUES ('ONCE')");
+    tr.savepoint("KART");
+    t.exec("INSERT INTO P_STOK_GRUBU (GRUBU) VALUES ('SONRA')");
+    t.exec("UPDATE T_AYAR SET N_STOK_KODU = 5");
+    tr.rollbackToSavepoint("KART");
+    tr.releaseSavepoint("KART");
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = 'ONCE'").toInt(), 1);
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = 'SONRA'").toInt(), 0);
+    EXPECT_EQ(t.scalar("SELECT N_STOK_KODU FROM T_AYAR").toInt(), 0);
+    EXPECT_THROW(tr.savepoint("X; DROP TABLE T_STOK"), db::DbError);
+}
+
+TEST(Transaction, ConflictWithAnotherConnectionFailsAtOnce)
+{
+    TestDatabase t;
+    db::Connection other;
+    other.open(t.params());
+    db::Transaction otr(other);
+    otr.start();
+    Query hold(otr);
+    hold.prepare("UPDATE T_FIRMA SET FIRMA_ADI = 'BAŞKA KASA' WHERE FRM_ID = 1");
+    hold.execute();
+
+    try {
+        t.exec("UPDATE T_FIRMA SET FIRMA_ADI = 'BU KASA' WHERE FRM_ID = 1");
+        FAIL() << "a locked row was updated";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("conflict")) << e.message().toStdString();
+    }
+    // The failed statement left our transaction usable.
+    EXPECT_EQ(t.scalar("SELECT FIRMA_ADI FROM T_FIRMA").toString(), QStringLiteral("FİRMAM"));
+}
+
+TEST(Generator, HandsOutIncreasingValues)
+{
+    TestDatabase t;
+    const qint64 a = db::generatorValue(t.transaction(), "T_STOK_STOK_ID_GEN");
+    const qint64 b = db::generatorValue(t.transaction(), "T_STOK_STOK_ID_GEN");
+    EXPECT_EQ(b, a + 1);
+    EXPECT_THROW(db::generatorValue(t.transaction(), "T_STOK_STOK_ID_GEN, 0) FROM T_STOK --"), db::DbError);
+}
+
+TEST(Script, SplitsOnTerminatorsKeepingPsqlBodiesWhole)
+{
+    const QStringList s = db::splitScript(
+        "SET SQL DIALECT 3;\n"
+        "CREATE TABLE A (X VARCHAR(5)); -- a ; in a comment\n"
+        "INSERT INTO A VALUES ('a;b');\n"
+        "SET TERM ^ ;\n"
+        "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'q'; END^\n"
+        "SET TERM ; ^\n"
+        "/* ; */ COMMIT;");
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_EQ(s[1], "INSERT INTO A VALUES ('a;b')");
+    EXPECT_EQ(s[2], "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'q'; END");
+}
