@@ -145,6 +145,7 @@ void Query::release()
         m_stmt = nullptr;
     }
     m_hasRow = false;
+    m_singleton = false;
 }
 
 void Query::prepare(const QString &sql)
@@ -425,6 +426,13 @@ void Query::open()
         throw DbError(QStringLiteral("Sorgu hazırlanmamış."));
     if (m_rs)
         close();
+    if (!isSelect()) {
+        // INSERT ... RETURNING and EXECUTE PROCEDURE give one row without a cursor.
+        execute();
+        m_singleton = m_hasRow;
+        m_hasRow = false;
+        return;
+    }
     IMessageMetadata *inMeta = nullptr;
     std::vector<unsigned char> inBuf;
     bindInput(inMeta, inBuf);
@@ -440,8 +448,15 @@ void Query::open()
 
 bool Query::next()
 {
-    if (!m_rs)
+    if (m_singleton) {
+        m_singleton = false;
+        m_hasRow = true;
+        return true;
+    }
+    if (!m_rs) {
+        m_hasRow = false;
         return false;
+    }
     Status st(charset());
     const int r = m_rs->fetchNext(&st, m_outBuf.data());
     st.check();
@@ -451,6 +466,7 @@ bool Query::next()
 
 void Query::close()
 {
+    m_singleton = false;
     if (!m_rs)
         return;
     Status st(charset());

@@ -62,9 +62,11 @@ public:
     const std::vector<Column> &columns() const { return m_columns; }
     int columnIndex(const QString &name) const;  // -1 when there is none
 
+    // Opens the cursor of a select; a statement that returns a single row instead
+    // (RETURNING, EXECUTE PROCEDURE) runs at once and its row comes from the first next().
     void open();
     bool next();
-    bool isOpen() const { return m_rs != nullptr; }
+    bool isOpen() const { return m_rs != nullptr || m_singleton; }
     void close();
     // Runs a statement that returns no cursor; a singleton result (RETURNING, EXECUTE
     // PROCEDURE) can then be read with value().
@@ -94,6 +96,7 @@ private:
     std::vector<unsigned> m_charsets;   // described character set of each column
     std::vector<Column> m_columns;
     bool m_hasRow = false;
+    bool m_singleton = false;  // a row returned by execute(), handed out by the next next()
 };
 
 // Next value of a generator ("SELECT GEN_ID(name, increment) FROM RDB$DATABASE").
