@@ -176,9 +176,10 @@ void Query::prepare(const QString &sql)
     const unsigned count = desc->getCount(&st);
     for (unsigned i = 0; i < count; ++i) {
         Column col;
-        col.name = QString::fromUtf8(desc->getAlias(&st, i));
-        col.field = QString::fromUtf8(desc->getField(&st, i));
-        col.relation = QString::fromUtf8(desc->getRelation(&st, i));
+        // Names come in the connection character set, like all text of the statement.
+        col.name = decodeText(QByteArray(desc->getAlias(&st, i)), charset());
+        col.field = decodeText(QByteArray(desc->getField(&st, i)), charset());
+        col.relation = decodeText(QByteArray(desc->getRelation(&st, i)), charset());
         col.nullable = desc->isNullable(&st, i);
         const unsigned type = desc->getType(&st, i);
         const int scale = desc->getScale(&st, i);

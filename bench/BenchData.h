@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// A shop database big enough to show costs that grow with the data: 100,000 stock cards and a
+// million movement lines, one stock carrying 200,000 of them and another exactly 10.
+namespace bench {
+
+constexpr int kStockCount = 100000;
+constexpr int kLineCount = 1000000;
+constexpr int kHotLines = 200000;
+constexpr int kColdLines = 10;
+
+struct BenchDatabase {
+    QString path;
+    int companyId = 1;
+    int firstStock = 0;  // stock n (0-based) has STOK_ID firstStock + n
+    int hotStock = 0;    // STOK_ID of the stock with kHotLines lines
+    int coldStock = 0;   // STOK_ID of the stock with kColdLines lines
+    double generationSeconds = 0;  // 0 when a complete cached file was reused
+};
+
+// EAN-13 barcode of stock n (0-based): "869", nine digits unique per n, check digit.
+QString barcode(int n);
+
+// The database named by DORVIKA_BENCH_DB, or the default file under the build directory.
+// A complete file from an earlier run is reused; anything else is generated afresh, with
+// progress on stderr.
+BenchDatabase benchDatabase();
+
+} // namespace bench

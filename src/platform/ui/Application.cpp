@@ -1,0 +1,58 @@
+#include "platform/ui/Application.h"
+
+#include "platform/dataset/Abort.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/KeyPreview.h"
+#include "platform/ui/Msg.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QThread>
+
+namespace ui {
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    // qtbase_tr holds the standard button texts ("Evet", "Hayır", "Tamam") and the line edit menus.
+    if (m_qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
+                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslator);
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    // A box cannot be shown from another thread; let such an exception take its usual course.
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(receiver, event);
+    try {
+        if (event->type() == QEvent::KeyPress) {
+            const QPointer<QObject> alive(receiver);
+            KeyPreview::preview(receiver, event);
+            if (!alive)  // the previewed key closed and freed its window
+                return true;
+        }
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportError(std::current_exception());
+        return true;
+    }
+}
+
+void Application::reportError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ds::Abort &) {
+    } catch (const db::DbError &e) {
+        Msg::error(e.message());
+    } catch (const std::exception &e) {
+        Msg::error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        Msg::error(QStringLiteral("Beklenmeyen bir hata oluştu."));
+    }
+}
+
+} // namespace ui

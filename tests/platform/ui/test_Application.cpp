@@ -1,0 +1,114 @@
+// The application object: exceptions at the event loop, Turkish texts and numbers.
+
+#include "ModalDriver.h"
+#include "ScriptedResponder.h"
+
+#include "platform/dataset/Abort.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Msg.h"
+
+#include <QEventLoop>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// Runs the handler from the event loop, then lets the loop go on to an event queued after it.
+void runInEventLoop(const std::function<void()> &handler)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, handler);
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+ui::MsgBox errorBox(const QString &text)
+{
+    return {text, QStringLiteral("Hata"), QMessageBox::Critical, QMessageBox::Ok};
+}
+
+} // namespace
+
+TEST(Application, EventLoopSwallowsAbortAndShowsAnyOtherErrorInOneBox)
+{
+    const QString fkText = QStringLiteral(
+        "violation of FOREIGN KEY constraint \"FK_T_STOK_HAREKET\" on table \"T_STOK_HAREKET\"");
+    const struct Case {
+        const char *name;
+        std::function<void()> handler;
+        std::vector<ui::MsgBox> boxes;
+    } cases[] = {
+        {"abort", [] { throw ds::Abort{}; }, {}},
+        {"database error", [&] { throw db::DbError(fkText, {335544466}); }, {errorBox(fkText)}},
+        {"other exception", [] { throw std::runtime_error("Şablon okunamadı"); },
+         {errorBox(QStringLiteral("Şablon okunamadı"))}},
+        {"unknown exception", [] { throw 42; }, {errorBox(QStringLiteral("Beklenmeyen bir hata oluştu."))}},
+    };
+    for (const Case &c : cases) {
+        ScriptedResponder msg;
+        runInEventLoop(c.handler);
+        EXPECT_EQ(msg.boxes(), c.boxes) << c.name;
+    }
+}
+
+TEST(Application, ButtonWhoseHandlerFailedStillWorks)
+{
+    QPushButton button(QStringLiteral("Kaydet"));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        ++clicks;
+        throw db::DbError(QStringLiteral("lock conflict on no wait transaction"));
+    });
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+
+    ScriptedResponder msg;
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_FALSE(button.isDown());
+    QTest::mouseClick(&button, Qt::LeftButton);
+
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(msg.texts(), QStringList(2, QStringLiteral("lock conflict on no wait transaction")));
+}
+
+TEST(Application, NumbersAndStandardButtonsAreTurkish)
+{
+    EXPECT_EQ(QLocale().toString(1234567.5, 'f', 2), QStringLiteral("1.234.567,50"));
+
+    struct Seen {
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+    };
+    const auto see = [](QWidget *modal, QMessageBox::StandardButton press, Seen &seen) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        seen.caption = box->windowTitle();
+        seen.icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seen.buttons << b->text().remove(QLatin1Char('&'));
+        seen.buttons.sort();
+        QTest::mouseClick(box->button(press), Qt::LeftButton);
+    };
+    Seen question, notice;
+    ModalDriver driver([&](QWidget *modal) { see(modal, QMessageBox::No, question); });
+    driver.then([&](QWidget *modal) { see(modal, QMessageBox::Ok, notice); });
+
+    EXPECT_FALSE(ui::Msg::ask(QStringLiteral("Fiş silinecek. Emin misiniz?")));
+    ui::Msg::info(QStringLiteral("Kullanıcı hatalı"));
+
+    EXPECT_EQ(question.caption, QStringLiteral("Soru"));
+    EXPECT_EQ(question.icon, QMessageBox::Warning);
+    EXPECT_EQ(question.buttons, (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")}));
+    EXPECT_EQ(notice.caption, QString());
+    EXPECT_EQ(notice.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(notice.buttons, QStringList{QStringLiteral("Tamam")});
+}

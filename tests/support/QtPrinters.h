@@ -1,0 +1,12 @@
+#pragma once
+
+// Readable Qt strings in GoogleTest failure messages (lists print element by element through it).
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
