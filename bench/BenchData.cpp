@@ -6,6 +6,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <firebird/Interface.h>
+
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -174,11 +175,42 @@ db::ConnectParams paramsFor(const QString &path)
     return p;
 }
 
+// Sets what the database header keeps about storage, as gfix does. Generation leaves writes
+// to the OS and gets a cache that holds its working set, which makes it about three times
+// faster; the file then gets the usual settings back so that benchmarks see what a shop sees.
+void setFastStorage(const QString &path, bool fast)
+{
+    using namespace Firebird;
+    const db::ConnectParams params = paramsFor(path);
+    const QByteArray user = params.user.toUtf8(), password = params.password.toUtf8(), file = path.toUtf8();
+    CheckStatusWrapper st(db::master()->getStatus());
+    IXpbBuilder *dpb = db::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, user.constData());
+    dpb->insertString(&st, isc_dpb_password, password.constData());
+    dpb->insertInt(&st, isc_dpb_force_write, fast ? 0 : 1);
+    dpb->insertInt(&st, isc_dpb_set_page_buffers, fast ? 50000 : 0);  // 0: the server's default
+    IProvider *provider = db::master()->getDispatcher();
+    IAttachment *att = nullptr;
+    if (!(st.getState() & IStatus::STATE_ERRORS))
+        att = provider->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    if (att)
+        att->detach(&st);
+    provider->release();
+    dpb->dispose();
+    if (st.getState() & IStatus::STATE_ERRORS) {
+        const db::DbError error = db::DbError::fromStatus(&st);
+        st.dispose();
+        throw error;
+    }
+    st.dispose();
+}
+
 class Generator {
 public:
     explicit Generator(const QString &path) : m_tr(m_conn)
     {
         dorvika::createDatabase(paramsFor(path));
+        setFastStorage(path, true);
         m_conn.open(paramsFor(path));
         m_tr.start();
     }
@@ -195,6 +227,8 @@ public:
         out.coldStock = m_firstStock + kColdIndex;
         insertLines();
         m_tr.commit();
+        m_conn.close();
+        setFastStorage(out.path, false);
         return out;
     }
 

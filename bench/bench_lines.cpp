@@ -14,12 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
-#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,58 +35,117 @@ struct Env {
 };
 Env *env = nullptr;
 
-void retailLine(benchmark::State &state, bool hot)
-{
-    const int stock = hot ? env->data.hotStock : env->data.coldStock;
-    db::Transaction &tr = *env->tr;
-    db::Query header(tr), line(tr), back(tr);
-    header.prepare(QStringLiteral("INSERT INTO T_PERAKENDE_BASLIK (FRM_ID, TARIH, SAAT, TURU_ID, TURU, FIS_NO) "
-                                  "VALUES (:F, CURRENT_DATE, CURRENT_TIME, 5, 'Perakende', 'P-BENCH') "
-                                  "RETURNING PER_ID"));
-    header.setParam(QStringLiteral("F"), env->data.companyId);
-    line.prepare(QStringLiteral("INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) "
-                                "VALUES (:S, :P, 5, 2) RETURNING SN"));
-    line.setParam(QStringLiteral("S"), stock);
-    back.prepare(QStringLiteral("SELECT H.CIKAN, H.FIYAT, H.TUTAR, H.ARA_TUTAR, H.KDV_TUTAR, H.GENEL_TUTAR, S.BAKIYE "
-                                "FROM T_STOK_HAREKET H JOIN T_STOK S ON S.STOK_ID = H.STOK_ID "
-                                "WHERE H.SN = :SN"));
+// Writes retail lines for one stock the way the sale screen does and reads each back.
+class RetailWriter {
+public:
+    RetailWriter(db::Transaction &tr, int stock) : m_header(tr), m_line(tr), m_back(tr)
+    {
+        m_header.prepare(QStringLiteral("INSERT INTO T_PERAKENDE_BASLIK (FRM_ID, TARIH, SAAT, TURU_ID, TURU, FIS_NO) "
+                                        "VALUES (:F, CURRENT_DATE, CURRENT_TIME, 5, 'Perakende', 'P-BENCH') "
+                                        "RETURNING PER_ID"));
+        m_header.setParam(QStringLiteral("F"), env->data.companyId);
+        m_line.prepare(QStringLiteral("INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) "
+                                      "VALUES (:S, :P, 5, 2) RETURNING SN"));
+        m_line.setParam(QStringLiteral("S"), stock);
+        m_back.prepare(QStringLiteral(
+            "SELECT H.CIKAN, H.FIYAT, H.TUTAR, H.ARA_TUTAR, H.KDV_TUTAR, H.GENEL_TUTAR, S.BAKIYE "
+            "FROM T_STOK_HAREKET H JOIN T_STOK S ON S.STOK_ID = H.STOK_ID WHERE H.SN = :SN"));
+    }
 
-    auto newSale = [&] {
-        header.execute();
-        line.setParam(QStringLiteral("P"), header.value(0));
-    };
-    newSale();
-    int pending = 0;
-    double lastBalance = NAN;
-    for (auto _ : state) {
-        line.execute();
-        back.setParam(QStringLiteral("SN"), line.value(0));
-        back.open();
-        if (!back.next()) {
-            state.SkipWithError("the new line was not found");
-            break;
-        }
-        const double total = back.value(5).toDouble();
-        const double balance = back.value(6).toDouble();
-        back.close();
+    // A sale to hang the lines on; again after every rollback, which takes it away.
+    void newSale()
+    {
+        m_header.execute();
+        m_line.setParam(QStringLiteral("P"), m_header.value(0));
+        m_lastBalance = NAN;
+    }
+
+    // Empty when the line came back complete, else what went wrong.
+    const char *write()
+    {
+        m_line.execute();
+        m_back.setParam(QStringLiteral("SN"), m_line.value(0));
+        m_back.open();
+        if (!m_back.next())
+            return "the new line was not found";
+        const double total = m_back.value(5).toDouble();
+        const double balance = m_back.value(6).toDouble();
+        m_back.close();
         benchmark::DoNotOptimize(total);
         // Each piece sold takes one off the card; anything else means the rules did not run.
-        if (!std::isnan(lastBalance) && std::abs(lastBalance - 1 - balance) > 1e-6) {
-            state.SkipWithError("the stock balance did not follow the line");
+        const bool followed = std::isnan(m_lastBalance) || std::abs(m_lastBalance - 1 - balance) < 1e-6;
+        m_lastBalance = balance;
+        return followed ? "" : "the stock balance did not follow the line";
+    }
+
+private:
+    db::Query m_header, m_line, m_back;
+    double m_lastBalance = NAN;
+};
+
+void retailLine(benchmark::State &state, bool hot)
+{
+    db::Transaction &tr = *env->tr;
+    RetailWriter writer(tr, hot ? env->data.hotStock : env->data.coldStock);
+    writer.newSale();
+    int pending = 0;
+    for (auto _ : state) {
+        if (const char *error = writer.write(); *error) {
+            state.SkipWithError(error);
             break;
         }
-        lastBalance = balance;
         if (++pending == kRollbackEvery) {
             state.PauseTiming();
             tr.rollbackRetaining();
-            newSale();
+            writer.newSale();
             pending = 0;
-            lastBalance = NAN;
             state.ResumeTiming();
         }
     }
     tr.rollbackRetaining();
     state.counters["stock_lines"] = hot ? bench::kHotLines : bench::kColdLines;
+}
+
+// Both stocks in one loop, alternating, so that a busy machine slows both alike; the counters
+// give each one's time per line and their ratio, which should stay under 1.5.
+void retailLineRatio(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    db::Transaction &tr = *env->tr;
+    RetailWriter hot(tr, env->data.hotStock), cold(tr, env->data.coldStock);
+    hot.newSale();
+    cold.newSale();
+    Clock::duration hotTime{}, coldTime{};
+    int pending = 0;
+    for (auto _ : state) {
+        RetailWriter *order[2] = {&hot, &cold};
+        if (pending % 2)
+            std::swap(order[0], order[1]);
+        for (RetailWriter *w : order) {
+            const auto t0 = Clock::now();
+            const char *error = w->write();
+            (w == &hot ? hotTime : coldTime) += Clock::now() - t0;
+            if (*error) {
+                state.SkipWithError(error);
+                return;
+            }
+        }
+        if (++pending == kRollbackEvery) {
+            state.PauseTiming();
+            tr.rollbackRetaining();
+            hot.newSale();
+            cold.newSale();
+            pending = 0;
+            state.ResumeTiming();
+        }
+    }
+    tr.rollbackRetaining();
+    const double n = double(state.iterations());
+    const double hotUs = std::chrono::duration<double, std::micro>(hotTime).count() / n;
+    const double coldUs = std::chrono::duration<double, std::micro>(coldTime).count() / n;
+    state.counters["hot_us"] = hotUs;
+    state.counters["cold_us"] = coldUs;
+    state.counters["ratio"] = hotUs / coldUs;
 }
 
 void barcodeLookup(benchmark::State &state)
@@ -99,54 +159,31 @@ void barcodeLookup(benchmark::State &state)
     std::vector<QString> codes(4096);
     for (QString &c : codes)
         c = bench::barcode(anyStock(rng));
+    auto lookUp = [&](const QString &code) {
+        q.setParam(QStringLiteral("B"), code);
+        q.open();
+        const bool found = q.next();
+        if (found)
+            benchmark::DoNotOptimize(q.value(2).toDouble());
+        q.close();
+        return found;
+    };
+    // A shop's stock table is in memory after the first sales of the day; time that state.
+    for (const QString &c : codes)
+        lookUp(c);
     size_t i = 0;
     for (auto _ : state) {
-        q.setParam(QStringLiteral("B"), codes[i++ % codes.size()]);
-        q.open();
-        if (!q.next()) {
+        if (!lookUp(codes[i++ % codes.size()])) {
             state.SkipWithError("barcode not found");
             break;
         }
-        benchmark::DoNotOptimize(q.value(2).toDouble());
-        q.close();
     }
 }
 
 BENCHMARK_CAPTURE(retailLine, stock_10_lines, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(retailLine, stock_200000_lines, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(retailLineRatio)->Unit(benchmark::kMicrosecond);
 BENCHMARK(barcodeLookup)->Unit(benchmark::kMicrosecond);
-
-// The console output, plus the ratio of the two retail line cases at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.error_occurred)
-                continue;
-            // With repetitions the median speaks for the case; otherwise its single run.
-            if (r.run_type == Run::RT_Iteration && m_times.count(r.run_name.function_name) == 0)
-                m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-    }
-
-    void printRatio() const
-    {
-        const auto cold = m_times.find("retailLine/stock_10_lines");
-        const auto hot = m_times.find("retailLine/stock_200000_lines");
-        if (cold == m_times.end() || hot == m_times.end() || cold->second <= 0)
-            return;
-        const double ratio = hot->second / cold->second;
-        std::printf("retail line, 200000-line stock / 10-line stock: %.2f (%.1f us / %.1f us), target < 1.5: %s\n",
-                    ratio, hot->second, cold->second, ratio < 1.5 ? "met" : "NOT met");
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 
@@ -166,9 +203,7 @@ int main(int argc, char **argv)
         e.tr = std::make_unique<db::Transaction>(e.conn);
         e.tr->start();
         env = &e;
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.printRatio();
+        benchmark::RunSpecifiedBenchmarks();
         env = nullptr;
     } catch (const db::DbError &err) {
         std::fprintf(stderr, "%s\n", qPrintable(err.message()));

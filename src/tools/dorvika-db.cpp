@@ -4,7 +4,8 @@
 //   dorvika-db check PATH      lists what is missing; exit status 0 only when complete
 //
 // PATH is what the Firebird client accepts: a file path (embedded engine) or host:/path.
-// The user and password come from ISC_USER and ISC_PASSWORD when set.
+// The user and password come from ISC_USER and ISC_PASSWORD when set; otherwise the program's
+// own database user makes (and so owns) the database.
 
 #include "data/Schema.h"
 #include "platform/db/DbError.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    db::useLockDirOfUser();
     db::ConnectParams params;
     params.database = args[2];
     if (qEnvironmentVariableIsSet("ISC_USER"))

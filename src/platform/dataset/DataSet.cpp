@@ -130,6 +130,7 @@ void DataSet::setTableName(const QString &table)
     m_tableName = t;
     m_table.reset();
     m_plan.reset();
+    m_postedKeys.clear();
 }
 
 void DataSet::setExcludedFields(const QStringList &names)
@@ -317,23 +318,28 @@ void DataSet::takeMasterParams(const QStringList &names)
             m_params[name.toUpper()] = hasRow ? f->value() : QVariant();
 }
 
-void DataSet::doOpen()
+void DataSet::prepareStatement()
 {
     const QString text = selectText();
+    if (!m_select || text != m_selectText) {
+        m_select.reset();
+        auto q = std::make_unique<db::Query>(m_tr);
+        q->prepare(text);
+        m_select = std::move(q);
+        m_selectText = text;
+    }
+    const QStringList names = m_select->paramNames();
+    takeMasterParams(names);
+    for (const QString &p : names)
+        m_select->setParam(p, m_params.value(p));
+}
+
+void DataSet::doOpen()
+{
     const State before = m_state;
     emit rowsAboutToBeReset();
     try {
-        if (!m_select || text != m_selectText) {
-            m_select.reset();
-            auto q = std::make_unique<db::Query>(m_tr);
-            q->prepare(text);
-            m_select = std::move(q);
-            m_selectText = text;
-        }
-        const QStringList names = m_select->paramNames();
-        takeMasterParams(names);
-        for (const QString &p : names)
-            m_select->setParam(p, m_params.value(p));
+        prepareStatement();
         m_select->open();
         m_cursorOpen = true;
         buildFields();
@@ -373,6 +379,15 @@ void DataSet::open()
     call(afterScroll, *this);
 }
 
+void DataSet::execSql()
+{
+    close();
+    prepareStatement();
+    m_rowsAffected = 0;
+    m_select->execute();
+    m_rowsAffected = m_select->rowsAffected();
+}
+
 void DataSet::closeCursor()
 {
     if (m_cursorOpen && m_select)
@@ -408,10 +423,18 @@ void DataSet::close()
 
 void DataSet::masterChanged()
 {
-    if (!isActive())
+    // A chain that loops back to itself reopens once, not forever.
+    if (!isActive() || m_reopening)
         return;
-    close();
-    open();
+    m_reopening = true;
+    try {
+        close();
+        open();
+    } catch (...) {
+        m_reopening = false;
+        throw;
+    }
+    m_reopening = false;
 }
 
 void DataSet::notifyRecordChanged()

@@ -55,8 +55,14 @@ Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 // Such a row cannot be written if it has an identical twin, and another row is never touched.
 // Without a table name the dataset is read-only (a query).
 //
+// A post that the database refuses (a constraint, a lock held by another connection: the
+// transaction never waits) leaves the dataset in Edit or Insert with the typed values and
+// rethrows the DbError. An update or delete that finds no row by its key throws a DataSetError.
+// Moving to another row posts a modified row first and drops an untouched new one.
+//
 // Events. Before-handlers may throw (Abort or anything else) to stop the operation, which then
-// leaves the dataset as it was. Qt signals let data sources, grids and master links follow.
+// leaves the dataset as it was. Qt signals let data sources and grids follow; details follow
+// their master through plain calls, so an error while reopening one reaches the caller.
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -91,7 +97,8 @@ public:
     // --- master link: parameters come from the master's current row, from the fields of the
     // same names. The detail, while open, reopens whenever the master opens, closes, scrolls to
     // another row, starts a row, posts, deletes, cancels or refreshes. With no current row in
-    // the master (closed, empty) the linked parameters are NULL.
+    // the master (closed, empty) the linked parameters are NULL. Reopening runs the detail's
+    // close and open handlers, so its own dependants follow in turn.
     void setMasterSource(DataSource *source);
     DataSource *masterSource() const;
 
@@ -107,6 +114,10 @@ public:
     // --- opening and moving
     void open();
     void close();
+    // Runs the text as a statement that returns no rows (an UPDATE, an INSERT), with the
+    // parameters; the dataset stays closed.
+    void execSql();
+    qint64 rowsAffected() const { return m_rowsAffected; }
     bool isActive() const { return m_state != Inactive; }
     bool active() const { return isActive(); }
     State state() const { return m_state; }
@@ -123,6 +134,9 @@ public:
     int recNo() const { return m_cur + 1; }  // 1-based, 0 without a row
     void setRecNo(int recNo);
     int recordCount();  // reads every row
+    // Moves to the first row whose fields ("A" or "A;B") hold the values (one value, or a
+    // QVariantList), reading on as needed; false leaves the current row. Case-insensitive
+    // compares by Turkish upper case (i/İ, ı/I); a partial key matches the start of the text.
     bool locate(const QString &fieldNames, const QVariant &values, LocateOptions options = {});
 
     // --- editing
@@ -187,6 +201,7 @@ private:
     void notifyRecordChanged();
     void removeSource(DataSource *source);
     QString label() const;
+    void prepareStatement();
     void doOpen();
     void doClose();
     void closeCursor();
@@ -237,6 +252,8 @@ private:
     bool m_eof = true;
     State m_state = Inactive;
     bool m_modified = false;
+    bool m_reopening = false;  // following the master just now
+    qint64 m_rowsAffected = 0;
     Row m_oldRow;         // the row as it was before edit()
     int m_returnRow = -1; // where cancel of an insert goes back to
 

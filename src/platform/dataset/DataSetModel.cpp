@@ -24,16 +24,35 @@ void DataSetModel::attach()
     if (!m_source)
         return;
     DataSource *s = m_source;
-    connect(s, &DataSource::dataSetAboutToChange, this, &DataSetModel::beginResetModel);
-    connect(s, &DataSource::dataSetChanged, this, &DataSetModel::endResetModel);
-    connect(s, &DataSource::rowsAboutToBeReset, this, &DataSetModel::beginResetModel);
-    connect(s, &DataSource::rowsReset, this, &DataSetModel::endResetModel);
-    connect(s, &DataSource::rowsAboutToBeInserted, this,
-            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
-    connect(s, &DataSource::rowsInserted, this, &DataSetModel::endInsertRows);
-    connect(s, &DataSource::rowsAboutToBeRemoved, this,
-            [this](int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
-    connect(s, &DataSource::rowsRemoved, this, &DataSetModel::endRemoveRows);
+    // Structural changes come in pairs; until the end...() call has returned no rows are
+    // fetched, so that whoever hears of one change and asks for more rows at once does not
+    // nest a second change inside the first. They get the rows on their next request.
+    connect(s, &DataSource::dataSetAboutToChange, this, [this] {
+        ++m_changing;
+        beginResetModel();
+    });
+    connect(s, &DataSource::rowsAboutToBeReset, this, [this] {
+        ++m_changing;
+        beginResetModel();
+    });
+    connect(s, &DataSource::rowsAboutToBeInserted, this, [this](int first, int last) {
+        ++m_changing;
+        beginInsertRows(QModelIndex(), first, last);
+    });
+    connect(s, &DataSource::rowsAboutToBeRemoved, this, [this](int first, int last) {
+        ++m_changing;
+        beginRemoveRows(QModelIndex(), first, last);
+    });
+    const auto finished = [this](void (DataSetModel::*endChange)()) {
+        return [this, endChange] {
+            (this->*endChange)();
+            --m_changing;
+        };
+    };
+    connect(s, &DataSource::dataSetChanged, this, finished(&DataSetModel::endResetModel));
+    connect(s, &DataSource::rowsReset, this, finished(&DataSetModel::endResetModel));
+    connect(s, &DataSource::rowsInserted, this, finished(&DataSetModel::endInsertRows));
+    connect(s, &DataSource::rowsRemoved, this, finished(&DataSetModel::endRemoveRows));
     connect(s, &DataSource::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -94,7 +113,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return v;
     case Qt::TextAlignmentRole:
         if (f->isNumeric())
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
     default:
         return QVariant();
@@ -153,12 +172,12 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const
 {
     const DataSet *d = dataSet();
-    return !parent.isValid() && d && d->isActive() && d->canFetchMore();
+    return m_changing == 0 && !parent.isValid() && d && d->isActive() && d->canFetchMore();
 }
 
 void DataSetModel::fetchMore(const QModelIndex &parent)
 {
-    if (DataSet *d = dataSet(); d && !parent.isValid())
+    if (DataSet *d = dataSet(); d && !parent.isValid() && m_changing == 0)
         d->fetchMore(kFetchBatch);
 }
 

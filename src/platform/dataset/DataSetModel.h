@@ -54,6 +54,7 @@ private:
     void attach();
 
     QPointer<DataSource> m_source;
+    int m_changing = 0;  // structural changes announced and not yet finished
 };
 
 } // namespace ds

@@ -6,7 +6,11 @@
 
 #include <firebird/Interface.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <unistd.h>
 
 namespace db {
 
@@ -138,6 +142,21 @@ void Connection::drop()
     }
     m_att = nullptr;
     st.dispose();
+}
+
+void useLockDirOfUser()
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        return;
+    const QFileInfo shared(QStringLiteral("/tmp/firebird"));
+    const bool usable = shared.exists() ? shared.isDir() && shared.isWritable()
+                                        : QFileInfo(QStringLiteral("/tmp")).isWritable();
+    if (usable)
+        return;
+    const QString own = QDir::tempPath() + QStringLiteral("/firebird-") + QString::number(getuid());
+    QDir().mkpath(own);
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(own));
 }
 
 int Connection::bytesPerChar(unsigned charsetId)

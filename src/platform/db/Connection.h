@@ -15,8 +15,11 @@ struct ConnectParams {
     // Anything the Firebird client accepts: "/path/file.fdb" opens the file with the embedded
     // engine, "host:/path/file.fdb" goes through a server.
     QString database;
-    QString user = QStringLiteral("SYSDBA");
-    QString password = QStringLiteral("masterkey");
+    // The program's own database user unless the connection settings name another. A database
+    // belongs to the user that made it, so databases are made with this user too: through the
+    // embedded engine no other user may read the tables.
+    QString user = QStringLiteral("NPQOVW");
+    QString password = QStringLiteral("plumbfrog");
     QString charset = QStringLiteral("WIN1254");
 };
 
@@ -52,6 +55,11 @@ private:
     ConnectParams m_params;
     QHash<unsigned, int> m_bytesPerChar;
 };
+
+// The embedded engine keeps its lock files in one folder (/tmp/firebird unless FIREBIRD_LOCK
+// names another). When the running user may not write there, a folder of that user's own is
+// used instead. Call before the first connection of the process.
+void useLockDirOfUser();
 
 // Text in the named connection character set, as Firebird reads statement text and writes
 // messages. Characters the set lacks become '?'.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <array>
 #include <cstring>
 
 namespace db {
@@ -19,6 +20,7 @@ namespace {
 constexpr unsigned kUtf8 = 4;
 constexpr unsigned kOctets = 1;
 constexpr unsigned kNone = 0;
+constexpr unsigned kWin1254 = 55;
 
 bool isIdentChar(QChar c)
 {
@@ -49,14 +51,33 @@ QTime decodeTime(ISC_TIME v)
     return QTime(int(h), int(m), int(s), int(f / 10));
 }
 
+QString decodeWin1254(const char *bytes, qsizetype size)
+{
+    static const std::array<char16_t, 256> table = [] {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        const QString text = decodeText(all, QStringLiteral("WIN1254"));
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = text.size() == 256 ? text[b].unicode() : char16_t(b);
+        return t;
+    }();
+    QString out(size, Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < size; ++i)
+        d[i] = QChar(table[static_cast<unsigned char>(bytes[i])]);
+    return out;
+}
+
 QString decodeById(const QByteArray &bytes, unsigned charsetId)
 {
     switch (charsetId) {
     case 3:
     case kUtf8:
         return QString::fromUtf8(bytes);
-    case 55:  // WIN1254
-        return decodeText(bytes, QStringLiteral("WIN1254"));
+    case kWin1254:
+        return decodeWin1254(bytes.constData(), bytes.size());
     default:
         return QString::fromLatin1(bytes);
     }
@@ -184,7 +205,7 @@ void Query::prepare(const QString &sql)
         const unsigned type = desc->getType(&st, i);
         const int scale = desc->getScale(&st, i);
         const unsigned len = desc->getLength(&st, i);
-        const unsigned cs = desc->getCharSet(&st, i);
+        const unsigned cs = desc->getCharSet(&st, i) & 0xFF;  // the high byte names the collation
         col.size = int(len);
         switch (type) {
         case SQL_TEXT:
@@ -194,8 +215,14 @@ void Query::prepare(const QString &sql)
                 // Ask for UTF-8 and let Firebird transliterate from the connection's set.
                 col.size = int(len) / conn.bytesPerChar(cs);
                 b->setType(&st, i, SQL_VARYING);
-                b->setCharSet(&st, i, kUtf8);
-                b->setLength(&st, i, std::min(32765u, unsigned(col.size) * 4u));
+                if ((cs & 0xFF) == kWin1254) {  // the high byte is the collation
+                    // The shop's own text comes as stored and is decoded here by table, which
+                    // costs far less than the engine's transliteration on long lists.
+                    b->setLength(&st, i, len);
+                } else {
+                    b->setCharSet(&st, i, kUtf8);
+                    b->setLength(&st, i, std::min(32765u, unsigned(col.size) * 4u));
+                }
             }
             break;
         case SQL_SHORT:
@@ -242,6 +269,17 @@ void Query::prepare(const QString &sql)
     desc->release();
     st.check();
     m_outBuf.assign(m_outMeta->getMessageLength(&st), 0);
+    st.check();
+    m_out.assign(count, OutColumn());
+    for (unsigned i = 0; i < count; ++i) {
+        OutColumn &o = m_out[i];
+        o.offset = m_outMeta->getOffset(&st, i);
+        o.nullOffset = m_outMeta->getNullOffset(&st, i);
+        o.type = m_outMeta->getType(&st, i);
+        o.charset = m_outMeta->getCharSet(&st, i) & 0xFF;
+        o.length = m_outMeta->getLength(&st, i);
+        o.subType = unsigned(m_outMeta->getSubType(&st, i));
+    }
     st.check();
 }
 
@@ -518,14 +556,13 @@ QVariant Query::value(int index) const
         throw DbError(QStringLiteral("Sütun numarası geçersiz: %1").arg(index));
     if (!m_hasRow)
         return QVariant();
-    Status st(charset());
     const auto i = unsigned(index);
-    const unsigned char *p = m_outBuf.data() + m_outMeta->getOffset(&st, i);
-    const auto *isNull = reinterpret_cast<const short *>(m_outBuf.data() + m_outMeta->getNullOffset(&st, i));
+    const OutColumn &o = m_out[i];
+    const unsigned char *p = m_outBuf.data() + o.offset;
+    const auto *isNull = reinterpret_cast<const short *>(m_outBuf.data() + o.nullOffset);
     if (*isNull)
         return QVariant();
-    const unsigned type = m_outMeta->getType(&st, i);
-    switch (type) {
+    switch (o.type) {
     case SQL_SHORT: {
         short x;
         std::memcpy(&x, p, sizeof x);
@@ -566,11 +603,13 @@ QVariant Query::value(int index) const
     case SQL_VARYING: {
         unsigned short len;
         std::memcpy(&len, p, sizeof len);
-        const QByteArray bytes(reinterpret_cast<const char *>(p + sizeof len), len);
-        const unsigned cs = m_outMeta->getCharSet(&st, i);
+        const char *text = reinterpret_cast<const char *>(p + sizeof len);
+        const unsigned cs = o.charset;
         if (cs == kOctets)
-            return bytes;
-        QString s = decodeById(bytes, cs);
+            return QByteArray(text, len);
+        QString s = cs == kUtf8      ? QString::fromUtf8(text, len)
+                  : (cs & 0xFF) == kWin1254 ? decodeWin1254(text, len)
+                                   : decodeById(QByteArray(text, len), cs);
         if (m_described[i] == SQL_TEXT) {
             // Fixed-width text comes padded; the padding is not part of the value.
             qsizetype end = s.size();
@@ -581,12 +620,13 @@ QVariant Query::value(int index) const
         return s;
     }
     case SQL_TEXT: {
-        const QByteArray bytes(reinterpret_cast<const char *>(p), int(m_outMeta->getLength(&st, i)));
-        if (m_outMeta->getCharSet(&st, i) == kOctets)
+        const QByteArray bytes(reinterpret_cast<const char *>(p), int(o.length));
+        if (o.charset == kOctets)
             return bytes;
-        return decodeById(bytes, m_outMeta->getCharSet(&st, i)).trimmed();
+        return decodeById(bytes, o.charset).trimmed();
     }
     case SQL_BLOB: {
+        Status st(charset());
         ISC_QUAD id;
         std::memcpy(&id, p, sizeof id);
         IBlob *blob = m_tr.connection().attachment()->openBlob(&st, m_tr.handle(), &id, 0, nullptr);
@@ -606,7 +646,7 @@ QVariant Query::value(int index) const
             st.check();
         }
         blob->close(&st);
-        if (m_outMeta->getSubType(&st, i) == 1)
+        if (o.subType == 1)
             return decodeById(data, m_charsets[i]);
         return data;
     }

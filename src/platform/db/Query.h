@@ -94,6 +94,12 @@ private:
     std::vector<unsigned char> m_outBuf;
     std::vector<unsigned> m_described;  // described SQL type of each column
     std::vector<unsigned> m_charsets;   // described character set of each column
+    // Where each column sits in m_outBuf, read once at prepare so that reading a value needs no
+    // call into the client library (a dataset reads a hundred thousand rows this way).
+    struct OutColumn {
+        unsigned offset = 0, nullOffset = 0, type = 0, charset = 0, length = 0, subType = 0;
+    };
+    std::vector<OutColumn> m_out;
     std::vector<Column> m_columns;
     bool m_hasRow = false;
     bool m_singleton = false;  // a row returned by execute(), handed out by the next next()

@@ -17,7 +17,10 @@ public:
         QWidget *parent = QApplication::activeModalWidget();
         if (!parent)
             parent = QApplication::activeWindow();
-        QMessageBox mb(box.icon, box.caption, box.text, box.buttons, parent);
+        // Texts may break lines with a lone carriage return, as the program's messages do.
+        QString text = box.text;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QMessageBox mb(box.icon, box.caption, text, box.buttons, parent);
         if (box.defaultButton != QMessageBox::NoButton)
             mb.setDefaultButton(box.defaultButton);
         mb.exec();

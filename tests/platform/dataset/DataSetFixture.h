@@ -34,7 +34,8 @@ protected:
         return d;
     }
 
-    // Stock cards 1..n of the seed company: "STOK 1", ..., sale price 1.5 * id.
+    // Stock cards 1..n of the seed company: "STOK 1", ..., sale price 1.5 * id. The key
+    // generator is moved past them.
     void addStocks(int n, int firstId = 1)
     {
         db::Query q(db.transaction());
@@ -47,6 +48,12 @@ protected:
             q.setParam(QStringLiteral("FIYAT"), 1.5 * id);
             q.execute();
         }
+        advanceGenerator(QStringLiteral("T_STOK_STOK_ID_GEN"), n);
+    }
+
+    void advanceGenerator(const QString &generator, int by)
+    {
+        db.scalar(QStringLiteral("SELECT GEN_ID(%1, CAST(:N AS INTEGER)) FROM RDB$DATABASE").arg(generator), {{"N", by}});
     }
 
     QVariant generatorNow(const QString &generator)

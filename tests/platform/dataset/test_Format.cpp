@@ -8,7 +8,7 @@
 
 using namespace ds;
 
-TEST(FormatFloat, DelphiStylePatternsWithTurkishSeparators)
+TEST(FormatFloat, DisplayPatternsWithTurkishSeparators)
 {
     struct Case {
         const char *pattern;
@@ -108,7 +108,7 @@ TEST(IntegerText, ReadsPlainAndGroupedWholeNumbers)
     EXPECT_EQ(parseIntegerText(QStringLiteral("1.23")), std::nullopt);
 }
 
-TEST(DateText, TurkishShortDateAndDelphiStylePatterns)
+TEST(DateText, TurkishShortDateAndDatePatterns)
 {
     const QDateTime at(QDate(2026, 12, 13), QTime(14, 5, 9));
     struct Case {

@@ -1,0 +1,165 @@
+#include "app/U_AnaMenu.h"
+
+#include "app/Pictures.h"
+#include "app/U_F_Giris.h"
+#include "app/U_F_Kullanici.h"
+#include "app/U_F_Yardim.h"
+#include "app/U_L_Ayar.h"
+#include "data/U_DB.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("AnaMenu"));
+    setWindowTitle(QStringLiteral("Dorvika Free SQL V5.0 [Yazılım Ücretsizdir]"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setBold(true);
+    setFont(f);
+
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    ToolBar1 = new QWidget(central);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    auto *grid = new QGridLayout(ToolBar1);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(2);
+    ToolButton1 = toolButton("ToolButton1", QStringLiteral("STOK LİSTESİ"), 0);
+    ToolButton4 = toolButton("ToolButton4", QStringLiteral("PERAKENDE SATIŞ"), 3);
+    ToolButton2 = toolButton("ToolButton2", QStringLiteral("STOK GİRİŞ [ALIŞ]"), 1);
+    ToolButton3 = toolButton("ToolButton3", QStringLiteral("STOK ÇIKIŞ [SATIŞ]"), 2);
+    ToolButton8 = toolButton("ToolButton8", QStringLiteral("RAPOR"), 4);
+    ToolButton6 = toolButton("ToolButton6", QStringLiteral("PARAMETRELER"), 5);
+    ToolButton9 = toolButton("ToolButton9", QStringLiteral("Yardım"), 8);
+    ToolButton7 = toolButton("ToolButton7", QStringLiteral("ÇIKIŞ"), 7);
+    const QToolButton *order[] = {ToolButton1, ToolButton4, ToolButton2, ToolButton3,
+                                  ToolButton8, ToolButton6, ToolButton9, ToolButton7};
+    for (int i = 0; i < 8; ++i)
+        grid->addWidget(const_cast<QToolButton *>(order[i]), i / 2, i % 2);
+    grid->setRowStretch(4, 1);
+    row->addWidget(ToolBar1);
+
+    Panel2 = new QLabel(central);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setAlignment(Qt::AlignCenter);
+    Panel2->setWordWrap(true);
+    Panel2->setStyleSheet(QStringLiteral("background-color: teal; color: white; font: bold 14pt \"Tahoma\";"));
+    Panel2->setText(QStringLiteral("Dorvika Free ücretsiz bir yazılımdır; satılamaz. "
+                                   "Kaynağı belirtilerek serbestçe dağıtılabilir."));
+    row->addWidget(Panel2, 1);
+    setCentralWidget(central);
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    StokEnvanterRaporu1 = PopupMenu2->addAction(QStringLiteral("Stok Raporu"));
+    StokEnvanterRaporu1->setObjectName(QStringLiteral("StokEnvanterRaporu1"));
+    SatAnaliz2 = PopupMenu2->addAction(QStringLiteral("Satış Analiz"));
+    SatAnaliz2->setObjectName(QStringLiteral("SatAnaliz2"));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    poAyar = PopupMenu1->addAction(QStringLiteral("Ayarlar"));
+    poAyar->setObjectName(QStringLiteral("poAyar"));
+    N2 = PopupMenu1->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    CariTanmlar1 = PopupMenu1->addAction(QStringLiteral("Cari Tanımlar"));
+    CariTanmlar1->setObjectName(QStringLiteral("CariTanmlar1"));
+    poBirimTanimlari = PopupMenu1->addAction(QStringLiteral("Birim Tanımları"));
+    poBirimTanimlari->setObjectName(QStringLiteral("poBirimTanimlari"));
+    StokGrupTanmlar1 = PopupMenu1->addAction(QStringLiteral("Grup Tanımları"));
+    StokGrupTanmlar1->setObjectName(QStringLiteral("StokGrupTanmlar1"));
+    KullancBilgileri1 = PopupMenu1->addAction(QStringLiteral("Kullanıcı Bilgileri"));
+    KullancBilgileri1->setObjectName(QStringLiteral("KullancBilgileri1"));
+
+    // "RAPOR" and "PARAMETRELER" drop their menus down (a right click on "RAPOR" too).
+    ToolButton8->setMenu(PopupMenu2);
+    ToolButton8->setPopupMode(QToolButton::InstantPopup);
+    ToolButton8->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ToolButton8, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu2->exec(ToolButton8->mapToGlobal(pos)); });
+    ToolButton6->setMenu(PopupMenu1);
+    ToolButton6->setPopupMode(QToolButton::InstantPopup);
+
+    connect(ToolButton9, &QToolButton::clicked, this, &TAnaMenu::ToolButton9Click);
+    connect(ToolButton7, &QToolButton::clicked, this, &TAnaMenu::ToolButton7Click);
+    connect(poAyar, &QAction::triggered, this, &TAnaMenu::poAyarClick);
+    connect(KullancBilgileri1, &QAction::triggered, this, &TAnaMenu::KullancBilgileri1Click);
+
+    // Windows still to come are shown, but cannot be chosen yet.
+    for (QToolButton *b : {ToolButton1, ToolButton4, ToolButton2, ToolButton3, ToolButton8})
+        b->setEnabled(false);
+    for (QAction *a : {StokEnvanterRaporu1, SatAnaliz2, CariTanmlar1, poBirimTanimlari, StokGrupTanmlar1})
+        a->setEnabled(false);
+
+    FormCreate();
+}
+
+TAnaMenu::~TAnaMenu() = default;
+
+QToolButton *TAnaMenu::toolButton(const char *name, const QString &caption, int picture)
+{
+    auto *b = new QToolButton(ToolBar1);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setIcon(Pictures::imageList(picture));
+    b->setIconSize(QSize(96, 96));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setFixedSize(231, 102);
+    QFont f(QStringLiteral("Tahoma"), 8);
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+
+// The data module comes first, then the login; the company is opened once someone has logged in.
+void TAnaMenu::FormCreate()
+{
+    if (!DM)
+        new TDM(qApp);
+    TF_Giris F_Giris(this);
+    F_Giris.exec();
+    m_loggedIn = F_Giris.loggedIn();
+    if (m_loggedIn)
+        DM->Q_Firma->open();
+}
+
+void TAnaMenu::ToolButton9Click()
+{
+    TForm1 Form1(this);
+    Form1.setWindowTitle(QStringLiteral("Mail ile Destek"));
+    Form1.exec();
+}
+
+void TAnaMenu::ToolButton7Click()
+{
+    close();
+}
+
+void TAnaMenu::poAyarClick()
+{
+    TL_Ayar L_Ayar(this);
+    L_Ayar.setWindowTitle(QStringLiteral("Ayalar"));
+    L_Ayar.exec();
+}
+
+void TAnaMenu::KullancBilgileri1Click()
+{
+    TF_Kullanici F_Kullanici(this);
+    F_Kullanici.exec();
+}
+
+// Closing the main window ends the program; what is pending is committed as the data module goes.
+void TAnaMenu::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    qApp->quit();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+// The main window: large buttons that open the list windows, the report and parameter menus,
+// help and exit.
+class TAnaMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TAnaMenu(QWidget *parent = nullptr);
+    ~TAnaMenu() override;
+
+    // False when the user left at the login window; the program then ends.
+    bool loggedIn() const { return m_loggedIn; }
+
+    QWidget *ToolBar1;
+    QToolButton *ToolButton1, *ToolButton4, *ToolButton2, *ToolButton3;
+    QToolButton *ToolButton8, *ToolButton6, *ToolButton9, *ToolButton7;
+    QLabel *Panel2;
+    QMenu *PopupMenu1, *PopupMenu2;
+    QAction *StokEnvanterRaporu1, *SatAnaliz2;
+    QAction *poAyar, *N2, *CariTanmlar1, *poBirimTanimlari, *StokGrupTanmlar1, *KullancBilgileri1;
+
+    void FormCreate();
+    void ToolButton9Click();
+    void ToolButton7Click();
+    void poAyarClick();
+    void KullancBilgileri1Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QToolButton *toolButton(const char *name, const QString &caption, int picture);
+    bool m_loggedIn = false;
+};

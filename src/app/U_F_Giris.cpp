@@ -1,0 +1,176 @@
+#include "app/U_F_Giris.h"
+#include "ui_U_F_Giris.h"
+
+#include "app/Pictures.h"
+#include "data/Baglanti.h"
+#include "data/Sifre.h"
+#include "data/U_DB.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Msg.h"
+#include "platform/ui/ProgramDir.h"
+
+#include <ibase.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QTextStream>
+
+using ui::Msg;
+
+TF_Giris::TF_Giris(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F_Giris>())
+{
+    ui->setupUi(this);
+    // No title-bar buttons: the window is left through its own buttons only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui->Image1->setPixmap(Pictures::login());
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    ui->cxDBCheckBox7->bind(DM->Ds_T_Ayar, QStringLiteral("KULLANICI_HATIRLA"));
+
+    connect(ui->cxButton1, &QPushButton::clicked, this, &TF_Giris::cxButton1Click);
+    connect(ui->cxButton2, &QPushButton::clicked, this, &TF_Giris::cxButton2Click);
+    connect(ui->cxDBCheckBox7, &QCheckBox::clicked, this, &TF_Giris::cxDBCheckBox7Click);
+    connect(ui->eSifre, &QLineEdit::textEdited, this, [this] { m_sifreTouched = true; });
+    ui->eKullanici->installEventFilter(this);
+    ui->eSifre->installEventFilter(this);
+
+    FormCreate();
+}
+
+TF_Giris::~TF_Giris() = default;
+
+// Enter in the user name or password box logs in.
+bool TF_Giris::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui->cxButton1->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_Giris::reject()
+{
+}
+
+void TF_Giris::FormCreate()
+{
+    QFile file(ui::programDir() + QStringLiteral("/database.txt"));
+    QStringList lines;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&file);
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (!line.isEmpty())
+                lines << line;
+        }
+    }
+    ui->comDataBase->addItems(lines);
+    ui->comDataBase->setCurrentText(lines.value(0));
+    if (connectDatabase())
+        prepareLogin();
+}
+
+bool TF_Giris::connectDatabase()
+{
+    try {
+        const QString path = ui->comDataBase->currentText().trimmed();
+        if (path.isEmpty())
+            throw db::DbError(QStringLiteral("database.txt yok ya da boş."));
+        db::ConnectParams params = readConnectionSettings(ui::programDir());
+        params.database = path;
+        DM->connectTo(params);
+        DM->T_Ayar->open();
+        DM->Q_Kullanici->open();
+        return true;
+    } catch (const db::DbError &e) {
+        // The user may pick another database from the box and try again, or leave.
+        const QString hint = e.hasCode(isc_already_opened)
+            ? QStringLiteral("Bu veritabanı dosyası başka bir programda açık. O programı kapatın; birden çok kasa "
+                             "için veritabanını bir Firebird sunucusundan açın.")
+            : QStringLiteral("Veritabanı yolunu database.txt dosyasında denetleyin ya da listeden başka bir "
+                             "veritabanı seçip yeniden deneyin.");
+        Msg::show(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r") + hint, QStringLiteral("Soru"),
+                  QMessageBox::Critical, QMessageBox::Ok);
+        ui->comDataBase->setFocus();
+        return false;
+    }
+}
+
+// Fills the boxes from the remembered login, or wipes it.
+void TF_Giris::prepareLogin()
+{
+    ds::DataSet *ayar = DM->T_Ayar;
+    if (ayar->fieldByName(QStringLiteral("KULLANICI_HATIRLA"))->asString() == QLatin1String("True")) {
+        ui->eKullanici->setText(ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString());
+        // The password itself is never kept: the box holds the remembered token, which logs
+        // in only while it is left as it is.
+        m_token = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->asString();
+        ui->eSifre->setText(m_token);
+        m_sifreTouched = false;
+        ui->cxButton1->setFocus();
+    } else {
+        ayar->edit();
+        ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->clear();
+        ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->clear();
+        ayar->post();
+        m_token.clear();
+        ui->eKullanici->setFocus();
+    }
+}
+
+void TF_Giris::cxButton1Click()
+{
+    if (!DM->DB.isOpen()) {
+        if (!connectDatabase())
+            return;
+        prepareLogin();
+        if (!m_token.isEmpty())
+            return;  // the remembered user is in the boxes now; one more press logs in
+    }
+
+    ds::DataSet *users = DM->Q_Kullanici;
+    const QString name = ui->eKullanici->text();
+    const QString password = ui->eSifre->text();
+    if (!users->locate(QStringLiteral("ADI"), name))
+        Msg::stop(QStringLiteral("Kullanıcı hatalı"));
+
+    ds::DataSet *ayar = DM->T_Ayar;
+    const bool byToken = !m_token.isEmpty() && !m_sifreTouched && password == m_token
+        && name == ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString();
+    if (!byToken) {
+        const QString stored = users->fieldByName(QStringLiteral("SIFRE"))->asString();
+        if (!sifre::verify(password, stored))
+            Msg::stop(QStringLiteral("Şifre hatalı"));
+        if (!sifre::isHash(stored)) {
+            // An old clear-text password is replaced by its hash at its first use.
+            users->edit();
+            users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(password));
+            users->post();
+        }
+    }
+
+    ayar->edit();
+    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->setAsString(name);
+    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->setAsString(sifre::newToken());
+    ayar->post();
+    accept();
+}
+
+void TF_Giris::cxButton2Click()
+{
+    done(QDialog::Rejected);
+}
+
+void TF_Giris::cxDBCheckBox7Click()
+{
+    if (!ui->cxDBCheckBox7->isChecked())
+        Msg::info(QStringLiteral("Varsayılan Kullanıcı ve Şifre : Kullanıcı : Admin ; Şifre : 6194 "
+                                 "Lütfen not alın bana sormayın!"));
+}

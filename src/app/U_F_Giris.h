@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class F_Giris;
+}
+
+// The login window: connects to the database named first in database.txt, then checks the user.
+class TF_Giris : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Giris(QWidget *parent = nullptr);
+    ~TF_Giris() override;
+
+    // Whether the user logged in (the window closed by "&Giriş" rather than "&Çıkış").
+    bool loggedIn() const { return result() == QDialog::Accepted; }
+
+    void FormCreate();
+    void cxButton1Click();
+    void cxButton2Click();
+    void cxDBCheckBox7Click();
+
+protected:
+    void reject() override;  // no close box: only "&Çıkış" leaves
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool connectDatabase();
+    void prepareLogin();
+
+    std::unique_ptr<Ui::F_Giris> ui;
+    QString m_token;         // the remembered login's token, while its box is untouched
+    bool m_sifreTouched = false;
+};

@@ -1,0 +1,57 @@
+#include "app/U_F_Kullanici.h"
+#include "ui_U_F_Kullanici.h"
+
+#include "data/Sifre.h"
+#include "data/U_DB.h"
+
+TF_Kullanici::TF_Kullanici(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F_Kullanici>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(400, 227);
+    ui->DBEdit1->bind(DM->Ds_Q_Kullanici, QStringLiteral("ADI"));
+    connect(ui->DBEdit2, &QLineEdit::textChanged, this, &TF_Kullanici::DBEdit2Change);
+    connect(ui->btnKaydet, &QPushButton::clicked, this, &TF_Kullanici::btnKaydetClick);
+    connect(ui->btnCikis, &QPushButton::clicked, this, &TF_Kullanici::btnCikisClick);
+    FormCreate();
+}
+
+TF_Kullanici::~TF_Kullanici() = default;
+
+// The user row is the one the login found. Only a hash of the password is stored, so the
+// password box starts empty and the clear-text label shows only what is typed here.
+void TF_Kullanici::FormCreate()
+{
+    DM->Q_Kullanici->open();
+    ui->lbSifre->clear();
+}
+
+void TF_Kullanici::DBEdit2Change(const QString &text)
+{
+    ui->lbSifre->setText(text);
+}
+
+// Posted, not committed: the next save of any window, or leaving the program, makes it durable.
+void TF_Kullanici::btnKaydetClick()
+{
+    ds::DataSet *users = DM->Q_Kullanici;
+    if (!users->isEditing())
+        users->edit();
+    if (!ui->DBEdit2->text().isEmpty())
+        users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(ui->DBEdit2->text()));
+    users->post();
+    ui->DBEdit2->clear();
+}
+
+void TF_Kullanici::btnCikisClick()
+{
+    reject();
+}
+
+void TF_Kullanici::done(int result)
+{
+    if (DM->Q_Kullanici->isEditing())
+        DM->Q_Kullanici->cancel();
+    QDialog::done(result);
+}

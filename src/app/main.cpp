@@ -1,0 +1,31 @@
+// Dorvika Free: the stock, document and point-of-sale program of a small shop.
+
+#include "app/U_AnaMenu.h"
+#include "app/U_FrmShow.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Application.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+int main(int argc, char **argv)
+{
+    ui::Application app(argc, argv);
+    db::useLockDirOfUser();
+    int rc = 0;
+    {
+        TAnaMenu AnaMenu;
+        if (!AnaMenu.loggedIn())
+            return 0;
+        TFrmShow frmShow;
+        FrmShow = &frmShow;
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            AnaMenu.setGeometry(screen->availableGeometry());  // also where no window manager maximises
+        AnaMenu.showMaximized();
+        rc = app.exec();
+        FrmShow = nullptr;
+    }
+    // The data module belongs to the application object and goes with it, committing what is
+    // pending as its connection closes.
+    return rc;
+}

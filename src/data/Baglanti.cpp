@@ -1,0 +1,14 @@
+#include "data/Baglanti.h"
+
+#include <QSettings>
+
+db::ConnectParams readConnectionSettings(const QString &programDir)
+{
+    db::ConnectParams p;
+    QSettings ini(programDir + QStringLiteral("/baglanti.ini"), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Baglanti"));
+    p.user = ini.value(QStringLiteral("Kullanici"), p.user).toString();
+    p.password = ini.value(QStringLiteral("Sifre"), p.password).toString();
+    p.charset = ini.value(QStringLiteral("KarakterSeti"), p.charset).toString();
+    return p;
+}

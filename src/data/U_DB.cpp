@@ -1,0 +1,351 @@
+#include "data/U_DB.h"
+
+#include "data/TutarYazi.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Msg.h"
+
+#include <QDate>
+#include <QTime>
+
+int FisDurumu = 0;
+TDM *DM = nullptr;
+
+namespace {
+
+const QString kMoney = QStringLiteral("###,###,##0.00");
+
+void setFormats(ds::DataSet *d, const QStringList &fields, const QString &format)
+{
+    for (const QString &f : fields)
+        d->setDisplayFormat(f, format);
+}
+
+// Values move between fields through their text form, as the rules are written.
+void copyField(ds::DataSet *to, const QString &toField, ds::DataSet *from, const QString &fromField)
+{
+    to->fieldByName(toField)->setAsString(from->fieldByName(fromField)->asString());
+}
+
+} // namespace
+
+ds::DataSet *TDM::dataSet(const char *name, const QString &table, const QString &select)
+{
+    auto *d = new ds::DataSet(Isle, this);
+    d->setObjectName(QString::fromLatin1(name));
+    if (!table.isEmpty())
+        d->setTableName(table);
+    if (!select.isEmpty())
+        d->sql() << select;
+    return d;
+}
+
+ds::DataSource *TDM::source(const char *name, ds::DataSet *dataSet)
+{
+    auto *s = new ds::DataSource(dataSet, this);
+    s->setObjectName(QString::fromLatin1(name));
+    return s;
+}
+
+TDM::TDM(QObject *parent) : QObject(parent), Isle(DB)
+{
+    using ds::GeneratorWhen;
+    using namespace std::placeholders;
+    setObjectName(QStringLiteral("DM"));
+    DM = this;
+
+    Q_Firma = dataSet("Q_Firma", "T_FIRMA", "select * from T_FIRMA");
+    Q_Firma->setGenerator("FRM_ID", "T_FIRMA_FRM_ID_GEN", GeneratorWhen::OnPost);
+    Ds_Q_Firma = source("Ds_Q_Firma", Q_Firma);
+
+    Q_Stok = dataSet("Q_Stok", "T_STOK", "select * from T_STOK WHERE FRM_ID = :FRM_ID");
+    Q_Stok->setMasterSource(Ds_Q_Firma);
+    Q_Stok->setGenerator("STOK_ID", "T_STOK_STOK_ID_GEN", GeneratorWhen::OnPost);
+    setFormats(Q_Stok, {"SON_ALIS", "SON_SATIS", "ALIS_FIYATI", "SATIS_FIYATI", "BIRIM_MALIYET"}, kMoney);
+    Ds_Q_Stok = source("Ds_Q_Stok", Q_Stok);
+
+    Q_Stok_Baslik = dataSet("Q_Stok_Baslik", "T_STOK_BASLIK",
+                            "select * from T_STOK_BASLIK WHERE FRM_ID = :FRM_ID ORDER BY BASLIK_ID, TARIH DESC");
+    Q_Stok_Baslik->setMasterSource(Ds_Q_Firma);
+    Q_Stok_Baslik->setGenerator("BASLIK_ID", "T_STOK_BASLIK_BASLIK_ID_GEN", GeneratorWhen::OnNewRecord);
+    setFormats(Q_Stok_Baslik, {"TUTAR", "KDV", "ISKONTO", "ARA_TUTAR", "GENEL_TUTAR"}, kMoney);
+    Ds_Q_Stok_Baslik = source("Ds_Q_Stok_Baslik", Q_Stok_Baslik);
+
+    Q_Stok_Hareket = dataSet("Q_Stok_Hareket", "T_STOK_HAREKET",
+                             "select * from T_STOK_HAREKET where BASLIK_ID = :BASLIK_ID ORDER BY SN");
+    Q_Stok_Hareket->setMasterSource(Ds_Q_Stok_Baslik);
+    Q_Stok_Hareket->setGenerator("SN", "T_STOK_HAREKET_SN_GEN", GeneratorWhen::OnPost);
+    setFormats(Q_Stok_Hareket, {"FIYAT", "GIREN", "CIKAN", "TUTAR", "ISKONTO", "ISKONTO_TUTAR", "GENEL_TUTAR",
+                                "ALIS_FIYATI", "KDV", "KDV_TUTAR", "ARA_TUTAR", "FATURA_FIYAT", "FATURA_TUTAR"},
+               kMoney);
+    Ds_Q_Stok_Hareket = source("Ds_Q_Stok_Hareket", Q_Stok_Hareket);
+
+    QryAltToplam = dataSet("QryAltToplam", {},
+                           "select COUNT(*) AS T_KAYIT, SUM(FATURA_TUTAR) AS T_TUTAR, SUM(ISKONTO_TUTAR) AS T_ISKONTO, "
+                           "SUM(ARA_TUTAR) AS T_ARA_TUTAR, SUM(KDV_TUTAR) AS T_KDV, SUM(GENEL_TUTAR) AS T_GENEL_TUTAR "
+                           "from T_STOK_HAREKET where BASLIK_ID = :BASLIK_ID");
+    QryAltToplam->setMasterSource(Ds_Q_Stok_Hareket);
+    setFormats(QryAltToplam, {"T_TUTAR", "T_ISKONTO", "T_ARA_TUTAR", "T_KDV", "T_GENEL_TUTAR"}, kMoney);
+    Ds_QryAltToplam = source("Ds_QryAltToplam", QryAltToplam);
+
+    T_Ayar = dataSet("T_Ayar", "T_AYAR", {});
+    Ds_T_Ayar = source("Ds_T_Ayar", T_Ayar);
+
+    Q_Cari = dataSet("Q_Cari", "T_CARI", "select * from T_CARI where FRM_ID = :FRM_ID");
+    Q_Cari->setMasterSource(Ds_Q_Firma);
+    Q_Cari->setGenerator("CARI_ID", "T_CARI_CARI_ID_GEN", GeneratorWhen::OnPost);
+    Ds_Q_Cari = source("Ds_Q_Cari", Q_Cari);
+
+    // No master of its own: the windows that list a stock's movements attach Ds_Q_Stok.
+    Q_SH = dataSet("Q_SH", "T_STOK_HAREKET", "select * from T_STOK_HAREKET where STOK_ID = :STOK_ID ORDER BY SN, TARIH");
+    Q_SH->setExcludedFields({"STOK_KART_BAKIYE", "BIRIM_MALIYET"});
+    Q_SH->setGenerator("SN", "T_STOK_HAREKET_SN_GEN", GeneratorWhen::OnPost);
+    setFormats(Q_SH, {"FIYAT", "GIREN", "CIKAN", "TUTAR", "ISKONTO", "ISKONTO_TUTAR", "GENEL_TUTAR", "ALIS_FIYATI",
+                      "KDV_TUTAR", "ARA_TUTAR", "FATURA_FIYAT", "FATURA_TUTAR"},
+               kMoney);
+    Ds_Q_SH = source("Ds_Q_SH", Q_SH);
+
+    T_Grubu = dataSet("T_Grubu", "P_STOK_GRUBU", "select GRUBU from P_STOK_GRUBU");
+    Ds_T_Grubu = source("Ds_T_Grubu", T_Grubu);
+    T_Birim = dataSet("T_Birim", "P_STOK_BIRIM", {});
+    Ds_T_Birim = source("Ds_T_Birim", T_Birim);
+
+    Q_Perakende_Baslik = dataSet("Q_Perakende_Baslik", "T_PERAKENDE_BASLIK",
+                                 "select * from T_PERAKENDE_BASLIK WHERE FRM_ID = :FRM_ID");
+    Q_Perakende_Baslik->setMasterSource(Ds_Q_Firma);
+    Q_Perakende_Baslik->setGenerator("PER_ID", "T_PERAKENDE_BASLIK_PER_ID_GEN", GeneratorWhen::OnNewRecord);
+    setFormats(Q_Perakende_Baslik, {"TUTAR", "KASA_TUTAR", "POS_TUTAR"}, kMoney);
+    Ds_Q_Perakende_Baslik = source("Ds_Q_Perakende_Baslik", Q_Perakende_Baslik);
+
+    Q_PH = dataSet("Q_PH", "T_STOK_HAREKET", "select * from T_STOK_HAREKET WHERE PER_ID = :PER_ID ORDER BY SN");
+    Q_PH->setMasterSource(Ds_Q_Perakende_Baslik);
+    Q_PH->setGenerator("SN", "T_STOK_HAREKET_SN_GEN", GeneratorWhen::OnPost);
+    setFormats(Q_PH, {"FIYAT", "TUTAR", "ISKONTO", "ISKONTO_TUTAR"}, kMoney);
+    Ds_Q_PH = source("Ds_Q_PH", Q_PH);
+
+    QryPerAlt = dataSet("QryPerAlt", {},
+                        "select COUNT(*) AS T_KAYIT, SUM(TUTAR) AS T_TUTAR, SUM(ISKONTO_TUTAR) AS T_ISKONTO, "
+                        "SUM(ARA_TUTAR) AS T_ARA_TUTAR, SUM(KDV_TUTAR) AS T_KDV, SUM(GENEL_TUTAR) AS T_GENEL_TUTAR "
+                        "from T_STOK_HAREKET where PER_ID = :PER_ID");
+    QryPerAlt->setMasterSource(Ds_Q_PH);
+    setFormats(QryPerAlt, {"T_TUTAR", "T_ISKONTO", "T_ARA_TUTAR", "T_KDV", "T_GENEL_TUTAR"}, kMoney);
+    Ds_QryPerAlt = source("Ds_QryPerAlt", QryPerAlt);
+
+    rStok = dataSet("rStok", {}, "select * from T_STOK WHERE FRM_ID = :FRM_ID");
+    rStok->setMasterSource(Ds_Q_Firma);
+
+    qryUpdate = dataSet("qryUpdate", {}, {});
+    qrySelect = dataSet("qrySelect", {}, {});
+    qryinsert = dataSet("qryinsert", {}, {});
+
+    Q_Kullanici = dataSet("Q_Kullanici", "T_KULLANICI", "select * from T_KULLANICI");
+    Q_Kullanici->setGenerator("ID", "T_KULLANICI_ID_GEN", GeneratorWhen::OnPost);
+    Ds_Q_Kullanici = source("Ds_Q_Kullanici", Q_Kullanici);
+
+    SQL = dataSet("SQL", {}, {});
+
+    auto bind = [this](void (TDM::*handler)(ds::DataSet &)) {
+        return [this, handler](ds::DataSet &d) { (this->*handler)(d); };
+    };
+    Q_Stok->afterCancel = bind(&TDM::Q_StokAfterCancel);
+    Q_Stok->afterDelete = bind(&TDM::Q_StokAfterDelete);
+    Q_Stok->afterInsert = bind(&TDM::Q_StokAfterInsert);
+    Q_Stok->afterOpen = bind(&TDM::Q_StokAfterOpen);
+    Q_Stok->beforePost = bind(&TDM::Q_StokBeforePost);
+    Q_Stok_Baslik->afterEdit = bind(&TDM::Q_Stok_BaslikAfterEdit);
+    Q_Stok_Baslik->afterOpen = bind(&TDM::Q_Stok_BaslikAfterOpen);
+    Q_Stok_Baslik->beforePost = bind(&TDM::Q_Stok_BaslikBeforePost);
+    Q_Stok_Hareket->afterDelete = bind(&TDM::Q_Stok_HareketAfterDelete);
+    Q_Stok_Hareket->afterEdit = bind(&TDM::Q_Stok_HareketAfterEdit);
+    Q_Stok_Hareket->afterInsert = bind(&TDM::Q_Stok_HareketAfterInsert);
+    Q_Stok_Hareket->afterOpen = bind(&TDM::Q_Stok_HareketAfterOpen);
+    Q_Stok_Hareket->afterPost = bind(&TDM::Q_Stok_HareketAfterPost);
+    Q_Stok_Hareket->beforeDelete = bind(&TDM::Q_Stok_HareketBeforeDelete);
+    Q_Stok_Hareket->beforePost = bind(&TDM::Q_Stok_HareketBeforePost);
+    Q_Cari->afterPost = bind(&TDM::Q_CariAfterPost);
+    Q_Cari->beforePost = bind(&TDM::Q_CariBeforePost);
+    Q_SH->beforePost = bind(&TDM::Q_SHBeforePost);
+    Q_Perakende_Baslik->afterInsert = bind(&TDM::Q_Perakende_BaslikAfterInsert);
+    Q_Perakende_Baslik->afterOpen = bind(&TDM::Q_Perakende_BaslikAfterOpen);
+    Q_Perakende_Baslik->beforePost = bind(&TDM::Q_Perakende_BaslikBeforePost);
+    Q_PH->beforeDelete = bind(&TDM::Q_PHBeforeDelete);
+}
+
+TDM::~TDM()
+{
+    // Leaving the program keeps what was done: the open transaction is committed as the
+    // connection closes.
+    for (ds::DataSet *d : findChildren<ds::DataSet *>())
+        d->close();
+    try {
+        if (Isle.isActive())
+            Isle.commit();
+        DB.close();
+    } catch (const db::DbError &) {
+        // Nothing more can be done on the way out; the server rolls back what it could not keep.
+    }
+    if (DM == this)
+        DM = nullptr;
+}
+
+void TDM::connectTo(const db::ConnectParams &params)
+{
+    DB.close();
+    DB.open(params);
+    Isle.start();
+}
+
+// Quantities show with the settings' format, read afresh each time the stock list opens.
+void TDM::Q_StokAfterOpen(ds::DataSet &)
+{
+    const QString format = T_Ayar->fieldByName("FORMAT_MIKTAR")->asString();
+    setFormats(Q_Stok, {"GIREN", "CIKAN", "BAKIYE"}, format);
+    setFormats(Q_SH, {"GIREN", "CIKAN"}, format);
+    T_Grubu->open();
+    T_Birim->open();
+}
+
+void TDM::Q_StokAfterInsert(ds::DataSet &)
+{
+    copyField(Q_Stok, "ALIS_KDV", T_Ayar, "ALIS_KDV_TF");
+    copyField(Q_Stok, "SATIS_KDV", T_Ayar, "SATIS_KDV_TF");
+    copyField(Q_Stok, "BIRIM", T_Ayar, "BIRIM");
+}
+
+void TDM::Q_StokBeforePost(ds::DataSet &)
+{
+    copyField(Q_Stok, "FRM_ID", Q_Firma, "FRM_ID");
+}
+
+void TDM::Q_Stok_BaslikAfterOpen(ds::DataSet &)
+{
+    Q_Stok_Hareket->open();
+    Q_Cari->open();
+}
+
+void TDM::Q_Stok_HareketAfterOpen(ds::DataSet &)
+{
+    QryAltToplam->open();
+}
+
+// Every post of a document header writes its company, its totals as the lines add up, and the
+// grand total in words.
+void TDM::Q_Stok_BaslikBeforePost(ds::DataSet &)
+{
+    copyField(Q_Stok_Baslik, "FRM_ID", Q_Firma, "FRM_ID");
+    copyField(Q_Stok_Baslik, "TUTAR", QryAltToplam, "T_TUTAR");
+    copyField(Q_Stok_Baslik, "ISKONTO", QryAltToplam, "T_ISKONTO");
+    copyField(Q_Stok_Baslik, "ARA_TUTAR", QryAltToplam, "T_ARA_TUTAR");
+    copyField(Q_Stok_Baslik, "KDV", QryAltToplam, "T_KDV");
+    copyField(Q_Stok_Baslik, "GENEL_TUTAR", QryAltToplam, "T_GENEL_TUTAR");
+    const double total = Q_Stok_Baslik->fieldByName("GENEL_TUTAR")->asFloat();
+    Q_Stok_Baslik->fieldByName("YAZI")->setAsString(
+        TutarYazi(QStringLiteral("TL"), QStringLiteral(" Krş"), 2, total));
+}
+
+void TDM::Q_Stok_BaslikAfterEdit(ds::DataSet &)
+{
+    FisDurumu = 2;
+}
+
+void TDM::Q_Stok_HareketAfterInsert(ds::DataSet &)
+{
+    FisDurumu = 2;
+}
+
+void TDM::Q_Stok_HareketAfterEdit(ds::DataSet &)
+{
+    FisDurumu = 2;
+}
+
+void TDM::Q_Stok_HareketAfterDelete(ds::DataSet &)
+{
+    FisDurumu = 2;
+}
+
+void TDM::Q_Stok_HareketAfterPost(ds::DataSet &)
+{
+}
+
+void TDM::Q_Stok_HareketBeforeDelete(ds::DataSet &)
+{
+    if (Q_Stok_Baslik->fieldByName("REC_ID")->asInteger() == 2) {
+        ui::Msg::info(QStringLiteral("İptal faturası düzenlenemez ya da silinemez! "));
+        throw ds::Abort{};
+    }
+}
+
+void TDM::Q_Stok_HareketBeforePost(ds::DataSet &)
+{
+    copyField(Q_Stok_Hareket, "KDV_ID", Q_Stok_Baslik, "KDV_ID");
+    copyField(Q_Stok_Hareket, "TURU_ID", Q_Stok_Baslik, "TURU_ID");
+    copyField(Q_Stok_Hareket, "BASLIK_ID", Q_Stok_Baslik, "BASLIK_ID");
+}
+
+void TDM::Q_CariBeforePost(ds::DataSet &)
+{
+    copyField(Q_Cari, "FRM_ID", Q_Firma, "FRM_ID");
+}
+
+void TDM::Q_SHBeforePost(ds::DataSet &)
+{
+    for (const char *f : {"FRM_ID", "STOK_ID", "STOK_KODU", "STOK_ADI", "BIRIM", "GRUBU"})
+        copyField(Q_SH, QString::fromLatin1(f), Q_Stok, QString::fromLatin1(f));
+}
+
+void TDM::Q_Perakende_BaslikAfterOpen(ds::DataSet &)
+{
+    Q_PH->open();
+    Q_PH->setDisplayFormat("CIKAN", T_Ayar->fieldByName("FORMAT_MIKTAR")->asString());
+    QryPerAlt->open();
+}
+
+// A new retail sale takes the next number at once; an abandoned sale has used it unless the
+// transaction is rolled back before the next commit.
+void TDM::Q_Perakende_BaslikAfterInsert(ds::DataSet &)
+{
+    qryUpdate->close();
+    qryUpdate->sql().clear();
+    qryUpdate->sql() << QStringLiteral("UPDATE T_AYAR SET ") << QStringLiteral("N_PERAKENDE = N_PERAKENDE + 1 ");
+    qryUpdate->execSql();
+    T_Ayar->refresh();
+    T_Ayar->open();
+    Q_Perakende_Baslik->fieldByName("FIS_NO")->setAsString(
+        T_Ayar->fieldByName("M_PERAKENDE")->asString() + T_Ayar->fieldByName("N_PERAKENDE")->asString());
+    Q_Perakende_Baslik->fieldByName("TARIH")->setAsDate(QDate::currentDate());
+    Q_Perakende_Baslik->fieldByName("SAAT")->setValue(QTime::currentTime());
+    Q_Perakende_Baslik->fieldByName("TURU")->setAsString(QStringLiteral("Perakende"));
+    Q_Perakende_Baslik->fieldByName("TURU_ID")->setAsInteger(5);
+}
+
+void TDM::Q_Perakende_BaslikBeforePost(ds::DataSet &)
+{
+    copyField(Q_Perakende_Baslik, "FRM_ID", Q_Firma, "FRM_ID");
+    copyField(Q_Perakende_Baslik, "TUTAR", QryPerAlt, "T_GENEL_TUTAR");
+}
+
+void TDM::Q_PHBeforeDelete(ds::DataSet &)
+{
+    if (Q_Perakende_Baslik->fieldByName("TAHSILAT_TURU_ID")->asInteger() == 1) {
+        ui::Msg::show(QStringLiteral("Kapalı perakende fişi satır bazında teker teker silinemez!\r"
+                                     "Lütfen başlık düğmesiniden SİLİNİZ!!"),
+                      QStringLiteral("UYARI"), QMessageBox::NoIcon, QMessageBox::Ok);
+        throw ds::Abort{};
+    }
+}
+
+// Abandoning a stock card discards everything not yet committed, the raised code counter with it.
+void TDM::Q_StokAfterCancel(ds::DataSet &)
+{
+    Isle.rollbackRetaining();
+    T_Ayar->refresh();
+}
+
+void TDM::Q_StokAfterDelete(ds::DataSet &)
+{
+    Isle.commitRetaining();
+}
+
+void TDM::Q_CariAfterPost(ds::DataSet &)
+{
+    Isle.commitRetaining();
+}

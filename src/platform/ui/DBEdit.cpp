@@ -1,0 +1,141 @@
+#include "platform/ui/DBEdit.h"
+
+#include "platform/dataset/DataSetError.h"
+#include "platform/dataset/DataSource.h"
+#include "platform/ui/FieldLink.h"
+#include "platform/ui/TurkishUpperCase.h"
+
+#include <QFocusEvent>
+
+namespace ui {
+
+namespace {
+
+bool fieldTakes(const ds::Field &field, const QString &text)
+{
+    try {
+        field.fromText(text);
+        return true;
+    } catch (const ds::ConversionError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(new FieldLink(this))
+{
+    connect(m_link, &FieldLink::changed, this, &DBEdit::showField);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
+    connect(this, &QLineEdit::editingFinished, this, &DBEdit::commit);
+    showField();
+}
+
+void DBEdit::bind(ds::DataSource *source, const QString &fieldName)
+{
+    m_link->bind(source, fieldName);
+}
+
+ds::DataSource *DBEdit::dataSource() const
+{
+    return m_link->dataSource();
+}
+
+QString DBEdit::fieldName() const
+{
+    return m_link->fieldName();
+}
+
+ds::Field *DBEdit::field() const
+{
+    return m_link->field();
+}
+
+void DBEdit::setReadOnly(bool readOnly)
+{
+    m_link->setReadOnly(readOnly);
+}
+
+void DBEdit::setTurkishUpperCase(bool on)
+{
+    if (on == turkishUpperCase())
+        return;
+    if (on) {
+        TurkishUpperCase::install(this);
+    } else {
+        const QValidator *old = validator();
+        setValidator(nullptr);
+        delete old;
+    }
+}
+
+bool DBEdit::turkishUpperCase() const
+{
+    return qobject_cast<const TurkishUpperCase *>(validator()) != nullptr;
+}
+
+void DBEdit::showField()
+{
+    m_unwritten = false;
+    const ds::Field *f = m_link->field();
+    QLineEdit::setReadOnly(!m_link->canModify());
+    if (f && f->dataType() == ds::FieldType::String && f->size() > 0)
+        setMaxLength(f->size());
+    const QString shown = !f ? QString() : hasFocus() ? f->editText() : f->displayText();
+    // Setting the same text again would move the cursor to the end.
+    if (shown != text())
+        setText(shown);
+}
+
+void DBEdit::userEdited(const QString &text)
+{
+    m_unwritten = true;
+    const auto result = m_link->tryWrite([&](ds::Field &f) {
+        if (fieldTakes(f, text)) {
+            f.setEditText(text);
+            m_unwritten = false;
+        }
+    });
+    if (result != FieldLink::WriteResult::Written)
+        showField();
+}
+
+void DBEdit::commit()
+{
+    if (!m_unwritten)
+        return;
+    const QString typed = text();
+    switch (m_link->tryWrite([&](ds::Field &f) { f.setEditText(typed); })) {
+    case FieldLink::WriteResult::Written:
+        m_unwritten = false;
+        if (!hasFocus())
+            showField();
+        break;
+    case FieldLink::WriteResult::Refused:
+        showField();
+        break;
+    case FieldLink::WriteResult::Failed:
+        // Back to the box once the focus change that brought us here is over.
+        QMetaObject::invokeMethod(this, [this] {
+            setFocus(Qt::OtherFocusReason);
+            selectAll();
+        }, Qt::QueuedConnection);
+        break;
+    }
+}
+
+void DBEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!m_unwritten && event->reason() != Qt::PopupFocusReason)
+        showField();
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);  // may write an unwritten text (editingFinished)
+    if (!m_unwritten && event->reason() != Qt::PopupFocusReason)
+        showField();
+}
+
+} // namespace ui

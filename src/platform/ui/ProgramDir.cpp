@@ -1,0 +1,25 @@
+#include "platform/ui/ProgramDir.h"
+
+#include <QCoreApplication>
+
+namespace ui {
+
+namespace {
+QString &overrideDir()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+QString programDir()
+{
+    return overrideDir().isEmpty() ? QCoreApplication::applicationDirPath() : overrideDir();
+}
+
+void setProgramDir(const QString &dir)
+{
+    overrideDir() = dir;
+}
+
+} // namespace ui

@@ -1,0 +1,309 @@
+// Start-up windows: login, the main window and the settings and user windows, headless.
+
+#include "ModalDriver.h"
+#include "ScriptedResponder.h"
+#include "Typing.h"
+
+#include "app/U_AnaMenu.h"
+#include "app/U_F_Giris.h"
+#include "data/Schema.h"
+#include "data/Sifre.h"
+#include "data/U_DB.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/ProgramDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class Login : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    db::ConnectParams params;
+    std::unique_ptr<TDM> dm;
+    ScriptedResponder boxes;
+
+    void SetUp() override
+    {
+        params.database = dir.filePath(QStringLiteral("shop.fdb"));
+        dorvika::createDatabase(params);
+        ui::setProgramDir(dir.path());
+        writeDatabaseTxt({params.database, QStringLiteral("/baska/kasa.fdb"), QStringLiteral("sunucu:/veri/dukkan.fdb")});
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        ui::setProgramDir(QString());
+    }
+
+    void writeDatabaseTxt(const QStringList &lines)
+    {
+        QFile f(dir.filePath(QStringLiteral("database.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join(QLatin1Char('\n')).toUtf8());
+    }
+
+    // Changes the database the way another program run would have left it.
+    void sql(const QString &statement, const QVariantMap &values = {})
+    {
+        db::Connection c;
+        c.open(params);
+        db::Transaction t(c);
+        t.start();
+        db::Query q(t);
+        q.prepare(statement);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.execute();
+        t.commit();
+    }
+
+    std::unique_ptr<TF_Giris> open()
+    {
+        dm = std::make_unique<TDM>();
+        return std::make_unique<TF_Giris>();
+    }
+
+    void logIn(TF_Giris &w, const QString &user, const QString &password)
+    {
+        auto *e = child<QLineEdit>(&w, "eKullanici");
+        e->setText(user);
+        child<QLineEdit>(&w, "eSifre")->setText(password);
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton1"), Qt::LeftButton);
+    }
+
+    QString ayar(const char *column) { return dm->T_Ayar->fieldByName(QString::fromLatin1(column))->asString(); }
+};
+
+} // namespace
+
+TEST_F(Login, RightAndWrongUsersAndPasswords)
+{
+    sql("INSERT INTO T_KULLANICI (ADI, SIFRE) VALUES ('Kasa', :S)", {{"S", sifre::hash("1111")}});
+    auto w = open();
+    EXPECT_EQ(child<QComboBox>(w.get(), "comDataBase")->count(), 3);
+    EXPECT_EQ(child<QComboBox>(w.get(), "comDataBase")->currentText(), params.database);
+
+    struct Case {
+        const char *user, *password, *message;
+    } cases[] = {
+        {"Yok", "6194", "Kullanıcı hatalı"},
+        {"admin", "6194", "Kullanıcı hatalı"},  // names are compared exactly
+        {"Admin", "6195", "Şifre hatalı"},
+        {"Admin", "1111", "Şifre hatalı"},      // another user's password
+        {"Admin", "", "Şifre hatalı"},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        logIn(*w, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)}) << c.user << "/" << c.password;
+        EXPECT_FALSE(w->loggedIn());
+        EXPECT_TRUE(ayar("SAVE_KULLANICI_ADI").isEmpty());
+    }
+
+    boxes.clear();
+    logIn(*w, "Admin", "6194");
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(w->loggedIn());
+    EXPECT_EQ(ayar("SAVE_KULLANICI_ADI"), "Admin");
+    EXPECT_NE(ayar("SAVE_KULLANICI_SIFRE"), "6194");  // only a token is remembered
+    EXPECT_EQ(dm->Q_Kullanici->fieldByName("ADI")->asString(), "Admin");
+}
+
+TEST_F(Login, RememberedLoginUsesAToken)
+{
+    {
+        auto w = open();
+        w->show();
+        auto *box = child<ui::DBCheckBox>(w.get(), "cxDBCheckBox7");
+        box->click();  // ticking says nothing
+        EXPECT_TRUE(boxes.boxes().empty());
+        logIn(*w, "Admin", "6194");
+        ASSERT_TRUE(w->loggedIn());
+        EXPECT_EQ(ayar("KULLANICI_HATIRLA"), "True");
+        dm->Isle.commitRetaining();
+    }
+    const QString token = ayar("SAVE_KULLANICI_SIFRE");
+    {
+        auto w = open();
+        w->show();
+        EXPECT_EQ(child<QLineEdit>(w.get(), "eKullanici")->text(), "Admin");
+        EXPECT_EQ(child<QLineEdit>(w.get(), "eSifre")->text(), token);
+        EXPECT_EQ(w->focusWidget(), child<QPushButton>(w.get(), "cxButton1"));
+        QTest::mouseClick(child<QPushButton>(w.get(), "cxButton1"), Qt::LeftButton);
+        EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
+        EXPECT_TRUE(w->loggedIn());
+        EXPECT_NE(ayar("SAVE_KULLANICI_SIFRE"), token);  // a fresh token every login
+        dm->Isle.commitRetaining();
+    }
+    {
+        // Typing in the password box: the real password is needed again.
+        auto w = open();
+        w->show();
+        child<QLineEdit>(w.get(), "eSifre")->setFocus();
+        QTest::keyClick(child<QLineEdit>(w.get(), "eSifre"), Qt::Key_End);
+        QTest::keyClicks(child<QLineEdit>(w.get(), "eSifre"), "x");
+        QTest::mouseClick(child<QPushButton>(w.get(), "cxButton1"), Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Şifre hatalı")});
+        EXPECT_FALSE(w->loggedIn());
+
+        // Unticking tells the default user.
+        boxes.clear();
+        child<ui::DBCheckBox>(w.get(), "cxDBCheckBox7")->click();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
+                      "Varsayılan Kullanıcı ve Şifre : Kullanıcı : Admin ; Şifre : 6194 Lütfen not alın bana sormayın!")});
+    }
+}
+
+TEST_F(Login, RememberFlagOtherThanTrueWipesTheSavedPair)
+{
+    for (const char *flag : {"true", ""}) {
+        sql("UPDATE T_AYAR SET KULLANICI_HATIRLA = :F, SAVE_KULLANICI_ADI = 'Admin', SAVE_KULLANICI_SIFRE = 'x'",
+            {{"F", QString::fromLatin1(flag)}});
+        auto w = open();
+        EXPECT_TRUE(child<QLineEdit>(w.get(), "eKullanici")->text().isEmpty()) << flag;
+        EXPECT_TRUE(child<QLineEdit>(w.get(), "eSifre")->text().isEmpty()) << flag;
+        EXPECT_TRUE(ayar("SAVE_KULLANICI_ADI").isEmpty()) << flag;
+        EXPECT_TRUE(ayar("SAVE_KULLANICI_SIFRE").isEmpty()) << flag;
+        w.reset();
+        dm.reset();
+    }
+}
+
+TEST_F(Login, EnterInEitherBoxLogsIn)
+{
+    auto w = open();
+    w->show();
+    auto *user = child<QLineEdit>(w.get(), "eKullanici");
+    user->setFocus();
+    QTest::keyClicks(user, "Admin");
+    QTest::keyClick(user, Qt::Key_Return);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Şifre hatalı")});
+    auto *password = child<QLineEdit>(w.get(), "eSifre");
+    password->setFocus();
+    QTest::keyClicks(password, "6194");
+    QTest::keyClick(password, Qt::Key_Enter);
+    EXPECT_TRUE(w->loggedIn());
+}
+
+TEST_F(Login, OldClearPasswordIsAcceptedOnceAndHashed)
+{
+    sql("UPDATE T_KULLANICI SET SIFRE = 'eski' WHERE ADI = 'Admin'");
+    auto w = open();
+    logIn(*w, "Admin", "eski");
+    ASSERT_TRUE(w->loggedIn());
+    const QString stored = dm->Q_Kullanici->fieldByName("SIFRE")->asString();
+    EXPECT_TRUE(sifre::isHash(stored));
+    EXPECT_TRUE(sifre::verify("eski", stored));
+}
+
+TEST_F(Login, FailedConnectionLetsTheUserPickAnotherDatabase)
+{
+    writeDatabaseTxt({dir.filePath("yok.fdb"), params.database});
+    auto w = open();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Soru");
+    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r")));
+    EXPECT_FALSE(dm->DB.isOpen());
+
+    boxes.clear();
+    child<QComboBox>(w.get(), "comDataBase")->setCurrentIndex(1);
+    logIn(*w, "Admin", "6194");
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
+    EXPECT_TRUE(w->loggedIn());
+}
+
+TEST_F(Login, DatabaseHeldByAnotherProgramGetsAClearMessage)
+{
+    // Another process holds the file through its own embedded engine.
+    QProcess holder;
+    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write(QStringLiteral("CONNECT '%1' USER 'NPQOVW' PASSWORD 'x';\nSELECT 'READY' FROM RDB$DATABASE;\n")
+                     .arg(params.database).toUtf8());
+    holder.waitForReadyRead(10000);
+    while (!holder.readAllStandardOutput().contains("READY") && holder.waitForReadyRead(10000)) {
+    }
+    auto w = open();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("başka bir programda açık"))) << boxes.texts()[0].toStdString();
+    holder.closeWriteChannel();
+    holder.waitForFinished();
+}
+
+TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
+{
+    ModalDriver login([](QWidget *modal) {
+        child<QLineEdit>(modal, "eKullanici")->setText("Admin");
+        child<QLineEdit>(modal, "eSifre")->setText("6194");
+        QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton);
+    });
+    TAnaMenu main;
+    ASSERT_TRUE(main.loggedIn());
+    ASSERT_TRUE(login.done());
+    dm.reset(DM);  // made by the main window; freed here, committing as it goes
+    EXPECT_TRUE(dm->Q_Firma->isActive());
+
+    // Settings: a changed prefix is posted and committed by "&Tamam".
+    {
+        ModalDriver settings([](QWidget *modal) {
+            EXPECT_EQ(modal->windowTitle(), "Ayalar");
+            auto *prefix = child<QLineEdit>(modal, "eM_PERAKENDE");
+            prefix->setFocus();
+            prefix->selectAll();
+            QTest::keyClicks(prefix, "S-");
+            QTest::mouseClick(child<QPushButton>(modal, "BitBtn1"), Qt::LeftButton);
+        });
+        main.poAyar->trigger();
+        EXPECT_TRUE(settings.done());
+    }
+    db::Connection other;
+    other.open(params);
+    db::Transaction tr(other);
+    tr.start();
+    db::Query q(tr);
+    q.prepare("SELECT M_PERAKENDE FROM T_AYAR");
+    q.open();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "S-");
+    q.close();
+    tr.commit();
+
+    // User window: the red label shows what is typed; saving stores the new password's hash.
+    {
+        ModalDriver user([](QWidget *modal) {
+            EXPECT_EQ(modal->windowTitle(), "User And Password");
+            auto *label = child<QLabel>(modal, "lbSifre");
+            EXPECT_TRUE(label->text().isEmpty());
+            auto *password = child<QLineEdit>(modal, "DBEdit2");
+            password->setFocus();
+            QTest::keyClicks(password, "ye");
+            EXPECT_EQ(label->text(), "ye");
+            QTest::keyClicks(password, "ni");
+            EXPECT_EQ(label->text(), "yeni");
+            QTest::mouseClick(child<QPushButton>(modal, "btnKaydet"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(modal, "btnCikis"), Qt::LeftButton);
+        });
+        main.KullancBilgileri1->trigger();
+        EXPECT_TRUE(user.done());
+    }
+    EXPECT_TRUE(sifre::verify("yeni", dm->Q_Kullanici->fieldByName("SIFRE")->asString()));
+
+    // Windows still to come cannot be chosen yet.
+    EXPECT_FALSE(main.ToolButton1->isEnabled());
+    EXPECT_FALSE(main.CariTanmlar1->isEnabled());
+    EXPECT_TRUE(main.ToolButton9->isEnabled());
+}

@@ -1,0 +1,293 @@
+// The data module's record rules, driven through its datasets as the windows drive them.
+
+#include "ScriptedResponder.h"
+
+#include "data/Schema.h"
+#include "data/U_DB.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <QDate>
+#include <QTemporaryDir>
+
+namespace {
+
+class DataModule : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    db::ConnectParams params;
+    std::unique_ptr<TDM> dm;
+    ScriptedResponder boxes;
+
+    void SetUp() override
+    {
+        params.database = dir.filePath(QStringLiteral("dm.fdb"));
+        dorvika::createDatabase(params);
+        dm = std::make_unique<TDM>();
+        dm->connectTo(params);
+        dm->T_Ayar->open();
+        dm->Q_Kullanici->open();
+        dm->Q_Firma->open();
+        FisDurumu = 0;
+    }
+
+    ds::Field *f(ds::DataSet *d, const char *name) { return d->fieldByName(QString::fromLatin1(name)); }
+
+    // A stock card made through Q_Stok, as the stock card window makes it.
+    int newStock(const QString &name, double salePrice)
+    {
+        dm->Q_Stok->open();
+        dm->Q_Stok->append();
+        f(dm->Q_Stok, "STOK_ADI")->setAsString(name);
+        f(dm->Q_Stok, "KDV")->setAsFloat(18);
+        f(dm->Q_Stok, "ALIS_FIYATI")->setAsFloat(salePrice / 2);
+        f(dm->Q_Stok, "SATIS_FIYATI")->setAsFloat(salePrice);
+        dm->Q_Stok->post();
+        return f(dm->Q_Stok, "STOK_ID")->asInteger();
+    }
+
+    void newHeader(int turuId)
+    {
+        dm->Q_Stok_Baslik->open();
+        dm->Q_Stok_Baslik->append();
+        f(dm->Q_Stok_Baslik, "TURU_ID")->setAsInteger(turuId);
+        f(dm->Q_Stok_Baslik, "TURU")->setAsString(turuId == 1 ? QStringLiteral("Alış") : QStringLiteral("Satış"));
+        f(dm->Q_Stok_Baslik, "TARIH")->setAsDate(QDate(2026, 12, 13));
+        f(dm->Q_Stok_Baslik, "FIS_NO")->setAsString(QStringLiteral("A-1"));
+        dm->Q_Stok_Baslik->post();
+    }
+
+    void addLine(int stockId, double quantity)
+    {
+        dm->Q_Stok_Hareket->append();
+        f(dm->Q_Stok_Hareket, "STOK_ID")->setAsInteger(stockId);
+        f(dm->Q_Stok_Hareket, "GIREN")->setAsFloat(quantity);
+        dm->Q_Stok_Hareket->post();
+    }
+};
+
+} // namespace
+
+TEST_F(DataModule, NewStockCardTakesSettingsDefaultsAndCompany)
+{
+    dm->T_Ayar->edit();
+    f(dm->T_Ayar, "SATIS_KDV_TF")->setAsString("False");
+    f(dm->T_Ayar, "BIRIM")->setAsString("KG");
+    dm->T_Ayar->post();
+
+    newStock(QStringLiteral("ÇAY"), 50);
+    EXPECT_TRUE(dm->T_Grubu->isActive());
+    EXPECT_TRUE(dm->T_Birim->isActive());
+    EXPECT_EQ(f(dm->Q_Stok, "ALIS_KDV")->asString(), "True");
+    EXPECT_EQ(f(dm->Q_Stok, "SATIS_KDV")->asString(), "False");
+    EXPECT_EQ(f(dm->Q_Stok, "BIRIM")->asString(), "KG");
+    EXPECT_EQ(f(dm->Q_Stok, "FRM_ID")->asInteger(), 1);
+    EXPECT_GT(f(dm->Q_Stok, "STOK_ID")->asInteger(), 0);
+    EXPECT_FALSE(f(dm->Q_Stok, "BAKIYE")->isNull());  // read back after the post
+}
+
+TEST_F(DataModule, QuantityFormatTakesEffectOnTheNextOpen)
+{
+    dm->Q_Stok->open();
+    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->displayFormat(), "#,##0.###");
+    dm->T_Ayar->edit();
+    f(dm->T_Ayar, "FORMAT_MIKTAR")->setAsString("0.00");
+    dm->T_Ayar->post();
+    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->displayFormat(), "#,##0.###");
+    dm->Q_Stok->close();
+    dm->Q_Stok->open();
+    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->displayFormat(), "0.00");
+    EXPECT_EQ(f(dm->Q_Stok, "SATIS_FIYATI")->displayFormat(), "###,###,##0.00");
+}
+
+TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
+{
+    const int s = newStock(QStringLiteral("ŞEKER"), 20);
+    newHeader(1);
+    EXPECT_TRUE(dm->Q_Stok_Hareket->isActive());
+    EXPECT_TRUE(dm->Q_Cari->isActive());
+    EXPECT_TRUE(dm->QryAltToplam->isActive());
+    // A header without lines: empty totals and zero lira in words.
+    EXPECT_GT(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), 0);
+    EXPECT_TRUE(f(dm->Q_Stok_Baslik, "GENEL_TUTAR")->isNull());
+    EXPECT_EQ(f(dm->Q_Stok_Baslik, "YAZI")->asString(), QStringLiteral("SıfırTL"));
+    EXPECT_EQ(f(dm->Q_Stok_Baslik, "FRM_ID")->asInteger(), 1);
+
+    for (int i = 0; i < 3; ++i)
+        addLine(s, 1);
+    EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 3);
+    FisDurumu = 1;
+    dm->Q_Stok_Hareket->append();
+    EXPECT_EQ(FisDurumu, 2);
+    EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 0);  // the new line has no header key yet
+    f(dm->Q_Stok_Hareket, "STOK_ID")->setAsInteger(s);
+    f(dm->Q_Stok_Hareket, "GIREN")->setAsFloat(2);
+    dm->Q_Stok_Hareket->post();
+    EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 4);
+    // The line took the header's kind, VAT mode and key; the database filled the rest.
+    EXPECT_EQ(f(dm->Q_Stok_Hareket, "TURU_ID")->asInteger(), 1);
+    EXPECT_EQ(f(dm->Q_Stok_Hareket, "KDV_ID")->asInteger(), f(dm->Q_Stok_Baslik, "KDV_ID")->asInteger());
+    EXPECT_EQ(f(dm->Q_Stok_Hareket, "STOK_ADI")->asString(), QStringLiteral("ŞEKER"));
+
+    // The header post writes the totals of the lines over whatever the window put there.
+    dm->Q_Stok_Baslik->edit();
+    EXPECT_EQ(FisDurumu, 2);
+    f(dm->Q_Stok_Baslik, "TUTAR")->setAsFloat(999);
+    dm->Q_Stok_Baslik->post();
+    const double total = f(dm->QryAltToplam, "T_GENEL_TUTAR")->asFloat();
+    EXPECT_GT(total, 0);
+    EXPECT_DOUBLE_EQ(f(dm->Q_Stok_Baslik, "GENEL_TUTAR")->asFloat(), total);
+    EXPECT_DOUBLE_EQ(f(dm->Q_Stok_Baslik, "TUTAR")->asFloat(), f(dm->QryAltToplam, "T_TUTAR")->asFloat());
+    EXPECT_FALSE(f(dm->Q_Stok_Baslik, "YAZI")->asString().startsWith(QStringLiteral("Sıfır")));
+
+    // Every line deleted: the next header post empties the totals.
+    while (!dm->Q_Stok_Hareket->isEmpty())
+        dm->Q_Stok_Hareket->remove();
+    EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 0);
+    dm->Q_Stok_Baslik->edit();
+    dm->Q_Stok_Baslik->post();
+    EXPECT_TRUE(f(dm->Q_Stok_Baslik, "GENEL_TUTAR")->isNull());
+    EXPECT_EQ(f(dm->Q_Stok_Baslik, "YAZI")->asString(), QStringLiteral("SıfırTL"));
+}
+
+TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)
+{
+    const int s = newStock(QStringLiteral("UN"), 10);
+    newHeader(3);
+    addLine(s, 1);
+    dm->Q_Stok_Baslik->edit();
+    f(dm->Q_Stok_Baslik, "REC_ID")->setAsInteger(2);
+    dm->Q_Stok_Baslik->post();
+    EXPECT_THROW(dm->Q_Stok_Hareket->remove(), ds::Abort);
+    EXPECT_EQ(dm->Q_Stok_Hareket->recordCount(), 1);
+
+    dm->Q_Perakende_Baslik->open();
+    dm->Q_Perakende_Baslik->append();
+    dm->Q_Perakende_Baslik->post();
+    dm->Q_PH->append();
+    f(dm->Q_PH, "STOK_ID")->setAsInteger(s);
+    f(dm->Q_PH, "TURU_ID")->setAsInteger(5);
+    f(dm->Q_PH, "PER_ID")->setAsInteger(f(dm->Q_Perakende_Baslik, "PER_ID")->asInteger());
+    dm->Q_PH->post();
+    dm->Q_Perakende_Baslik->edit();
+    f(dm->Q_Perakende_Baslik, "TAHSILAT_TURU_ID")->setAsInteger(1);
+    dm->Q_Perakende_Baslik->post();
+    EXPECT_THROW(dm->Q_PH->remove(), ds::Abort);
+    EXPECT_EQ(dm->Q_PH->recordCount(), 1);
+
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0], (ui::MsgBox{QStringLiteral("İptal faturası düzenlenemez ya da silinemez! "), QString(),
+                                            QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::NoButton}));
+    EXPECT_EQ(boxes.boxes()[1].caption, "UYARI");
+    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Kapalı perakende fişi satır bazında teker teker silinemez!\r"
+                                                     "Lütfen başlık düğmesiniden SİLİNİZ!!"));
+}
+
+TEST_F(DataModule, RetailSaleNumberingAndTotal)
+{
+    dm->T_Ayar->edit();
+    f(dm->T_Ayar, "M_PERAKENDE")->setAsString("P-");
+    f(dm->T_Ayar, "N_PERAKENDE")->setAsInteger(41);
+    dm->T_Ayar->post();
+    const int s = newStock(QStringLiteral("SU"), 5);
+
+    dm->Q_Perakende_Baslik->open();
+    EXPECT_TRUE(dm->Q_PH->isActive());
+    EXPECT_TRUE(dm->QryPerAlt->isActive());
+    EXPECT_EQ(f(dm->Q_PH, "CIKAN")->displayFormat(), "#,##0.###");
+    dm->Q_Perakende_Baslik->append();
+    EXPECT_EQ(f(dm->Q_Perakende_Baslik, "FIS_NO")->asString(), "P-42");
+    EXPECT_EQ(f(dm->T_Ayar, "N_PERAKENDE")->asInteger(), 42);
+    EXPECT_EQ(f(dm->Q_Perakende_Baslik, "TARIH")->asDate(), QDate::currentDate());
+    EXPECT_EQ(f(dm->Q_Perakende_Baslik, "TURU")->asString(), "Perakende");
+    EXPECT_EQ(f(dm->Q_Perakende_Baslik, "TURU_ID")->asInteger(), 5);
+    EXPECT_GT(f(dm->Q_Perakende_Baslik, "PER_ID")->asInteger(), 0);
+    dm->Q_Perakende_Baslik->post();
+
+    // A line as the sale screen writes it, by plain SQL; the totals query follows on reopen.
+    dm->qryinsert->close();
+    dm->qryinsert->sql().clear();
+    dm->qryinsert->sql() << "INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) "
+                         << "VALUES (:D_STOK_ID, :D_PER_ID, 5, 2)";
+    dm->qryinsert->setParam("D_STOK_ID", s);
+    dm->qryinsert->setParam("D_PER_ID", f(dm->Q_Perakende_Baslik, "PER_ID")->asInteger());
+    dm->qryinsert->execSql();
+    dm->Q_PH->close();
+    dm->Q_PH->open();
+    EXPECT_DOUBLE_EQ(f(dm->QryPerAlt, "T_GENEL_TUTAR")->asFloat(), 5.0);
+
+    // Cash plus card written by a window is replaced by the sum of the lines.
+    dm->Q_Perakende_Baslik->edit();
+    f(dm->Q_Perakende_Baslik, "TUTAR")->setAsFloat(7.5);
+    dm->Q_Perakende_Baslik->post();
+    EXPECT_DOUBLE_EQ(f(dm->Q_Perakende_Baslik, "TUTAR")->asFloat(), 5.0);
+}
+
+TEST_F(DataModule, OpeningBalanceLineThroughQShTakesTheStockColumns)
+{
+    const int s = newStock(QStringLiteral("PİRİNÇ"), 30);
+    dm->Q_SH->setMasterSource(dm->Ds_Q_Stok);
+    dm->Q_SH->open();
+    EXPECT_EQ(dm->Q_SH->findField("BIRIM_MALIYET"), nullptr);
+    dm->Q_SH->append();
+    f(dm->Q_SH, "TURU_ID")->setAsInteger(6);
+    f(dm->Q_SH, "GIREN")->setAsFloat(12);
+    f(dm->Q_SH, "FIS_NO")->setAsString("Devir");
+    dm->Q_SH->post();
+    EXPECT_EQ(f(dm->Q_SH, "STOK_ID")->asInteger(), s);
+    EXPECT_EQ(f(dm->Q_SH, "STOK_ADI")->asString(), QStringLiteral("PİRİNÇ"));
+    EXPECT_EQ(f(dm->Q_SH, "FRM_ID")->asInteger(), 1);
+    dm->Q_Stok->refresh();
+    EXPECT_DOUBLE_EQ(f(dm->Q_Stok, "DEVIR")->asFloat(), 12.0);
+}
+
+TEST_F(DataModule, CancellingAStockCardRollsBackTheRaisedCounter)
+{
+    dm->T_Ayar->edit();
+    f(dm->T_Ayar, "N_STOK_KODU")->setAsInteger(9);
+    dm->T_Ayar->post();
+    dm->Isle.commitRetaining();
+
+    dm->Q_Stok->open();
+    dm->Q_Stok->append();
+    dm->T_Ayar->edit();  // what "Kod Ver" does: raise the counter, take the code
+    f(dm->T_Ayar, "N_STOK_KODU")->setAsInteger(10);
+    dm->T_Ayar->post();
+    f(dm->Q_Stok, "STOK_KODU")->setAsString("STK10");
+    dm->Q_Stok->cancel();
+    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 9);
+}
+
+TEST_F(DataModule, AccountPostIsCommittedAndConflictsReachTheCaller)
+{
+    dm->Q_Cari->open();
+    dm->Q_Cari->append();
+    f(dm->Q_Cari, "CARI_ADI")->setAsString(QStringLiteral("ÖZ GIDA"));
+    dm->Q_Cari->post();
+    EXPECT_EQ(f(dm->Q_Cari, "FRM_ID")->asInteger(), 1);
+
+    // Committed: another till sees it, and a row that till holds cannot be posted here.
+    db::Connection other;
+    other.open(params);
+    db::Transaction tr(other);
+    tr.start();
+    db::Query q(tr);
+    q.prepare("UPDATE T_CARI SET ACIKLAMA = 'başka kasa' WHERE CARI_ADI = :A");
+    q.setParam("A", QStringLiteral("ÖZ GIDA"));
+    q.execute();
+    EXPECT_EQ(q.rowsAffected(), 1);
+
+    dm->Q_Cari->edit();
+    f(dm->Q_Cari, "ACIKLAMA")->setAsString("bu kasa");
+    try {
+        dm->Q_Cari->post();
+        FAIL() << "posted a row another connection holds";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict)) << e.message().toStdString();
+    }
+    EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Edit);
+    EXPECT_EQ(f(dm->Q_Cari, "ACIKLAMA")->asString(), "bu kasa");
+}
