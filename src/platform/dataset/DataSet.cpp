@@ -779,6 +779,11 @@ void DataSet::post()
     checkActive();
     if (!isEditing())
         return;
+    // Text still in a bound editor belongs to this post.
+    const auto sources = m_sources;
+    for (const QPointer<DataSource> &s : sources)
+        if (s)
+            s->writePending();
     const bool inserting = m_state == Insert;
     if (inserting)
         drawGenerators(GeneratorWhen::OnPost);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dataset/DataSource.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 

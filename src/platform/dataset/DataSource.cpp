@@ -76,6 +76,25 @@ bool DataSource::edit()
     return m_ds->isEditing();
 }
 
+void DataSource::addPendingWriter(QObject *owner, std::function<void()> writer)
+{
+    removePendingWriter(owner);
+    m_writers.emplace_back(owner, std::move(writer));
+}
+
+void DataSource::removePendingWriter(QObject *owner)
+{
+    std::erase_if(m_writers, [owner](const auto &w) { return w.first == owner || !w.first; });
+}
+
+void DataSource::writePending()
+{
+    const auto writers = m_writers;
+    for (const auto &[owner, writer] : writers)
+        if (owner)
+            writer();
+}
+
 void DataSource::notifyDetails()
 {
     // Copied: a detail's handlers may link or unlink datasets while we go.

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -30,6 +32,12 @@ public:
     // Insert, starting the edit if autoEdit allows.
     bool edit();
 
+    // Editors that may hold typed text not yet in their field register a writer here. Before
+    // the dataset posts, every writer runs; one that throws (the field refuses the text) stops
+    // the post, so typed text is never silently dropped. The writer goes with its owner.
+    void addPendingWriter(QObject *owner, std::function<void()> writer);
+    void removePendingWriter(QObject *owner);
+
 signals:
     void dataSetAboutToChange();
     void dataSetChanged();
@@ -50,11 +58,13 @@ private:
     friend class DataSet;
     void connectDataSet();
     void notifyDetails();
+    void writePending();
 
     QPointer<DataSet> m_ds;
     bool m_autoEdit = true;
     std::vector<QMetaObject::Connection> m_connections;
     std::vector<QPointer<DataSet>> m_details;  // datasets that use this source as master
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_writers;
 };
 
 } // namespace ds

@@ -33,7 +33,19 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(new FieldLink(this))
 
 void DBEdit::bind(ds::DataSource *source, const QString &fieldName)
 {
+    if (ds::DataSource *old = m_link->dataSource())
+        old->removePendingWriter(this);
     m_link->bind(source, fieldName);
+    // A post by a key or a tool button while the box holds text its field has not taken yet
+    // writes that text first; if the field refuses it, the post stops with the field's error.
+    if (source)
+        source->addPendingWriter(this, [this] {
+            if (!m_unwritten)
+                return;
+            const QString typed = text();
+            m_link->write([&](ds::Field &f) { f.setEditText(typed); });
+            m_unwritten = false;
+        });
 }
 
 ds::DataSource *DBEdit::dataSource() const

@@ -95,9 +95,11 @@ void DBLookupComboBox::listChanged()
     if (!m_refreshQueued) {
         m_refreshQueued = true;
         QMetaObject::invokeMethod(this, [this] {
+            // From the event loop no change of the list's rows is under way.
             m_refreshQueued = false;
-            ensureList();
-            showField();
+            m_listBusy = 0;
+            if (m_listDirty)
+                refreshList();
         }, Qt::QueuedConnection);
     }
 }

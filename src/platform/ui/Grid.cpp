@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 namespace ui {
 
@@ -343,11 +344,7 @@ void Grid::setReadOnly(bool readOnly)
 
 void Grid::setRowColors(const QColor &even, const QColor &odd)
 {
-    QPalette p = m_view->palette();
-    p.setColor(QPalette::Base, even);
-    p.setColor(QPalette::AlternateBase, odd);
-    m_view->setPalette(p);
-    m_view->setAlternatingRowColors(true);
+    m_model->setRowColors(even, odd);
 }
 
 void Grid::setCellFontHook(CellFontHook hook)
@@ -431,7 +428,9 @@ void Grid::moveToNextCell(bool startEdit)
             if (wanted(row, logical)) {
                 const QModelIndex next = m_model->index(row, logical);
                 m_view->setCurrentIndex(next);
-                if (startEdit && m_view->currentIndex() == next && editable(row, logical))
+                // Not when the dataset stayed behind (posting the row left failed).
+                const bool arrived = m_view->currentIndex() == next && m_dataModel->currentRow() == rowOf(next);
+                if (startEdit && arrived && editable(row, logical))
                     m_view->edit(next);
                 return;
             }

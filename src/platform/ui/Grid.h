@@ -81,7 +81,7 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     void setEnterMovesToNextCell(bool on) { m_enterMoves = on; }
     bool enterMovesToNextCell() const { return m_enterMoves; }
-    // Alternating rows: row 0, 2, ... in `even`, the others in `odd`.
+    // Alternating rows: rows 0, 2, ... as shown in `even`, the others in `odd`.
     void setRowColors(const QColor &even, const QColor &odd);
     void setCellFontHook(CellFontHook hook);
     // Asked before an editor opens on a cell; false refuses the edit.

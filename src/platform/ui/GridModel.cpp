@@ -72,11 +72,25 @@ void GridModel::columnsChanged()
         invalidateRowsFilter();
 }
 
+void GridModel::setRowColors(const QColor &even, const QColor &odd)
+{
+    m_evenRows = even;
+    m_oddRows = odd;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DisplayRole && index.isValid()) {
         const QModelIndex source = mapToSource(index);
         return cellText(source.row(), source.column());
+    }
+    if (role == Qt::BackgroundRole && index.isValid()) {
+        // The rows' own colours, so that the empty space beside and below them stays plain.
+        const QColor &color = index.row() % 2 == 0 ? m_evenRows : m_oddRows;
+        if (color.isValid())
+            return color;
     }
     return QSortFilterProxyModel::data(index, role);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QSortFilterProxyModel>
 
@@ -32,6 +33,8 @@ public:
 
     // Captions, formats or read-only flags changed.
     void columnsChanged();
+    // Alternating rows, by the row as shown: 0, 2, ... even. Invalid colours: the view's own.
+    void setRowColors(const QColor &even, const QColor &odd);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -43,6 +46,8 @@ protected:
 private:
     const Grid &m_grid;
     QHash<QString, QString> m_filters;  // field name -> typed text, both upper-cased
+    QColor m_evenRows;
+    QColor m_oddRows;
 };
 
 } // namespace ui

@@ -107,6 +107,26 @@ TEST_F(DataEditors, NumberBoxesTakeTurkishTextAndReportWhatTheFieldRefuses)
               (QVariantMap{{"SATIS_FIYATI", 2.5}, {"KISA_YOL", 7}}));
 }
 
+TEST_F(DataEditors, PostWithTextTheFieldRefusesStopsAndKeepsTheText)
+{
+    // A key or tool button posts while the box still holds what the user typed.
+    addStock(1, QStringLiteral("ÇAY"), 2.5, 7);
+    auto stok = table("T_STOK");
+    stok->open();
+    ds::DataSource source(stok.get());
+    ui::DBEdit edit;
+    edit.bind(&source, "KISA_YOL");
+    retype(edit, "12a");
+    EXPECT_TRUE(edit.hasUnwrittenText());
+    EXPECT_THROW(stok->post(), ds::ConversionError);
+    EXPECT_EQ(stok->state(), ds::DataSet::Edit);
+    EXPECT_EQ(edit.text(), "12a");
+
+    retype(edit, "12");
+    stok->post();
+    EXPECT_EQ(db.scalar("SELECT KISA_YOL FROM T_STOK WHERE STOK_ID = 1"), 12);
+}
+
 TEST_F(DataEditors, CheckBoxStoresFlagTextsAndIsTickedOnlyForTheExactText)
 {
     auto ayar = table("T_AYAR");
