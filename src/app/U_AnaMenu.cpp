@@ -6,6 +6,11 @@
 #include "app/U_F_Yardim.h"
 #include "app/U_L_Ayar.h"
 #include "data/U_DB.h"
+#include "reports/U_R_SatisAnaliz.h"
+#include "reports/U_R_Stok.h"
+#include "stock/U_L_Birim.h"
+#include "stock/U_L_Grubu.h"
+#include "stock/U_L_Stok.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -93,11 +98,17 @@ TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
     connect(ToolButton7, &QToolButton::clicked, this, &TAnaMenu::ToolButton7Click);
     connect(poAyar, &QAction::triggered, this, &TAnaMenu::poAyarClick);
     connect(KullancBilgileri1, &QAction::triggered, this, &TAnaMenu::KullancBilgileri1Click);
+    connect(ToolButton1, &QToolButton::clicked, this, &TAnaMenu::ToolButton1Click);
+    connect(poBirimTanimlari, &QAction::triggered, this, &TAnaMenu::poBirimTanimlariClick);
+    connect(StokGrupTanmlar1, &QAction::triggered, this, &TAnaMenu::StokGrupTanmlar1Click);
+
+    connect(StokEnvanterRaporu1, &QAction::triggered, this, &TAnaMenu::StokEnvanterRaporu1Click);
+    connect(SatAnaliz2, &QAction::triggered, this, &TAnaMenu::SatAnaliz2Click);
 
     // Windows still to come are shown, but cannot be chosen yet.
-    for (QToolButton *b : {ToolButton1, ToolButton4, ToolButton2, ToolButton3, ToolButton8})
+    for (QToolButton *b : {ToolButton4, ToolButton2, ToolButton3})
         b->setEnabled(false);
-    for (QAction *a : {StokEnvanterRaporu1, SatAnaliz2, CariTanmlar1, poBirimTanimlari, StokGrupTanmlar1})
+    for (QAction *a : {CariTanmlar1})
         a->setEnabled(false);
 
     FormCreate();
@@ -157,9 +168,43 @@ void TAnaMenu::KullancBilgileri1Click()
     F_Kullanici.exec();
 }
 
+void TAnaMenu::ToolButton1Click()
+{
+    TL_Stok L_Stok(this);
+    L_Stok.setWindowTitle(QStringLiteral("Stok Listesi"));
+    L_Stok.exec();
+}
+
+void TAnaMenu::poBirimTanimlariClick()
+{
+    TL_Birim L_Birim(this);
+    L_Birim.setWindowTitle(QStringLiteral("Stok Birim Tanımları"));
+    L_Birim.exec();
+}
+
+void TAnaMenu::StokGrupTanmlar1Click()
+{
+    TL_Grubu L_Grubu(this);
+    L_Grubu.exec();
+}
+
 // Closing the main window ends the program; what is pending is committed as the data module goes.
 void TAnaMenu::closeEvent(QCloseEvent *event)
 {
     event->accept();
     qApp->quit();
+}
+
+void TAnaMenu::StokEnvanterRaporu1Click()
+{
+    TR_Stok R_Stok(this);
+    R_Stok.setWindowTitle(QStringLiteral("Stok Raporu"));
+    R_Stok.exec();
+}
+
+void TAnaMenu::SatAnaliz2Click()
+{
+    TR_SatisAnaliz R_SatisAnaliz(this);
+    R_SatisAnaliz.setWindowTitle(QStringLiteral("Satış Analiz"));
+    R_SatisAnaliz.exec();
 }

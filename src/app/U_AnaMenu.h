@@ -31,6 +31,11 @@ public:
     void ToolButton7Click();
     void poAyarClick();
     void KullancBilgileri1Click();
+    void StokEnvanterRaporu1Click();
+    void SatAnaliz2Click();
+    void ToolButton1Click();
+    void poBirimTanimlariClick();
+    void StokGrupTanmlar1Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -3,8 +3,10 @@
 #include "data/TutarYazi.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/ProgramDir.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTime>
 
 int FisDurumu = 0;
@@ -143,6 +145,41 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB)
 
     SQL = dataSet("SQL", {}, {});
 
+    auto reportDataSet = [this](const QString &name, ds::DataSet *d) {
+        auto *r = new rpt::ReportDataSet(name, d, this);
+        return r;
+    };
+    Q_Baslik = reportDataSet(QStringLiteral("Q_Baslik"), Q_Stok_Baslik);
+    Q_Baslik->setExcludedFields({QStringLiteral("REC_ID")});
+    Q_Hareket = reportDataSet(QStringLiteral("Q_Hareket"), Q_Stok_Hareket);
+    Q_Hareket->setExcludedFields({QStringLiteral("PER_ID"), QStringLiteral("KAR"), QStringLiteral("REC_ID"),
+                                  QStringLiteral("STOK_KART_BAKIYE"), QStringLiteral("BIRIM_MALIYET")});
+    Q_Alt = reportDataSet(QStringLiteral("Q_Alt"), QryAltToplam);
+    Q_Alt->setFields({QStringLiteral("T_TUTAR"), QStringLiteral("T_ISKONTO"), QStringLiteral("T_ARA_TUTAR"),
+                      QStringLiteral("T_KDV"), QStringLiteral("T_GENEL_TUTAR"), QStringLiteral("T_KAYIT")});
+    Q_rStok = reportDataSet(QStringLiteral("Q_rStok"), rStok);
+    dt_RaporDataSet = reportDataSet(QStringLiteral("a_RaporDataSet"), nullptr);
+    dt_RaporDataSet->setObjectName(QStringLiteral("dt_RaporDataSet"));
+
+    auto report = [this](const char *name, std::initializer_list<rpt::ReportDataSet *> sets) {
+        auto *r = new rpt::Report(this);
+        r->setObjectName(QString::fromLatin1(name));
+        r->setTemplate(frxDesigner1.newTemplate());
+        for (rpt::ReportDataSet *d : sets)
+            r->setDataSet(d);
+        return r;
+    };
+    F_Alis = report("F_Alis", {Q_Alt, Q_Baslik, Q_Hareket});
+    F_Satis = report("F_Satis", {Q_Alt, Q_Baslik, Q_Hareket});
+    // The carried layouts; a document window replaces them with the files when it opens.
+    for (rpt::Report *r : {F_Alis, F_Satis}) {
+        QFile carried(QStringLiteral(":/rapor/%1.fr3").arg(r->objectName()));
+        if (carried.open(QIODevice::ReadOnly))
+            r->loadFromXml(carried.readAll(), carried.fileName());
+    }
+    r_Stok = report("r_Stok", {Q_rStok});
+    rSatisAnaliz = report("rSatisAnaliz", {dt_RaporDataSet});
+
     auto bind = [this](void (TDM::*handler)(ds::DataSet &)) {
         return [this, handler](ds::DataSet &d) { (this->*handler)(d); };
     };
@@ -168,6 +205,19 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB)
     Q_Perakende_Baslik->afterOpen = bind(&TDM::Q_Perakende_BaslikAfterOpen);
     Q_Perakende_Baslik->beforePost = bind(&TDM::Q_Perakende_BaslikBeforePost);
     Q_PH->beforeDelete = bind(&TDM::Q_PHBeforeDelete);
+
+    DataModuleCreate();
+}
+
+// A1. A missing template leaves the stock report empty. A damaged one does too, after saying
+// so: the program must still start.
+void TDM::DataModuleCreate()
+{
+    try {
+        r_Stok->loadFromFile(ui::programDir() + QStringLiteral("/rapor/r_Stok.fr3"));
+    } catch (const rpt::ReportError &e) {
+        ui::Msg::error(e.text());
+    }
 }
 
 TDM::~TDM()
@@ -333,10 +383,14 @@ void TDM::Q_PHBeforeDelete(ds::DataSet &)
     }
 }
 
-// Abandoning a stock card discards everything not yet committed, the raised code counter with it.
+// Abandoning a stock card discards everything not yet committed, the raised code counter with it;
+// or only what the card did, when it guards the work behind it with a savepoint.
 void TDM::Q_StokAfterCancel(ds::DataSet &)
 {
-    Isle.rollbackRetaining();
+    if (!StokKartiSavepoint.isEmpty())
+        Isle.rollbackToSavepoint(StokKartiSavepoint);
+    else
+        Isle.rollbackRetaining();
     T_Ayar->refresh();
 }
 

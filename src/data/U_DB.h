@@ -7,6 +7,7 @@
 #include "platform/dataset/DataSource.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/Report.h"
 
 #include <QObject>
 
@@ -63,6 +64,24 @@ public:
     ds::DataSet *Q_Kullanici;
     ds::DataSource *Ds_Q_Kullanici;
     ds::DataSet *SQL;
+
+    // Reports, and the datasets as the reports see them (they stay open after a report).
+    rpt::Report *F_Alis;
+    rpt::Report *F_Satis;
+    rpt::Report *r_Stok;
+    rpt::Report *rSatisAnaliz;
+    rpt::ReportDataSet *Q_Baslik;
+    rpt::ReportDataSet *Q_Hareket;
+    rpt::ReportDataSet *Q_Alt;
+    rpt::ReportDataSet *Q_rStok;
+    rpt::ReportDataSet *dt_RaporDataSet;  // "a_RaporDataSet"; a window attaches its dataset
+    rpt::DesignerSettings frxDesigner1;
+
+    void DataModuleCreate();
+
+    // Set by a stock card opened over a pending document or sale: abandoning the card then rolls
+    // back to this savepoint only, so the work behind the card survives. Empty: a full rollback.
+    QString StokKartiSavepoint;
 
     // Record rules, as the datasets' event handlers.
     void Q_StokAfterOpen(ds::DataSet &);

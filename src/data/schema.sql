@@ -222,6 +222,12 @@ CREATE TABLE X_STOK_TOPLAM (
 
 /* The sale screen finds a stock by its exact barcode within the company. */
 CREATE INDEX IX_T_STOK_BARKOD ON T_STOK (FRM_ID, BARKOD);
+/* The stock list searches by the upper-cased text of one of these columns; a "starts with"
+   search narrows through these indexes. */
+CREATE INDEX IX_T_STOK_ADI_UPPER ON T_STOK COMPUTED BY (UPPER(STOK_ADI));
+CREATE INDEX IX_T_STOK_KODU_UPPER ON T_STOK COMPUTED BY (UPPER(STOK_KODU));
+CREATE INDEX IX_T_STOK_GRUBU_UPPER ON T_STOK COMPUTED BY (UPPER(GRUBU));
+CREATE INDEX IX_T_STOK_BARKOD_UPPER ON T_STOK COMPUTED BY (UPPER(BARKOD));
 /* A document's header picks its account by name. */
 CREATE INDEX IX_T_CARI_ADI ON T_CARI (FRM_ID, CARI_ADI);
 /* The newest active purchase or sale line of a stock, found without scanning its lines. */

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,8 +303,24 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
     }
     EXPECT_TRUE(sifre::verify("yeni", dm->Q_Kullanici->fieldByName("SIFRE")->asString()));
 
+    // The stock windows open with their captions.
+    QStringList titles;
+    {
+        const auto closeIt = [&](QWidget *modal) {
+            titles << modal->windowTitle();
+            static_cast<QDialog *>(modal)->reject();
+        };
+        ModalDriver stock(closeIt);
+        stock.then(closeIt).then(closeIt);
+        QTest::mouseClick(main.ToolButton1, Qt::LeftButton);
+        main.poBirimTanimlari->trigger();
+        main.StokGrupTanmlar1->trigger();
+        EXPECT_TRUE(stock.done());
+    }
+    EXPECT_EQ(titles, (QStringList{"Stok Listesi", "Stok Birim Tanımları", "Stok Grup Listesi"}));
+
     // Windows still to come cannot be chosen yet.
-    EXPECT_FALSE(main.ToolButton1->isEnabled());
+    EXPECT_FALSE(main.ToolButton4->isEnabled());
     EXPECT_FALSE(main.CariTanmlar1->isEnabled());
     EXPECT_TRUE(main.ToolButton9->isEnabled());
 }

@@ -1,0 +1,208 @@
+#include "platform/report/Preview.h"
+
+#include "platform/report/Report.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rpt {
+
+namespace {
+constexpr double kScreenDotsPerMm = 96.0 / 25.4;
+}
+
+PreviewDialog::PreviewDialog(Report &report, QWidget *parent) : QDialog(parent), m_report(report)
+{
+    setObjectName(QStringLiteral("frxPreview"));
+    setWindowTitle(QStringLiteral("Önizleme"));
+    resize(900, 700);
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    layout->addLayout(bar);
+
+    auto button = [&](const char *name, const QString &text, auto slot) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        connect(b, &QToolButton::clicked, this, slot);
+        bar->addWidget(b);
+        return b;
+    };
+    button("bPrint", QStringLiteral("Yazdır"), [this] { print(); });
+    button("bPageSetup", QStringLiteral("Sayfa Ayarı"), [this] { pageSetup(); });
+    button("bPdf", QStringLiteral("PDF"), [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF olarak kaydet"), QString(),
+                                                          QStringLiteral("PDF (*.pdf)"));
+        if (!path.isEmpty())
+            exportPdf(path);
+    });
+    button("bFirst", QStringLiteral("|<"), [this] { showPage(0); });
+    button("bPrior", QStringLiteral("<"), [this] { showPage(m_page - 1); });
+    m_pageBox = new QSpinBox(this);
+    m_pageBox->setObjectName(QStringLiteral("ePage"));
+    m_pageBox->setRange(1, std::max(1, m_report.pageCount()));
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { showPage(v - 1); });
+    bar->addWidget(m_pageBox);
+    m_pageCount = new QLabel(QStringLiteral("/ %1").arg(m_report.pageCount()), this);
+    bar->addWidget(m_pageCount);
+    button("bNext", QStringLiteral(">"), [this] { showPage(m_page + 1); });
+    button("bLast", QStringLiteral(">|"), [this] { showPage(m_report.pageCount() - 1); });
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("cZoom"));
+    for (int z : {50, 75, 100, 125, 150, 200})
+        m_zoomBox->addItem(QStringLiteral("%%1").arg(z), z / 100.0);
+    m_zoomBox->setCurrentIndex(2);
+    connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(m_zoomBox->itemData(i).toDouble()); });
+    bar->addWidget(m_zoomBox);
+    m_find = new QLineEdit(this);
+    m_find->setObjectName(QStringLiteral("eFind"));
+    m_find->setPlaceholderText(QStringLiteral("Bul"));
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { findNext(m_find->text()); });
+    bar->addWidget(m_find);
+    button("bFind", QStringLiteral("Bul"), [this] { findNext(m_find->text()); });
+    bar->addStretch();
+    button("bClose", QStringLiteral("Kapat"), [this] { accept(); });
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new QLabel;
+    m_view->setObjectName(QStringLiteral("pageView"));
+    m_scroll->setWidget(m_view);
+    layout->addWidget(m_scroll, 1);
+    render();
+}
+
+void PreviewDialog::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 0.1, 8.0);
+    render();
+}
+
+void PreviewDialog::showPage(int index)
+{
+    const int n = m_report.pageCount();
+    if (n == 0)
+        return;
+    index = std::clamp(index, 0, n - 1);
+    if (index != m_page)
+        m_lastHit = -1;
+    m_page = index;
+    const QSignalBlocker block(m_pageBox);
+    m_pageBox->setValue(index + 1);
+    render();
+}
+
+bool PreviewDialog::findNext(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const int n = m_report.pageCount();
+    for (int step = 0; step <= n && n > 0; ++step) {
+        const int pageIndex = (m_page + step) % n;
+        const auto &texts = m_report.page(pageIndex).texts;
+        const int from = step == 0 ? m_lastHit + 1 : 0;
+        for (int i = from; i < int(texts.size()); ++i)
+            if (texts[std::size_t(i)].text.contains(text, Qt::CaseInsensitive)) {
+                showPage(pageIndex);
+                m_lastHit = i;
+                render();
+                return true;
+            }
+    }
+    return false;
+}
+
+void PreviewDialog::exportPdf(const QString &path) { m_report.exportPdf(path); }
+
+void PreviewDialog::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QSizeF(m_report.reportTemplate().pageWidth(), m_report.reportTemplate().pageHeight()),
+                                  QPageSize::Millimeter));
+    printer.setFullPage(true);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(1, m_report.pageCount()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+    int to = printer.toPage() > 0 ? printer.toPage() - 1 : m_report.pageCount() - 1;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    const double dotsPerMm = printer.resolution() / 25.4;
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            printer.newPage();
+        paintPage(painter, m_report.page(i), dotsPerMm);
+    }
+}
+
+void PreviewDialog::pageSetup()
+{
+    ReportTemplate &t = m_report.reportTemplate();
+    QPrinter printer;
+    printer.setPageSize(QPageSize(QSizeF(t.paperWidth, t.paperHeight), QPageSize::Millimeter));
+    printer.setPageOrientation(t.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(t.marginLeft, t.marginTop, t.marginRight, t.marginBottom), QPageLayout::Millimeter);
+    QPageSetupDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
+    t.paperWidth = size.width();
+    t.paperHeight = size.height();
+    t.paperName = layout.pageSize().name();
+    t.landscape = layout.orientation() == QPageLayout::Landscape;
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    t.marginLeft = m.left();
+    t.marginTop = m.top();
+    t.marginRight = m.right();
+    t.marginBottom = m.bottom();
+    m_report.prepare();
+    m_pageBox->setRange(1, std::max(1, m_report.pageCount()));
+    m_pageCount->setText(QStringLiteral("/ %1").arg(m_report.pageCount()));
+    m_page = 0;
+    m_lastHit = -1;
+    render();
+}
+
+void PreviewDialog::render()
+{
+    if (m_report.pageCount() == 0) {
+        m_view->setText(QString());
+        m_view->resize(200, 100);
+        return;
+    }
+    const PreparedPage &page = m_report.page(m_page);
+    const double dpm = kScreenDotsPerMm * m_zoom;
+    QImage image(QSize(int(page.width * dpm), int(page.height * dpm)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (m_lastHit >= 0 && m_lastHit < int(page.texts.size())) {
+        const QRectF r = page.texts[std::size_t(m_lastHit)].rect;
+        p.fillRect(QRectF(r.x() * dpm, r.y() * dpm, r.width() * dpm, r.height() * dpm), QColor(255, 230, 120));
+    }
+    paintPage(p, page, dpm);
+    p.end();
+    m_view->setPixmap(QPixmap::fromImage(image));
+    m_view->resize(image.size());
+}
+
+} // namespace rpt

@@ -1,0 +1,48 @@
+#pragma once
+
+// The preview window over a report's prepared pages: print, page setup, PDF export, zoom, pages
+// and finding text.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSpinBox;
+class QComboBox;
+
+namespace rpt {
+
+class Report;
+
+class PreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PreviewDialog(Report &report, QWidget *parent = nullptr);
+
+    int currentPage() const { return m_page; }  // 0-based
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    void showPage(int index);
+    // Finds the text on this page after the last hit, then on the following pages; false when
+    // there is none.
+    bool findNext(const QString &text);
+    void exportPdf(const QString &path);
+    void print();
+    void pageSetup();
+
+private:
+    void render();
+    Report &m_report;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    int m_lastHit = -1;
+    QLabel *m_view;
+    QScrollArea *m_scroll;
+    QSpinBox *m_pageBox;
+    QLabel *m_pageCount;
+    QComboBox *m_zoomBox;
+    QLineEdit *m_find;
+};
+
+} // namespace rpt

@@ -1,0 +1,552 @@
+#include "platform/report/Report.h"
+
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "platform/dataset/Format.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace rpt {
+
+// --- report datasets
+
+ReportDataSet::ReportDataSet(const QString &userName, ds::DataSet *dataSet, QObject *parent)
+    : QObject(parent), m_userName(userName), m_dataSet(dataSet)
+{
+    setObjectName(userName);
+}
+
+ds::Field *ReportDataSet::field(const QString &name) const
+{
+    if (!m_dataSet)
+        return nullptr;
+    if (!m_fields.isEmpty() && !m_fields.contains(name, Qt::CaseInsensitive))
+        return nullptr;
+    if (m_excluded.contains(name, Qt::CaseInsensitive))
+        return nullptr;
+    return m_dataSet->findField(name);
+}
+
+// --- pages
+
+std::vector<const PlacedText *> PreparedPage::find(const QString &text) const
+{
+    std::vector<const PlacedText *> out;
+    for (const PlacedText &t : texts)
+        if (t.text == text)
+            out.push_back(&t);
+    return out;
+}
+
+std::vector<const PlacedText *> PreparedPage::search(const QString &text) const
+{
+    std::vector<const PlacedText *> out;
+    for (const PlacedText &t : texts)
+        if (t.text.contains(text, Qt::CaseInsensitive))
+            out.push_back(&t);
+    return out;
+}
+
+namespace {
+
+// The display pattern of ds::formatFloat that a "%W.Df" / "%W.Dn" / "%d" format stands for; any
+// other text is taken as such a pattern already.
+QString numberPattern(const QString &format)
+{
+    static const QRegularExpression re(QStringLiteral("^%(\\d*)(?:\\.(\\d+))?([fnd])$"));
+    const auto m = re.match(format);
+    if (!m.hasMatch())
+        return format;
+    const QChar kind = m.captured(3).at(0);
+    const int decimals = kind == QLatin1Char('d') ? 0 : (m.captured(2).isEmpty() ? 2 : m.captured(2).toInt());
+    QString pattern = kind == QLatin1Char('n') ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (decimals > 0)
+        pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return pattern;
+}
+
+} // namespace
+
+QString formatNumber(const QString &format, double value)
+{
+    return ds::formatFloat(numberPattern(format), value);
+}
+
+namespace {
+
+constexpr double kPadding = 0.5;  // mm between a text box's side and its text
+
+QString valueText(const ds::Field *f, const QVariant &v, const QString &pattern)
+{
+    if (!v.isValid())
+        return QString();
+    switch (f->dataType()) {
+    case ds::FieldType::Integer:
+    case ds::FieldType::LargeInt:
+    case ds::FieldType::Float:
+        return pattern.isEmpty() ? f->displayTextOf(v) : ds::formatFloat(pattern, v.toDouble());
+    case ds::FieldType::Date:
+        return ds::formatDate(v.toDate());
+    case ds::FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? ds::formatDate(dt.date()) : ds::formatDate(dt.date()) + QLatin1Char(' ') + ds::formatTime(dt.time());
+    }
+    default:
+        return f->displayTextOf(v);
+    }
+}
+
+} // namespace
+
+// Lays a template out over its datasets.
+class Preparer {
+public:
+    Preparer(Report &report) : r(report), t(report.m_template) {}
+
+    void run()
+    {
+        now = r.m_fixedTime.isValid() ? r.m_fixedTime : QDateTime::currentDateTime();
+        if (t.isEmpty())
+            return;
+        top = t.marginTop;
+        const Band *footer = t.band(BandType::PageFooter);
+        bottom = t.pageHeight() - t.marginBottom - (footer ? footer->height : 0);
+
+        const Band *title = t.band(BandType::ReportTitle);
+        const Band *colHeader = t.band(BandType::ColumnHeader);
+        const Band *master = t.band(BandType::MasterData);
+        const Band *summary = t.band(BandType::ReportSummary);
+
+        newPage(title);
+        if (master) {
+            ReportDataSet *rds = r.findDataSet(master->dataSet);
+            ds::DataSet *d = rds ? rds->dataSet() : nullptr;
+            const int rows = d && d->isActive() ? d->recordCount() : 0;
+            if (colHeader && rows > 0)
+                put(*colHeader, -1);
+            const Compiled &c = compiled(*master);
+            for (int row = 0; row < rows; ++row)
+                putCompiled(*master, c, row);
+        } else if (colHeader) {
+            put(*colHeader, -1);
+        }
+        if (summary)
+            put(*summary, -1);
+        finishPage();
+    }
+
+private:
+    struct Segment {
+        enum Kind { Literal, FieldValue, Sum, Date, Time, Page, Line };
+        Kind kind = Literal;
+        QString text;
+        ds::Field *field = nullptr;
+        bool masterRow = false;  // the field's dataset is the one the master band runs over
+        double sum = 0;
+    };
+    struct CompiledObject {
+        std::vector<Segment> segments;
+        bool constant = true;
+        QString constantText;
+        QString pattern;  // the object's number format as a display pattern
+        FontSpec font;
+    };
+    struct Compiled {
+        std::vector<CompiledObject> objects;
+    };
+
+    Report &r;
+    const ReportTemplate &t;
+    QDateTime now;
+    double top = 0, bottom = 0, y = 0;
+    int line = 0;
+    std::map<const Band *, Compiled> cache;
+
+    const Compiled &compiled(const Band &band)
+    {
+        auto it = cache.find(&band);
+        if (it != cache.end())
+            return it->second;
+        Compiled c;
+        const FontSpec bandFont = band.font.value_or(t.font);
+        ds::DataSet *masterData = nullptr;
+        if (band.type == BandType::MasterData)
+            if (ReportDataSet *rds = r.findDataSet(band.dataSet))
+                masterData = rds->dataSet();
+        for (const ReportObject &o : band.objects) {
+            CompiledObject co;
+            co.font = o.font.value_or(bandFont);
+            co.pattern = numberPattern(o.format);
+            if (o.kind == ReportObject::Text)
+                co.segments = parse(o.text, masterData);
+            for (const Segment &s : co.segments)
+                if (s.kind != Segment::Literal && s.kind != Segment::Date && s.kind != Segment::Time && s.kind != Segment::Sum)
+                    co.constant = false;
+            if (co.constant)
+                co.constantText = evaluate(co.segments, co.pattern, -1);
+            c.objects.push_back(std::move(co));
+        }
+        return cache.emplace(&band, std::move(c)).first->second;
+    }
+
+    std::vector<Segment> parse(const QString &text, ds::DataSet *masterData)
+    {
+        static const QRegularExpression sumRe(QStringLiteral("^\\s*SUM\\s*\\(\\s*<(.+)>\\s*\\)\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        std::vector<Segment> out;
+        auto literal = [&out](const QString &s) {
+            if (s.isEmpty())
+                return;
+            if (!out.empty() && out.back().kind == Segment::Literal)
+                out.back().text += s;
+            else
+                out.push_back(Segment{Segment::Literal, s});
+        };
+        int pos = 0;
+        while (pos < text.size()) {
+            const int open = text.indexOf(QLatin1Char('['), pos);
+            const int close = open < 0 ? -1 : text.indexOf(QLatin1Char(']'), open);
+            if (open < 0 || close < 0) {
+                literal(text.mid(pos));
+                break;
+            }
+            literal(text.mid(pos, open - pos));
+            const QString expr = text.mid(open + 1, close - open - 1);
+            const QString e = expr.trimmed();
+            Segment s;
+            if (e.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
+                s.kind = Segment::Date;
+            else if (e.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0)
+                s.kind = Segment::Time;
+            else if (e.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0)
+                s.kind = Segment::Page;
+            else if (e.compare(QLatin1String("Line#"), Qt::CaseInsensitive) == 0)
+                s.kind = Segment::Line;
+            else if (auto sm = sumRe.match(e); sm.hasMatch()) {
+                s.kind = Segment::Sum;
+                ds::Field *f = fieldOf(sm.captured(1));
+                if (f) {
+                    s.field = f;
+                    s.sum = sumOf(f);
+                } else {
+                    s = Segment{Segment::Literal, QLatin1Char('[') + expr + QLatin1Char(']')};
+                }
+            } else if (ds::Field *f = fieldOf(e)) {
+                s.kind = Segment::FieldValue;
+                s.field = f;
+                s.masterRow = masterData && &f->dataSet() == masterData;
+            } else {
+                s = Segment{Segment::Literal, QLatin1Char('[') + expr + QLatin1Char(']')};
+            }
+            if (s.kind == Segment::Literal)
+                literal(s.text);
+            else
+                out.push_back(s);
+            pos = close + 1;
+        }
+        return out;
+    }
+
+    ds::Field *fieldOf(const QString &e)
+    {
+        static const QRegularExpression fieldRe(QStringLiteral("^\\s*([^.\"]+?)\\s*\\.\\s*\"([^\"]+)\"\\s*$"));
+        const auto m = fieldRe.match(e);
+        if (!m.hasMatch())
+            return nullptr;
+        ReportDataSet *rds = r.findDataSet(m.captured(1));
+        if (!rds || !rds->dataSet() || !rds->dataSet()->isActive())
+            return nullptr;
+        return rds->field(m.captured(2));
+    }
+
+    static double sumOf(ds::Field *f)
+    {
+        ds::DataSet &d = f->dataSet();
+        const int rows = d.recordCount();
+        double s = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QVariant v = d.rowValue(row, f->index());
+            if (v.isValid())
+                s += v.toDouble();
+        }
+        return s;
+    }
+
+    QString evaluate(const std::vector<Segment> &segments, const QString &pattern, int row)
+    {
+        QString out;
+        for (const Segment &s : segments) {
+            switch (s.kind) {
+            case Segment::Literal:
+                out += s.text;
+                break;
+            case Segment::FieldValue: {
+                const QVariant v = s.masterRow && row >= 0 ? s.field->dataSet().rowValue(row, s.field->index()) : s.field->value();
+                out += valueText(s.field, v, pattern);
+                break;
+            }
+            case Segment::Sum:
+                out += pattern.isEmpty() ? ds::floatToEditText(s.sum) : ds::formatFloat(pattern, s.sum);
+                break;
+            case Segment::Date:
+                out += ds::formatDate(now.date());
+                break;
+            case Segment::Time:
+                out += ds::formatTime(now.time());
+                break;
+            case Segment::Page:
+                out += QString::number(r.m_pages.size());
+                break;
+            case Segment::Line:
+                out += QString::number(line);
+                break;
+            }
+        }
+        return out;
+    }
+
+    // The title, on the first page only, comes above the page header.
+    void newPage(const Band *title = nullptr)
+    {
+        PreparedPage p;
+        p.width = t.pageWidth();
+        p.height = t.pageHeight();
+        r.m_pages.push_back(std::move(p));
+        y = top;
+        if (title) {
+            place(*title, compiled(*title), -1, y);
+            y += title->height;
+        }
+        if (const Band *h = t.band(BandType::PageHeader)) {
+            place(*h, compiled(*h), -1, y);
+            y += h->height;
+        }
+    }
+
+    void finishPage()
+    {
+        if (const Band *f = t.band(BandType::PageFooter))
+            place(*f, compiled(*f), -1, bottom);
+    }
+
+    void put(const Band &band, int row) { putCompiled(band, compiled(band), row); }
+
+    void putCompiled(const Band &band, const Compiled &c, int row)
+    {
+        // A band taller than the page's room prints anyway on a fresh page, rather than never.
+        if (y + band.height > bottom + 1e-9 && y > top + pageHeaderHeight() + 1e-9 + titleHeight()) {
+            finishPage();
+            newPage();
+        }
+        if (row >= 0)
+            line = row + 1;  // after the break: the footer of the page before counts its own rows
+        place(band, c, row, y);
+        y += band.height;
+    }
+
+    double titleHeight() const
+    {
+        const Band *b = t.band(BandType::ReportTitle);
+        return b && r.m_pages.size() == 1 ? b->height : 0;
+    }
+
+    double pageHeaderHeight() const
+    {
+        const Band *h = t.band(BandType::PageHeader);
+        return h ? h->height : 0;
+    }
+
+    void place(const Band &band, const Compiled &c, int row, double bandTop)
+    {
+        PreparedPage &page = r.m_pages.back();
+        const double x0 = t.marginLeft;
+        for (std::size_t i = 0; i < band.objects.size(); ++i) {
+            const ReportObject &o = band.objects[i];
+            const CompiledObject &co = c.objects[i];
+            if (o.kind == ReportObject::Line) {
+                page.lines.push_back(PlacedLine{QLineF(x0 + o.left, bandTop + o.top, x0 + o.left + o.width, bandTop + o.top + o.height),
+                                                o.lineWidth});
+                continue;
+            }
+            PlacedText pt;
+            pt.rect = QRectF(x0 + o.left, bandTop + o.top, o.width, o.height);
+            pt.text = co.constant ? co.constantText : evaluate(co.segments, co.pattern, row);
+            pt.font = co.font;
+            pt.align = o.align;
+            pt.alignBottom = o.alignBottom;
+            pt.frame = o.frame;
+            pt.lineWidth = o.lineWidth;
+            page.texts.push_back(std::move(pt));
+        }
+    }
+};
+
+// --- painting
+
+void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
+{
+    // Work in hundredths of a millimetre so that whole pixel sizes of fonts stay exact enough.
+    p.save();
+    p.scale(dotsPerMm / 100.0, dotsPerMm / 100.0);
+    auto hmm = [](double mm) { return mm * 100.0; };
+    auto penOf = [&](double width) {
+        QPen pen(Qt::black);
+        pen.setWidthF(hmm(width));
+        return pen;
+    };
+    for (const PlacedLine &l : page.lines) {
+        p.setPen(penOf(l.width));
+        p.drawLine(QLineF(hmm(l.line.x1()), hmm(l.line.y1()), hmm(l.line.x2()), hmm(l.line.y2())));
+    }
+    QFont font;
+    FontSpec last;
+    last.size = -1;
+    for (const PlacedText &t : page.texts) {
+        const QRectF box(hmm(t.rect.x()), hmm(t.rect.y()), hmm(t.rect.width()), hmm(t.rect.height()));
+        if (t.frame != Frame::None) {
+            p.setPen(penOf(t.lineWidth));
+            if (t.frame == Frame::All)
+                p.drawRect(box);
+            else
+                p.drawLine(box.bottomLeft(), box.bottomRight());
+        }
+        if (t.text.isEmpty())
+            continue;
+        if (!(t.font == last)) {
+            font = QFont(t.font.family);
+            font.setPixelSize(std::max(1, int(std::lround(t.font.size * 2540.0 / 72.0))));
+            font.setBold(t.font.bold);
+            font.setItalic(t.font.italic);
+            font.setUnderline(t.font.underline);
+            font.setHintingPreference(QFont::PreferNoHinting);
+            last = t.font;
+        }
+        p.setFont(font);
+        p.setPen(Qt::black);
+        int flags = Qt::TextSingleLine;
+        flags |= t.align == HAlign::Right ? Qt::AlignRight : t.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+        flags |= t.alignBottom ? Qt::AlignBottom : Qt::AlignTop;
+        const QRectF inner = box.adjusted(hmm(kPadding), 0, -hmm(kPadding), 0);
+        // A left-aligned text stops at its box; a right-aligned number may run out to the left
+        // rather than lose digits.
+        if (t.align == HAlign::Left) {
+            p.save();
+            p.setClipRect(box.adjusted(0, -hmm(2), 0, hmm(2)));
+            p.drawText(inner, flags, t.text);
+            p.restore();
+        } else {
+            p.drawText(inner, flags | Qt::TextDontClip, t.text);
+        }
+    }
+    p.restore();
+}
+
+// --- the report
+
+Report::Report(QObject *parent) : QObject(parent) {}
+Report::~Report() = default;
+
+void Report::clear()
+{
+    m_template = ReportTemplate{};
+    m_template.bands.clear();
+    m_fileName.clear();
+    m_pages.clear();
+}
+
+bool Report::loadFromFile(const QString &path)
+{
+    clear();
+    QFile f(path);
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("Rapor şablonu açılamadı: %1: %2").arg(path, f.errorString()));
+    m_template = readTemplate(f.readAll(), path);
+    m_fileName = path;
+    return true;
+}
+
+void Report::loadFromXml(const QByteArray &xml, const QString &sourceName)
+{
+    clear();
+    m_template = readTemplate(xml, sourceName);
+}
+
+void Report::saveToFile(const QString &path) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(writeTemplate(m_template)) < 0 || !f.commit())
+        throw ReportError(QStringLiteral("Rapor şablonu yazılamadı: %1: %2").arg(path, f.errorString()));
+}
+
+void Report::setDataSet(const QString &name, ds::DataSet *dataSet)
+{
+    if (ReportDataSet *existing = findDataSet(name)) {
+        existing->setDataSet(dataSet);
+        return;
+    }
+    m_ownDataSets.push_back(std::make_unique<ReportDataSet>(name, dataSet));
+    setDataSet(m_ownDataSets.back().get());
+}
+
+void Report::setDataSet(ReportDataSet *dataSet)
+{
+    m_dataSets.insert(dataSet->userName().toUpper(), dataSet);
+}
+
+ReportDataSet *Report::findDataSet(const QString &name) const
+{
+    return m_dataSets.value(name.trimmed().toUpper(), nullptr);
+}
+
+QStringList Report::dataSetNames() const
+{
+    QStringList out;
+    for (ReportDataSet *d : m_dataSets)
+        out << d->userName();
+    out.sort();
+    return out;
+}
+
+void Report::prepare()
+{
+    m_pages.clear();
+    Preparer(*this).run();
+}
+
+void Report::exportPdf(const QString &path)
+{
+    if (m_pages.empty())
+        prepare();
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Dorvika Free"));
+    constexpr int dpi = 600;
+    writer.setResolution(dpi);
+    auto sizeOf = [](const PreparedPage &p) { return QPageSize(QSizeF(p.width, p.height), QPageSize::Millimeter); };
+    const PreparedPage blank{m_template.pageWidth(), m_template.pageHeight(), {}, {}};
+    const PreparedPage &first = m_pages.empty() ? blank : m_pages.front();
+    writer.setPageSize(sizeOf(first));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("PDF dosyası yazılamadı: %1").arg(path));
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(sizeOf(m_pages[i]));
+            writer.newPage();
+        }
+        paintPage(painter, m_pages[i], dpi / 25.4);
+    }
+    painter.end();
+}
+
+} // namespace rpt

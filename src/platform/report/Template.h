@@ -1,0 +1,112 @@
+#pragma once
+
+// A report template: the page, its bands and the objects on them. Positions and sizes are in
+// millimetres from the band's top left corner (inside the page margins).
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QIODevice;
+
+namespace rpt {
+
+// A template file could not be read; the text names the file and the place.
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+struct FontSpec {
+    QString family = QStringLiteral("Arial");
+    double size = 10;  // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool operator==(const FontSpec &) const = default;
+};
+
+enum class BandType { ReportTitle, PageHeader, ColumnHeader, MasterData, ReportSummary, PageFooter };
+enum class HAlign { Left, Center, Right };
+enum class Frame { None, Bottom, All };
+
+struct ReportObject {
+    enum Kind { Text, Line };
+    Kind kind = Text;
+    QString name;
+    double left = 0, top = 0, width = 0, height = 5;
+    // Text: literal text with embedded expressions in square brackets.
+    QString text;
+    std::optional<FontSpec> font;  // unset: the band's, else the page's
+    HAlign align = HAlign::Left;
+    bool alignBottom = false;
+    QString format;  // "%2.2f", "%2.2n"; applies to the numbers the expressions give
+    Frame frame = Frame::None;
+    double lineWidth = 0.2;  // mm, for lines and frames
+    bool operator==(const ReportObject &) const = default;
+};
+
+struct Band {
+    BandType type = BandType::MasterData;
+    QString name;
+    double height = 5;
+    QString dataSet;  // master data: the report dataset it runs over
+    std::optional<FontSpec> font;
+    std::vector<ReportObject> objects;
+    bool operator==(const Band &) const = default;
+};
+
+struct ReportTemplate {
+    QString paperName = QStringLiteral("A4");
+    double paperWidth = 210, paperHeight = 297;  // portrait measures; landscape swaps them
+    bool landscape = false;
+    double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
+    FontSpec font;  // Arial 10
+    std::vector<Band> bands;
+    bool operator==(const ReportTemplate &) const = default;
+
+    double pageWidth() const { return landscape ? paperHeight : paperWidth; }
+    double pageHeight() const { return landscape ? paperWidth : paperHeight; }
+    double bandWidth() const { return pageWidth() - marginLeft - marginRight; }
+    bool isEmpty() const { return bands.empty(); }
+    const Band *band(BandType type) const;
+};
+
+QString bandTypeName(BandType type);
+
+// What the designer gives a new page, and the file kind it saves.
+struct DesignerSettings {
+    QString scriptLanguage = QStringLiteral("PascalScript");  // kept for the record; templates run no script
+    FontSpec defaultFont;                                   // Arial 10
+    QString paperName = QStringLiteral("A4");
+    double paperWidth = 210, paperHeight = 297;
+    bool landscape = false;
+    double margin = 10;
+    QString extension = QStringLiteral("fr3");
+    ReportTemplate newTemplate() const
+    {
+        ReportTemplate t;
+        t.paperName = paperName;
+        t.paperWidth = paperWidth;
+        t.paperHeight = paperHeight;
+        t.landscape = landscape;
+        t.marginLeft = t.marginTop = t.marginRight = t.marginBottom = margin;
+        t.font = defaultFont;
+        return t;
+    }
+};
+
+// The file format: XML, element <report format="dorvika-report" version="1">, one <page>, then
+// <band> elements with <text> and <line> children. Unknown elements and attributes are skipped,
+// so older programs read newer files as far as they understand them.
+QByteArray writeTemplate(const ReportTemplate &t);
+// Throws ReportError naming `sourceName`, the line and the column when the text is not a template.
+ReportTemplate readTemplate(const QByteArray &xml, const QString &sourceName);
+
+} // namespace rpt

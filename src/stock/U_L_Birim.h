@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class L_Birim;
+}
+
+// The stock units a card can choose from, edited in place. Changes go into the shared transaction; the next commit keeps them.
+class TL_Birim : public QDialog {
+    Q_OBJECT
+public:
+    explicit TL_Birim(QWidget *parent = nullptr);
+    ~TL_Birim() override;
+
+    Ui::L_Birim *form() const { return ui.get(); }
+    void FormCreate();
+
+private:
+    std::unique_ptr<Ui::L_Birim> ui;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class L_Grubu;
+}
+
+// The stock groups a card can choose from, edited in place. Changes go into the shared transaction; the next commit keeps them.
+class TL_Grubu : public QDialog {
+    Q_OBJECT
+public:
+    explicit TL_Grubu(QWidget *parent = nullptr);
+    ~TL_Grubu() override;
+
+    Ui::L_Grubu *form() const { return ui.get(); }
+    void FormCreate();
+
+private:
+    std::unique_ptr<Ui::L_Grubu> ui;
+};

@@ -1,0 +1,66 @@
+#include "stock/U_L_StokHareket.h"
+#include "ui_U_L_StokHareket.h"
+
+#include "data/U_DB.h"
+#include "platform/ui/GridColumn.h"
+#include "stock/U_F_Stok_Devir.h"
+
+TL_StokHareket::TL_StokHareket(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::L_StokHareket>())
+{
+    ui->setupUi(this);
+    setWindowState(Qt::WindowMaximized);
+    ui->lStokAdi->bind(DM->Ds_Q_Stok, QStringLiteral("STOK_ADI"));
+    ui->lStokKodu->bind(DM->Ds_Q_Stok, QStringLiteral("STOK_KODU"));
+    ui->lBakiye->bind(DM->Ds_Q_Stok, QStringLiteral("BAKIYE"));
+    ui->DBNavigator1->setup(DM->Q_SH, {Navigator::First, Navigator::Prior, Navigator::Next, Navigator::Last});
+
+    ui::Grid *g = ui->cxGrid1;
+    g->setDataSource(DM->Ds_Q_SH);
+    g->setReadOnly(true);
+    const QStringList shown = {"TARIH", "TURU", "CARI_ADI", "FIS_NO", "GIREN", "CIKAN", "KDV_TURU", "FIYAT",
+                               "TUTAR", "ISKONTO", "ISKONTO_TUTAR", "KDV", "KDV_TUTAR", "ARA_TUTAR",
+                               "GENEL_TUTAR", "ACIKLAMA"};
+    const QStringList hidden = {"SN", "FRM_ID", "BASLIK_ID", "STOK_ID", "STOK_KODU", "STOK_ADI", "BIRIM",
+                                "GRUBU", "BARKOD", "ALIS_FIYATI", "TURU_ID", "KDV_ID", "FATURA_FIYAT",
+                                "FATURA_TUTAR", "CARI_ID", "CARI_KODU", "PER_ID", "KAR", "REC_ID"};
+    g->setColumns(shown + hidden);
+    for (const QString &f : hidden)
+        g->column(f)->setVisible(false);
+    g->column("GIREN")->setCaption(QStringLiteral("GIREN[+]"));
+    g->column("CIKAN")->setCaption(QStringLiteral("CIKAN[-]"));
+    g->setFilterRowVisible(true);
+
+    connect(ui->bDevirDuzenle, &QPushButton::clicked, this, &TL_StokHareket::bDevirDuzenleClick);
+    connect(ui->bCikis, &QPushButton::clicked, this, &TL_StokHareket::bCikisClick);
+    FormCreate();
+}
+
+TL_StokHareket::~TL_StokHareket() = default;
+
+void TL_StokHareket::FormCreate()
+{
+    DM->Q_SH->setMasterSource(DM->Ds_Q_Stok);
+    DM->Q_SH->open();
+}
+
+// Only opening balances are edited here; document and sale lines belong to their windows.
+void TL_StokHareket::bDevirDuzenleClick()
+{
+    ds::DataSet *sh = DM->Q_SH;
+    if (!sh->isActive() || sh->isEmpty() || sh->fieldByName("TURU_ID")->asInteger() != 6)
+        return;
+    TF_Stok_Devir F_Stok_Devir(this);
+    F_Stok_Devir.setWindowTitle(QStringLiteral("Stok Devir[+]"));
+    F_Stok_Devir.exec();
+}
+
+void TL_StokHareket::bCikisClick()
+{
+    reject();
+}
+
+void TL_StokHareket::done(int result)
+{
+    DM->Q_SH->close();
+    QDialog::done(result);
+}

@@ -1,0 +1,370 @@
+// The stock report and the sales analysis, and the printed documents, over a fresh database
+// with the shipped templates beside the program.
+
+#include "ModalDriver.h"
+#include "ScriptedResponder.h"
+
+#include "data/Schema.h"
+#include "app/U_AnaMenu.h"
+#include "data/U_DB.h"
+#include "platform/db/Query.h"
+#include "platform/ui/ProgramDir.h"
+#include "reports/U_R_SatisAnaliz.h"
+#include "reports/U_R_Stok.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kTemplates = QStringLiteral(DORVIKA_TEMPLATE_DIR);
+
+class Reports : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    db::ConnectParams params;
+    std::unique_ptr<TDM> dm;
+    ScriptedResponder boxes;
+
+    void SetUp() override
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("rapor"));
+        for (const char *name : {"F_Alis.fr3", "F_Satis.fr3", "r_Stok.fr3", "rSatisAnaliz.fr3"})
+            ASSERT_TRUE(QFile::copy(kTemplates + "/" + name, dir.filePath(QStringLiteral("rapor/") + name)));
+        ui::setProgramDir(dir.path());
+        params.database = dir.filePath(QStringLiteral("r.fdb"));
+        dorvika::createDatabase(params);
+        dm = std::make_unique<TDM>();
+        dm->connectTo(params);
+        dm->T_Ayar->open();
+        dm->Q_Firma->open();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        ui::setProgramDir(QString());
+    }
+
+    QVariant exec(const QString &sql, const QVariantMap &values)
+    {
+        db::Query q(dm->Isle);
+        q.prepare(sql);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.execute();
+        return sql.contains(QLatin1String("RETURNING")) ? q.value(0) : QVariant();
+    }
+
+    int stock(const QString &code, const QString &name, const QString &unit = "ADET", const QString &group = "GENEL")
+    {
+        return exec("INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, KDV, ALIS_FIYATI, SATIS_FIYATI) "
+                    "VALUES (1, :K, :A, :B, :G, 18, 10, 15) RETURNING STOK_ID",
+                    {{"K", code}, {"A", name}, {"B", unit}, {"G", group}})
+            .toInt();
+    }
+
+    // A movement line; opening balances (kind 6) give stock, sales (3, 5) take it.
+    void line(int stockId, int kind, double in, double out, const QDate &date = QDate::currentDate(), int recId = 1)
+    {
+        exec("INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, TURU_ID, GIREN, CIKAN, TARIH, REC_ID, KDV_ID, FIYAT, FIS_NO) "
+             "VALUES (1, :S, :T, :G, :C, :D, :R, 1, 20, 'F-1')",
+             {{"S", stockId}, {"T", kind}, {"G", in}, {"C", out}, {"D", date}, {"R", recId}});
+    }
+
+    // The texts of the master rows' first column, in print order: those whose left edge sits at
+    // `left` mm inside the margin, below the page header.
+    static QStringList column(const rpt::Report &r, double left, double below)
+    {
+        QStringList out;
+        for (const rpt::PreparedPage &p : r.pages())
+            for (const rpt::PlacedText &t : p.texts)
+                if (qAbs(t.rect.left() - (10 + left)) < 1e-6 && t.rect.top() > below && t.rect.height() < 5 - 1e-6)
+                    out << t.text;
+        return out;
+    }
+
+    static void closePreview(QWidget *modal)
+    {
+        EXPECT_EQ(modal->objectName(), QStringLiteral("frxPreview"));
+        QTest::mouseClick(child<QToolButton>(modal, "bClose"), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+TEST_F(Reports, DataModuleLoadsTheStockReportTemplateWhenCreatedAndNothingWhenItIsMissing)
+{
+    EXPECT_EQ(dm->r_Stok->fileName(), dir.filePath("rapor/r_Stok.fr3"));
+    // The document reports carry their layouts without a file of their own.
+    for (rpt::Report *r : {dm->F_Alis, dm->F_Satis}) {
+        EXPECT_TRUE(r->fileName().isEmpty());
+        const QString path = kTemplates + "/" + r->objectName() + ".fr3";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(r->reportTemplate(), rpt::readTemplate(f.readAll(), path));
+    }
+    EXPECT_FALSE(dm->r_Stok->reportTemplate().isEmpty());
+
+    dm.reset();
+    QFile::remove(dir.filePath("rapor/r_Stok.fr3"));
+    dm = std::make_unique<TDM>();
+    EXPECT_TRUE(dm->r_Stok->fileName().isEmpty());
+    EXPECT_TRUE(dm->r_Stok->reportTemplate().isEmpty());
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    // A damaged file is said once, and the program goes on with an empty stock report.
+    dm.reset();
+    QFile bad(dir.filePath("rapor/r_Stok.fr3"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("<report>\n<band type=\"PageHeader\"");
+    bad.close();
+    dm = std::make_unique<TDM>();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Hata"));
+    EXPECT_TRUE(boxes.texts()[0].contains(dir.filePath("rapor/r_Stok.fr3")));
+    EXPECT_TRUE(dm->r_Stok->reportTemplate().isEmpty());
+}
+
+TEST_F(Reports, StockReportListsAllByNameOrOnlyThoseInStockWithTheirSums)
+{
+    const int cay = stock("S1", "ÇAY"), armut = stock("S2", "ARMUT"), elma = stock("S3", "ELMA"), bal = stock("S4", "BAL");
+    line(cay, 6, 1234.5, 0);
+    line(cay, 5, 0, 0.5);
+    line(elma, 6, 2.5, 0);
+    line(bal, 6, 3, 0);
+    line(bal, 3, 0, 3);
+    Q_UNUSED(armut);
+
+    TR_Stok w;
+    EXPECT_EQ(w.rOpsiyonItemIndex(), 0);
+    {
+        ModalDriver driver(closePreview);
+        w.bOnizleClick();
+    }
+    const rpt::Report &r = *dm->r_Stok;
+    ASSERT_EQ(r.pageCount(), 1);
+    // Turkish order: Ç after C, before D.
+    EXPECT_EQ(column(r, 34.9, 25), (QStringList{"ARMUT", "BAL", "ÇAY", "ELMA"}));
+    EXPECT_EQ(column(r, 137.8, 25), (QStringList{"0,00", "3,00", "1.234,50", "2,50"}));
+    EXPECT_EQ(column(r, 172.5, 25), (QStringList{"0,00", "0,00", "1.234,00", "2,50"}));
+    const rpt::PreparedPage &p = r.page(0);
+    ASSERT_EQ(p.find("Toplam :").size(), 1u);
+    const double totalsTop = p.find("Toplam :")[0]->rect.top();
+    for (const char *sum : {"1.240,00", "3,50", "1.236,50"}) {
+        const auto found = p.find(QString::fromLatin1(sum));
+        ASSERT_EQ(found.size(), 1u) << sum;
+        EXPECT_EQ(found[0]->rect.top(), totalsTop) << sum;
+    }
+    EXPECT_EQ(p.find(QStringLiteral("Sayfa : 1  Kayıt : 4")).size(), 1u);
+
+    w.setROpsiyonItemIndex(1);
+    {
+        ModalDriver driver(closePreview);
+        w.bOnizleClick();
+    }
+    QStringList names = column(r, 34.9, 25);
+    EXPECT_EQ(dm->rStok->sql().join(QLatin1Char('\n')).contains("ORDER BY"), false);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"ELMA", "ÇAY"}));
+    EXPECT_EQ(r.pageCount(), 1);
+    EXPECT_TRUE(dm->rStok->isActive());
+}
+
+TEST_F(Reports, StockReportFiltersArePrefixesWithWildcardsAndQuotesAreHarmless)
+{
+    stock("A-10", "ÇAY SİYAH", "KG", "İÇECEK");
+    stock("A-11", "ÇAY YEŞİL", "PAKET", "İÇECEK");
+    stock("B-20", "O'NEIL KEK", "ADET", "GIDA");
+    stock("B_21", "KAHVE", "ADET", "İÇECEK");
+
+    struct Case {
+        const char *code, *name, *unit, *group;
+        QStringList expected;  // by name
+    };
+    const Case cases[] = {
+        {"A-1", "", "", "", {"ÇAY SİYAH", "ÇAY YEŞİL"}},
+        {"", "ÇAY", "KG", "", {"ÇAY SİYAH"}},
+        {"", "çay", "", "", {}},
+        {"", "%E", "", "", {"ÇAY YEŞİL", "KAHVE", "O'NEIL KEK"}},
+        {"B_2", "", "", "", {"KAHVE", "O'NEIL KEK"}},
+        {"", "O'NEIL", "", "", {"O'NEIL KEK"}},
+        {"", "", "", "İÇ", {"ÇAY SİYAH", "ÇAY YEŞİL", "KAHVE"}},
+        {"", "", "ADET", "GIDA", {"O'NEIL KEK"}},
+    };
+    TR_Stok w;
+    for (const Case &c : cases) {
+        child<QLineEdit>(&w, "eStokKodu")->setText(QString::fromUtf8(c.code));
+        child<QLineEdit>(&w, "eStokAdi")->setText(QString::fromUtf8(c.name));
+        child<QLineEdit>(&w, "eBirimi")->setText(QString::fromUtf8(c.unit));
+        child<QLineEdit>(&w, "eGrubu")->setText(QString::fromUtf8(c.group));
+        {
+            ModalDriver driver(closePreview);
+            w.bOnizleClick();
+        }
+        QStringList names = column(*dm->r_Stok, 34.9, 25);
+        names.sort();
+        QStringList expected = c.expected;
+        expected.sort();
+        EXPECT_EQ(names, expected) << c.code << "|" << c.name << "|" << c.unit << "|" << c.group;
+    }
+}
+
+TEST_F(Reports, SalesAnalysisRefusesAnEndBeforeTheStartAndListsValidSalesOfThePeriod)
+{
+    const int cay = stock("S1", "ÇAY"), kek = stock("S2", "KEK");
+    const QDate today = QDate::currentDate();
+    line(cay, 6, 100, 0);
+    line(cay, 3, 0, 2);                   // document sale: listed
+    line(kek, 5, 0, 1);                   // retail sale: listed
+    line(cay, 5, 0, 4, today, 2);         // cancelled: never
+    line(cay, 1, 5, 0);                   // purchase: not a sale
+    line(kek, 3, 0, 7, today.addDays(-1)); // yesterday
+
+    TR_SatisAnaliz w;
+    EXPECT_EQ(child<QDateEdit>(&w, "dTarih1")->date(), today);
+    EXPECT_EQ(child<QDateEdit>(&w, "dTarih2")->date(), today);
+
+    child<QDateEdit>(&w, "dTarih1")->setDate(today.addDays(1));
+    w.bOnizleClick();
+    EXPECT_EQ(boxes.texts(), QStringList{"Başlangıç tarihi bitiş tarihinden büyük !"});
+    EXPECT_EQ(boxes.boxes().at(0).caption, QString());
+    EXPECT_FALSE(dm->SQL->isActive());
+    EXPECT_EQ(dm->rSatisAnaliz->pageCount(), 0);
+
+    child<QDateEdit>(&w, "dTarih1")->setDate(today);
+    {
+        ModalDriver driver(closePreview);
+        w.bOnizleClick();
+    }
+    const rpt::Report &r = *dm->rSatisAnaliz;
+    ASSERT_EQ(r.pageCount(), 1);
+    EXPECT_EQ(r.fileName(), dir.filePath("rapor/rSatisAnaliz.fr3"));
+    QStringList names = column(r, 86, 25);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"KEK", "ÇAY"}));
+    EXPECT_EQ(column(r, 0, 25), (QStringList{today.toString("dd.MM.yyyy"), today.toString("dd.MM.yyyy")}));
+    EXPECT_EQ(r.page(0).find(QStringLiteral("3,00")).size(), 1u) << "the quantity total";
+
+    // A name filter, and a span that takes in yesterday.
+    child<QDateEdit>(&w, "dTarih1")->setDate(today.addDays(-1));
+    child<QLineEdit>(&w, "eStokAdi")->setText("KEK");
+    {
+        ModalDriver driver(closePreview);
+        w.bOnizleClick();
+    }
+    EXPECT_EQ(column(r, 86, 25), (QStringList{"KEK", "KEK"}));
+    EXPECT_EQ(column(r, 0, 25), (QStringList{today.addDays(-1).toString("dd.MM.yyyy"), today.toString("dd.MM.yyyy")}));
+}
+
+TEST_F(Reports, ExitDocumentPrintsOverSeveralPagesWithItsTotalsInWords)
+{
+    const int cay = stock("S1", "ÇAY");
+    dm->Q_Stok_Baslik->open();
+    dm->Q_Stok_Baslik->append();
+    dm->Q_Stok_Baslik->fieldByName("TURU_ID")->setAsInteger(3);
+    dm->Q_Stok_Baslik->fieldByName("TURU")->setAsString("Satış");
+    dm->Q_Stok_Baslik->fieldByName("TARIH")->setAsDate(QDate(2026, 12, 13));
+    dm->Q_Stok_Baslik->fieldByName("FIS_NO")->setAsString("S-7");
+    dm->Q_Stok_Baslik->fieldByName("CARI_ADI")->setAsString("ALİ VELİ");
+    dm->Q_Stok_Baslik->post();
+    constexpr int kLines = 45;
+    for (int i = 1; i <= kLines; ++i) {
+        dm->Q_Stok_Hareket->append();
+        dm->Q_Stok_Hareket->fieldByName("STOK_ID")->setAsInteger(cay);
+        dm->Q_Stok_Hareket->fieldByName("CIKAN")->setAsFloat(i);
+        dm->Q_Stok_Hareket->post();
+    }
+    dm->Q_Stok_Baslik->edit();
+    dm->Q_Stok_Baslik->post();  // the header rule writes the totals and the amount in words
+    const QString yazi = dm->Q_Stok_Baslik->fieldByName("YAZI")->asString();
+    ASSERT_FALSE(yazi.isEmpty());
+
+    ASSERT_TRUE(dm->F_Satis->loadFromFile(dir.filePath("rapor/F_Satis.fr3")));
+    dm->F_Satis->prepare();
+    const rpt::Report &r = *dm->F_Satis;
+    ASSERT_GE(r.pageCount(), 2);
+    int lines = 0;
+    for (int p = 0; p < r.pageCount(); ++p) {
+        const rpt::PreparedPage &page = r.page(p);
+        EXPECT_EQ(page.find(QStringLiteral("SATIŞ FATURASI ")).size(), p == 0 ? 1u : 0u) << p;
+        EXPECT_EQ(page.find(QStringLiteral("AÇIKLAMA ")).size(), p == 0 ? 1u : 0u) << p;
+        ASSERT_EQ(page.find(QStringLiteral("Cari Adı :")).size(), 1u) << p;
+        EXPECT_EQ(page.find(QStringLiteral("ALİ VELİ")).size(), 1u) << p;
+        EXPECT_EQ(page.find(QStringLiteral("13.12.2026")).size(), 1u) << p;
+        const auto footer = page.find(QStringLiteral("Sayfa : %1").arg(p + 1));
+        ASSERT_EQ(footer.size(), 1u) << p;
+        EXPECT_DOUBLE_EQ(footer[0]->rect.top(), 297 - 10 - 6.3 + 0.6);
+        for (const rpt::PlacedText &t : page.texts)
+            if (t.text == QStringLiteral("ÇAY")) {
+                ++lines;
+                EXPECT_LE(t.rect.bottom(), 297 - 10 - 6.3 + 1e-9);
+            }
+        EXPECT_EQ(page.find(QStringLiteral("%1,00").arg(lines)).size() >= 1, true) << "quantity of line " << lines;
+    }
+    EXPECT_EQ(lines, kLines);
+    const rpt::PreparedPage &last = r.page(r.pageCount() - 1);
+    const auto words = last.find(QStringLiteral("Yalnız :#") + yazi + QStringLiteral("#"));
+    ASSERT_EQ(words.size(), 1u);
+    const auto total = last.find(QStringLiteral("GENEL TUTAR"));
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_EQ(words[0]->rect.top(), total[0]->rect.top());
+    const auto grand = last.find(rpt::formatNumber("%2.2f", dm->QryAltToplam->fieldByName("T_GENEL_TUTAR")->asFloat()));
+    ASSERT_FALSE(grand.empty());
+    EXPECT_EQ(grand.back()->rect.top(), total[0]->rect.top());
+    for (int p = 0; p + 1 < r.pageCount(); ++p)
+        EXPECT_TRUE(r.page(p).find(QStringLiteral("GENEL TUTAR")).empty());
+    // The report leaves its sources open where they were.
+    EXPECT_TRUE(dm->Q_Stok_Hareket->isActive());
+    EXPECT_TRUE(dm->QryAltToplam->isActive());
+}
+
+TEST(ReportMenu, RaporOpensTheStockReportAndTheSalesAnalysis)
+{
+    ScriptedResponder boxes;
+    QTemporaryDir dir;
+    db::ConnectParams params;
+    params.database = dir.filePath(QStringLiteral("shop.fdb"));
+    dorvika::createDatabase(params);
+    ui::setProgramDir(dir.path());
+    {
+        QFile f(dir.filePath(QStringLiteral("database.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(params.database.toUtf8());
+    }
+    ModalDriver login([](QWidget *modal) {
+        child<QLineEdit>(modal, "eKullanici")->setText("Admin");
+        child<QLineEdit>(modal, "eSifre")->setText("6194");
+        QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton);
+    });
+    auto main = std::make_unique<TAnaMenu>();
+    ASSERT_TRUE(main->loggedIn());
+    std::unique_ptr<TDM> dm(DM);
+
+    EXPECT_TRUE(main->ToolButton8->isEnabled());
+    EXPECT_TRUE(main->StokEnvanterRaporu1->isEnabled());
+    EXPECT_TRUE(main->SatAnaliz2->isEnabled());
+    QStringList titles;
+    const auto closeIt = [&](QWidget *modal) {
+        titles << modal->windowTitle();
+        QTest::mouseClick(child<QPushButton>(modal, "bCikis"), Qt::LeftButton);
+    };
+    {
+        ModalDriver windows(closeIt);
+        windows.then(closeIt);
+        main->StokEnvanterRaporu1->trigger();
+        main->SatAnaliz2->trigger();
+        EXPECT_TRUE(windows.done());
+    }
+    EXPECT_EQ(titles, (QStringList{"Stok Raporu", "Satış Analiz"}));
+    main.reset();
+    dm.reset();
+    ui::setProgramDir(QString());
+}
