@@ -2,7 +2,11 @@
 // its search box one key at a time with "İçerir" and with "Başlar", and a barcode search.
 // Each time runs from the key (or the window's creation) to the first screen of rows painted.
 // The footer (count and sums over every matching row) is filled afterwards by the event loop;
-// its time is reported as the counter footer_ms.
+// its time is reported as the counter footer_ms (footer_max_ms over the keys). Between keys the
+// event loop runs, as it does while a user types, so each key also pays for freeing the rows the
+// previous footer read (closeReadList shows that cost for the whole list). search_part_ms is
+// the part of a key's time until the dataset is open again; the rest is reading the grid's
+// first batch of rows and drawing them.
 //
 // The cached bench database is copied aside first and given the schema's stock indexes it
 // lacks, so the cached file stays as generated.

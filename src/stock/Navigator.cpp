@@ -7,12 +7,12 @@
 #include <QToolButton>
 
 namespace {
-struct Spec {
+struct ButtonText {
     const char *name;
     const char *text;
     const char *tip;
 };
-const Spec kSpecs[] = {
+const ButtonText kButtons[] = {
     {"navFirst", "|<", "İlk kayıt"},   {"navPrior", "<", "Önceki kayıt"}, {"navNext", ">", "Sonraki kayıt"},
     {"navLast", ">|", "Son kayıt"},    {"navInsert", "+", "Ekle"},        {"navDelete", "-", "Sil"},
     {"navEdit", "▲", "Düzenle"},       {"navPost", "✓", "Kaydet"},        {"navCancel", "✗", "Vazgeç"},
@@ -35,9 +35,9 @@ void Navigator::setup(ds::DataSet *dataSet, std::initializer_list<Button> button
     int at = 0;
     for (Button b : buttons) {
         auto *t = new QToolButton(this);
-        t->setObjectName(QString::fromLatin1(kSpecs[b].name));
-        t->setText(QString::fromUtf8(kSpecs[b].text));
-        t->setToolTip(QString::fromUtf8(kSpecs[b].tip));
+        t->setObjectName(QString::fromLatin1(kButtons[b].name));
+        t->setText(QString::fromUtf8(kButtons[b].text));
+        t->setToolTip(QString::fromUtf8(kButtons[b].tip));
         t->setMinimumWidth(28);
         connect(t, &QToolButton::clicked, this, [this, b] { run(b); });
         l->insertWidget(at++, t);

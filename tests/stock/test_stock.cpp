@@ -282,8 +282,9 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
         EXPECT_EQ(f(h, "STOK_ADI")->asString(), "ÇAY");  // filled by the database
         EXPECT_EQ(f(h, mode == 1 ? "GIREN" : "CIKAN")->asFloat(), 1.0);
         EXPECT_TRUE(f(h, mode == 1 ? "CIKAN" : "GIREN")->isNull());
-        if (mode == 2)
+        if (mode == 2) {
             EXPECT_DOUBLE_EQ(f(h, "BIRIM_MALIYET")->asFloat(), cost);
+        }
         EXPECT_EQ(FisDurumu, 2);
         dm->Q_Stok_Baslik->close();
     }
@@ -377,8 +378,9 @@ TEST_F(Stock, DeleteAsksTwiceAndTakesTheMovements)
         ASSERT_EQ(boxes.boxes().size(), c.answers.size());
         EXPECT_EQ(boxes.boxes()[0], (ui::MsgBox{"Stok silinecek!\rOnaylıyor musunuz?", "Soru", QMessageBox::Warning,
                                                 QMessageBox::Yes | QMessageBox::No}));
-        if (c.answers.size() > 1)
+        if (c.answers.size() > 1) {
             EXPECT_EQ(boxes.boxes()[1].text, "Stok hareketler ile silinecek!\rOnaylıyor musunuz?");
+        }
         // Checked from a connection of its own: only what was committed counts.
         db::Connection other;
         other.open(params);

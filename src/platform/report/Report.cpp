@@ -5,6 +5,7 @@
 #include "platform/dataset/Format.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -435,9 +436,9 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         flags |= t.align == HAlign::Right ? Qt::AlignRight : t.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
         flags |= t.alignBottom ? Qt::AlignBottom : Qt::AlignTop;
         const QRectF inner = box.adjusted(hmm(kPadding), 0, -hmm(kPadding), 0);
-        // A left-aligned text stops at its box; a right-aligned number may run out to the left
-        // rather than lose digits.
-        if (t.align == HAlign::Left) {
+        // A left-aligned text too long for its box stops at the box; a right-aligned number may
+        // run out to the left rather than lose digits. Clipping only when needed keeps PDFs small.
+        if (t.align == HAlign::Left && QFontMetricsF(font).horizontalAdvance(t.text) > inner.width()) {
             p.save();
             p.setClipRect(box.adjusted(0, -hmm(2), 0, hmm(2)));
             p.drawText(inner, flags, t.text);

@@ -102,9 +102,22 @@ struct DesignerSettings {
     }
 };
 
-// The file format: XML, element <report format="dorvika-report" version="1">, one <page>, then
-// <band> elements with <text> and <line> children. Unknown elements and attributes are skipped,
-// so older programs read newer files as far as they understand them.
+// The file format (UTF-8 XML, extension fr3):
+//   <report format="dorvika-report" version="1">
+//     <page paper="A4" width="210" height="297" orientation="portrait|landscape"
+//           left="10" top="10" right="10" bottom="10" font="Arial,10"/>
+//     <band type="ReportTitle|PageHeader|ColumnHeader|MasterData|ReportSummary|PageFooter"
+//           name=".." height="13" dataset="Q_Hareket" font="Tahoma,10,bold">
+//       <text left=".." top=".." width=".." height=".." text="Tarih :[Q_Baslik.&quot;TARIH&quot;]"
+//             font="Tahoma,10,bold" align="left|center|right" valign="bottom" format="%2.2f"
+//             frame="bottom|all" linewidth="0.2"/>
+//       <line left=".." top=".." width=".." height="0" linewidth="0.2"/>
+//     </band>
+//   </report>
+// Measures are millimetres; width and height of the page are its portrait measures. A font is
+// "family,points" followed by any of bold, italic, underline; a missing font is the band's, then
+// the page's. Unknown elements and attributes are skipped, so a program reads a newer file as far
+// as it understands it.
 QByteArray writeTemplate(const ReportTemplate &t);
 // Throws ReportError naming `sourceName`, the line and the column when the text is not a template.
 ReportTemplate readTemplate(const QByteArray &xml, const QString &sourceName);
