@@ -1,5 +1,8 @@
 #include "BenchData.h"
 
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -558,6 +561,35 @@ BenchDatabase benchDatabase()
     marker.write(QStringLiteral("%1 %2 %3 %4\n").arg(kFormat).arg(out.firstStock).arg(out.hotStock).arg(out.coldStock).toUtf8());
     std::fprintf(stderr, "bench data: generated in %.1f s\n", out.generationSeconds);
     return out;
+}
+
+Session *session = nullptr;
+
+int runBenchmarks(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    db::useLockDirOfUser();
+    try {
+        Session s;
+        s.data = benchDatabase();
+        if (s.data.generationSeconds > 0)
+            std::printf("bench data generated in %.1f s\n", s.data.generationSeconds);
+        db::ConnectParams params;
+        params.database = s.data.path;
+        s.conn.open(params);
+        s.tr.start();
+        session = &s;
+        benchmark::RunSpecifiedBenchmarks();
+        session = nullptr;
+    } catch (const db::DbError &err) {
+        session = nullptr;
+        std::fprintf(stderr, "%s\n", qPrintable(err.message()));
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench

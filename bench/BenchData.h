@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+
 #include <QString>
 
 // A shop database big enough to show costs that grow with the data: 100,000 stock cards and a
@@ -27,5 +30,15 @@ QString barcode(int n);
 // A complete file from an earlier run is reused; anything else is generated afresh, with
 // progress on stderr.
 BenchDatabase benchDatabase();
+
+// Runs the registered benchmarks against the benchmark database, attached with one started
+// transaction as the program works; `session` points at it while they run. Returns the exit code.
+struct Session {
+    BenchDatabase data;
+    db::Connection conn;
+    db::Transaction tr{conn};
+};
+extern Session *session;
+int runBenchmarks(int argc, char **argv);
 
 } // namespace bench

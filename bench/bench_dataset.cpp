@@ -19,20 +19,14 @@
 
 namespace {
 
-struct Env {
-    bench::BenchDatabase data;
-    db::Connection conn;
-    std::unique_ptr<db::Transaction> tr;
-};
-Env *env = nullptr;
 
 // The stock list's dataset, as the data module sets it up.
 std::unique_ptr<ds::DataSet> stockDataSet()
 {
-    auto d = std::make_unique<ds::DataSet>(*env->tr);
+    auto d = std::make_unique<ds::DataSet>(bench::session->tr);
     d->setTableName(QStringLiteral("T_STOK"));
     d->sql() << QStringLiteral("select * from T_STOK WHERE FRM_ID = :FRM_ID");
-    d->setParam(QStringLiteral("FRM_ID"), env->data.companyId);
+    d->setParam(QStringLiteral("FRM_ID"), bench::session->data.companyId);
     d->setDisplayFormat(QStringLiteral("SATIS_FIYATI"), QStringLiteral("###,###,##0.00"));
     return d;
 }
@@ -82,7 +76,7 @@ void postEditedCard(benchmark::State &state)
         d->post();
     }
     d->close();
-    env->tr->rollbackRetaining();
+    bench::session->tr.rollbackRetaining();
     state.counters["peak_kB"] = peakKilobytes();
 }
 
@@ -94,18 +88,5 @@ BENCHMARK(postEditedCard)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    db::useLockDirOfUser();
-    Env e;
-    e.data = bench::benchDatabase();
-    db::ConnectParams p;
-    p.database = e.data.path;
-    e.conn.open(p);
-    e.tr = std::make_unique<db::Transaction>(e.conn);
-    e.tr->start();
-    env = &e;
-    benchmark::RunSpecifiedBenchmarks();
-    env = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -28,12 +28,6 @@ namespace {
 // pending work stays small as a real sale's does.
 constexpr int kRollbackEvery = 1000;
 
-struct Env {
-    bench::BenchDatabase data;
-    db::Connection conn;
-    std::unique_ptr<db::Transaction> tr;
-};
-Env *env = nullptr;
 
 // Writes retail lines for one stock the way the sale screen does and reads each back.
 class RetailWriter {
@@ -43,7 +37,7 @@ public:
         m_header.prepare(QStringLiteral("INSERT INTO T_PERAKENDE_BASLIK (FRM_ID, TARIH, SAAT, TURU_ID, TURU, FIS_NO) "
                                         "VALUES (:F, CURRENT_DATE, CURRENT_TIME, 5, 'Perakende', 'P-BENCH') "
                                         "RETURNING PER_ID"));
-        m_header.setParam(QStringLiteral("F"), env->data.companyId);
+        m_header.setParam(QStringLiteral("F"), bench::session->data.companyId);
         m_line.prepare(QStringLiteral("INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) "
                                       "VALUES (:S, :P, 5, 2) RETURNING SN"));
         m_line.setParam(QStringLiteral("S"), stock);
@@ -85,8 +79,8 @@ private:
 
 void retailLine(benchmark::State &state, bool hot)
 {
-    db::Transaction &tr = *env->tr;
-    RetailWriter writer(tr, hot ? env->data.hotStock : env->data.coldStock);
+    db::Transaction &tr = bench::session->tr;
+    RetailWriter writer(tr, hot ? bench::session->data.hotStock : bench::session->data.coldStock);
     writer.newSale();
     int pending = 0;
     for (auto _ : state) {
@@ -111,8 +105,8 @@ void retailLine(benchmark::State &state, bool hot)
 void retailLineRatio(benchmark::State &state)
 {
     using Clock = std::chrono::steady_clock;
-    db::Transaction &tr = *env->tr;
-    RetailWriter hot(tr, env->data.hotStock), cold(tr, env->data.coldStock);
+    db::Transaction &tr = bench::session->tr;
+    RetailWriter hot(tr, bench::session->data.hotStock), cold(tr, bench::session->data.coldStock);
     hot.newSale();
     cold.newSale();
     Clock::duration hotTime{}, coldTime{};
@@ -150,9 +144,9 @@ void retailLineRatio(benchmark::State &state)
 
 void barcodeLookup(benchmark::State &state)
 {
-    db::Query q(*env->tr);
+    db::Query q(bench::session->tr);
     q.prepare(QStringLiteral("SELECT STOK_ID, STOK_ADI, SATIS_FIYATI FROM T_STOK WHERE FRM_ID = :F AND BARKOD = :B"));
-    q.setParam(QStringLiteral("F"), env->data.companyId);
+    q.setParam(QStringLiteral("F"), bench::session->data.companyId);
     // Barcodes are made beforehand so that only the look-up is timed.
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> anyStock(0, bench::kStockCount - 1);
@@ -189,26 +183,5 @@ BENCHMARK(barcodeLookup)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        Env e;
-        e.data = bench::benchDatabase();
-        if (e.data.generationSeconds > 0)
-            std::printf("bench data generated in %.1f s\n", e.data.generationSeconds);
-        db::ConnectParams params;
-        params.database = e.data.path;
-        e.conn.open(params);
-        e.tr = std::make_unique<db::Transaction>(e.conn);
-        e.tr->start();
-        env = &e;
-        benchmark::RunSpecifiedBenchmarks();
-        env = nullptr;
-    } catch (const db::DbError &err) {
-        std::fprintf(stderr, "%s\n", qPrintable(err.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

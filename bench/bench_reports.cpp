@@ -23,12 +23,6 @@
 
 namespace {
 
-struct Env {
-    bench::BenchDatabase data;
-    db::Connection conn;
-    std::unique_ptr<db::Transaction> tr;
-};
-Env *env = nullptr;
 
 double peakKilobytes()
 {
@@ -40,9 +34,9 @@ double peakKilobytes()
 // The stock report as the window runs it with no filter: all stocks by name.
 std::unique_ptr<ds::DataSet> stockQuery()
 {
-    auto d = std::make_unique<ds::DataSet>(*env->tr);
+    auto d = std::make_unique<ds::DataSet>(bench::session->tr);
     d->sql() << QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID ") << QStringLiteral("ORDER BY STOK_ADI ");
-    d->setParam(QStringLiteral("FRM_ID"), env->data.companyId);
+    d->setParam(QStringLiteral("FRM_ID"), bench::session->data.companyId);
     return d;
 }
 
@@ -91,18 +85,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // fonts for the PDF
-    benchmark::Initialize(&argc, argv);
-    db::useLockDirOfUser();
-    Env e;
-    e.data = bench::benchDatabase();
-    db::ConnectParams p;
-    p.database = e.data.path;
-    e.conn.open(p);
-    e.tr = std::make_unique<db::Transaction>(e.conn);
-    e.tr->start();
-    env = &e;
-    benchmark::RunSpecifiedBenchmarks();
-    env = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

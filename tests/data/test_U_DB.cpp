@@ -1,6 +1,6 @@
 // The data module's record rules, driven through its datasets as the windows drive them.
 
-#include "ScriptedResponder.h"
+#include "DataModuleTest.h"
 
 #include "data/Schema.h"
 #include "data/U_DB.h"
@@ -15,27 +15,8 @@
 
 namespace {
 
-class DataModule : public ::testing::Test {
+class DataModule : public DataModuleTest {
 protected:
-    QTemporaryDir dir;
-    db::ConnectParams params;
-    std::unique_ptr<TDM> dm;
-    ScriptedResponder boxes;
-
-    void SetUp() override
-    {
-        params.database = dir.filePath(QStringLiteral("dm.fdb"));
-        dorvika::createDatabase(params);
-        dm = std::make_unique<TDM>();
-        dm->connectTo(params);
-        dm->T_Ayar->open();
-        dm->Q_Kullanici->open();
-        dm->Q_Firma->open();
-        FisDurumu = 0;
-    }
-
-    ds::Field *f(ds::DataSet *d, const char *name) { return d->fieldByName(QString::fromLatin1(name)); }
-
     // A stock card made through Q_Stok, as the stock card window makes it.
     int newStock(const QString &name, double salePrice)
     {

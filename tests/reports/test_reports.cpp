@@ -2,7 +2,7 @@
 // with the shipped templates beside the program.
 
 #include "ModalDriver.h"
-#include "ScriptedResponder.h"
+#include "DataModuleTest.h"
 
 #include "data/Schema.h"
 #include "app/U_AnaMenu.h"
@@ -27,30 +27,13 @@ namespace {
 
 const QString kTemplates = QStringLiteral(DORVIKA_TEMPLATE_DIR);
 
-class Reports : public ::testing::Test {
+class Reports : public DataModuleTest {
 protected:
-    QTemporaryDir dir;
-    db::ConnectParams params;
-    std::unique_ptr<TDM> dm;
-    ScriptedResponder boxes;
-
-    void SetUp() override
+    void prepareProgramDir() override
     {
         QDir(dir.path()).mkdir(QStringLiteral("rapor"));
         for (const char *name : {"F_Alis.fr3", "F_Satis.fr3", "r_Stok.fr3", "rSatisAnaliz.fr3"})
             ASSERT_TRUE(QFile::copy(kTemplates + "/" + name, dir.filePath(QStringLiteral("rapor/") + name)));
-        ui::setProgramDir(dir.path());
-        params.database = dir.filePath(QStringLiteral("r.fdb"));
-        dorvika::createDatabase(params);
-        dm = std::make_unique<TDM>();
-        dm->connectTo(params);
-        dm->T_Ayar->open();
-        dm->Q_Firma->open();
-    }
-    void TearDown() override
-    {
-        dm.reset();
-        ui::setProgramDir(QString());
     }
 
     QVariant exec(const QString &sql, const QVariantMap &values)

@@ -2,7 +2,7 @@
 // its codes and its savepoint guard, groups and units, opening balances and movements.
 
 #include "ModalDriver.h"
-#include "ScriptedResponder.h"
+#include "DataModuleTest.h"
 #include "Typing.h"
 
 #include "data/Schema.h"
@@ -40,32 +40,8 @@ namespace {
 
 using Btn = QMessageBox::StandardButton;
 
-class Stock : public ::testing::Test {
+class Stock : public DataModuleTest {
 protected:
-    QTemporaryDir dir;
-    db::ConnectParams params;
-    std::unique_ptr<TDM> dm;
-    ScriptedResponder boxes;
-
-    void SetUp() override
-    {
-        params.database = dir.filePath(QStringLiteral("stok.fdb"));
-        dorvika::createDatabase(params);
-        ui::setProgramDir(dir.path());
-        dm = std::make_unique<TDM>();
-        dm->connectTo(params);
-        dm->T_Ayar->open();
-        dm->Q_Firma->open();
-        FisDurumu = 0;
-    }
-    void TearDown() override
-    {
-        dm.reset();
-        ui::setProgramDir(QString());
-    }
-
-    ds::Field *f(ds::DataSet *d, const char *name) { return d->fieldByName(QString::fromLatin1(name)); }
-
     // A statement of the test's own in the shared transaction, committed.
     void exec(const QString &sql, const QVariantMap &values = {})
     {

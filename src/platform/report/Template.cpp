@@ -120,10 +120,10 @@ private:
         const QString f = text("font");
         if (f.isEmpty())
             return std::nullopt;
-        auto spec = parseFont(f);
-        if (!spec)
+        auto parsed = parseFont(f);
+        if (!parsed)
             fail(QStringLiteral("yazı tipi okunamadı: %1").arg(f));
-        return spec;
+        return parsed;
     }
 
     void readPage(ReportTemplate &t)
