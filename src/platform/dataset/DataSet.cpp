@@ -5,7 +5,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -343,7 +346,7 @@ void DataSet::doOpen()
         m_select->open();
         m_cursorOpen = true;
         buildFields();
-        m_rows.clear();
+        releaseRows();
         m_postedKeys.clear();
         m_oldRow.clear();
         m_state = Browse;
@@ -396,11 +399,26 @@ void DataSet::closeCursor()
     m_postedKeys.clear();
 }
 
+// Freeing a buffer of many thousands of rows takes long enough to be felt between two keys of
+// a search; in a program with an event loop the old rows go once the new ones are on screen.
+void DataSet::releaseRows()
+{
+    constexpr size_t kFreeLaterFrom = 10000;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (m_rows.size() < kFreeLaterFrom || !app || QThread::currentThread() != app->thread()) {
+        m_rows.clear();
+        return;
+    }
+    auto old = std::make_shared<std::vector<Row>>(std::move(m_rows));
+    m_rows = {};
+    QTimer::singleShot(0, app, [old] {});  // the rows go with the call
+}
+
 void DataSet::doClose()
 {
     emit rowsAboutToBeReset();
     closeCursor();
-    m_rows.clear();
+    releaseRows();
     m_oldRow.clear();
     m_cur = -1;
     m_state = Inactive;

@@ -205,6 +205,7 @@ private:
     void doOpen();
     void doClose();
     void closeCursor();
+    void releaseRows();
     void buildFields();
     int fetch(int count, bool notify);
     bool ensureRow(int row);
