@@ -145,10 +145,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB)
 
     SQL = dataSet("SQL", {}, {});
 
-    auto reportDataSet = [this](const QString &name, ds::DataSet *d) {
-        auto *r = new rpt::ReportDataSet(name, d, this);
-        return r;
-    };
+    auto reportDataSet = [this](const QString &name, ds::DataSet *d) { return new rpt::ReportDataSet(name, d, this); };
     Q_Baslik = reportDataSet(QStringLiteral("Q_Baslik"), Q_Stok_Baslik);
     Q_Baslik->setExcludedFields({QStringLiteral("REC_ID")});
     Q_Hareket = reportDataSet(QStringLiteral("Q_Hareket"), Q_Stok_Hareket);
