@@ -3,6 +3,7 @@
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/TableInfo.h"
 #include "platform/db/Query.h"
+#include "platform/db/Savepoint.h"
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
@@ -51,29 +52,7 @@ QString turkishUpper(const QString &s)
     return tr.toUpper(s);
 }
 
-// Releases a savepoint when the scope ends, rolling back to it first unless committed.
-class RowSavepoint {
-public:
-    explicit RowSavepoint(db::Transaction &tr) : m_tr(tr) { m_tr.savepoint(name()); }
-    ~RowSavepoint()
-    {
-        try {
-            if (!m_kept)
-                m_tr.rollbackToSavepoint(name());
-            m_tr.releaseSavepoint(name());
-        } catch (...) {
-            // The statement's own failure is what the caller reports.
-        }
-    }
-    RowSavepoint(const RowSavepoint &) = delete;
-    RowSavepoint &operator=(const RowSavepoint &) = delete;
-    void keep() { m_kept = true; }
 
-private:
-    static QString name() { return QStringLiteral("DS_ROW_WRITE"); }
-    db::Transaction &m_tr;
-    bool m_kept = false;
-};
 
 } // namespace
 
@@ -990,7 +969,7 @@ void DataSet::writeInsert(WritePlan &plan)
 
 void DataSet::runKeyless(db::Query &q, const QString &what)
 {
-    RowSavepoint sp(m_tr);
+    db::Savepoint sp(m_tr, QStringLiteral("DS_ROW_WRITE"));
     q.execute();
     const qint64 n = q.rowsAffected();
     if (n == 1) {

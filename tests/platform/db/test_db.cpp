@@ -4,6 +4,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Savepoint.h"
 #include "platform/db/Script.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,39 @@ TEST(Transaction, SavepointUndoesOnlyWhatCameAfterIt)
     EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = 'SONRA'").toInt(), 0);
     EXPECT_EQ(t.scalar("SELECT N_STOK_KODU FROM T_AYAR").toInt(), 0);
     EXPECT_THROW(tr.savepoint("X; DROP TABLE T_STOK"), db::DbError);
+}
+
+TEST(Savepoint, ScopeUndoesUnlessKeptAndRearmsAfterACommit)
+{
+    TestDatabase t;
+    auto &tr = t.transaction();
+    const auto groups = [&](const char *g) {
+        return t.scalar("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = :G", {{"G", g}}).toInt();
+    };
+    {
+        db::Savepoint sp(tr, "KART");
+        t.exec("INSERT INTO P_STOK_GRUBU (GRUBU) VALUES ('GERI')");
+    }
+    {
+        db::Savepoint sp(tr, "KART");
+        t.exec("INSERT INTO P_STOK_GRUBU (GRUBU) VALUES ('KALIR')");
+        sp.keep();
+    }
+    EXPECT_EQ(groups("GERI"), 0);
+    EXPECT_EQ(groups("KALIR"), 1);
+
+    {
+        db::Savepoint sp(tr, "KART");
+        t.exec("INSERT INTO P_STOK_GRUBU (GRUBU) VALUES ('SAKLI')");
+        tr.commitRetaining();  // ends every savepoint
+        sp.rearm();
+        t.exec("INSERT INTO P_STOK_GRUBU (GRUBU) VALUES ('SONRA')");
+        sp.rollback();
+        EXPECT_TRUE(sp.isArmed());
+    }
+    EXPECT_EQ(groups("SAKLI"), 1);
+    EXPECT_EQ(groups("SONRA"), 0);
+    EXPECT_THROW(db::Savepoint(tr, "X; DROP TABLE T_STOK"), db::DbError);
 }
 
 TEST(Transaction, ConflictWithAnotherConnectionFailsAtOnce)
