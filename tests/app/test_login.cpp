@@ -6,6 +6,7 @@
 
 #include "app/U_AnaMenu.h"
 #include "app/U_F_Giris.h"
+#include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/Sifre.h"
 #include "data/U_DB.h"
@@ -38,7 +39,7 @@ protected:
 
     void SetUp() override
     {
-        params.database = dir.filePath(QStringLiteral("shop.fdb"));
+        params = defaultConnectParams(dir.filePath(QStringLiteral("shop.fdb")));
         dorvika::createDatabase(params);
         ui::setProgramDir(dir.path());
         writeDatabaseTxt({params.database, QStringLiteral("/baska/kasa.fdb"), QStringLiteral("sunucu:/veri/dukkan.fdb")});
