@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+#include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FbStatus.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-
-#include <firebird/Interface.h>
 
 #include <QDate>
 #include <QDir>
@@ -171,50 +171,36 @@ QString markerPath(const QString &path)
     return path + QStringLiteral(".ok");
 }
 
-db::ConnectParams paramsFor(const QString &path)
-{
-    db::ConnectParams p;
-    p.database = path;
-    return p;
-}
-
 // Sets what the database header keeps about storage, as gfix does. Generation leaves writes
 // to the OS and gets a cache that holds its working set, which makes it about three times
 // faster; the file then gets the usual settings back so that benchmarks see what a shop sees.
 void setFastStorage(const QString &path, bool fast)
 {
     using namespace Firebird;
-    const db::ConnectParams params = paramsFor(path);
+    const db::ConnectParams params = defaultConnectParams(path);
     const QByteArray user = params.user.toUtf8(), password = params.password.toUtf8(), file = path.toUtf8();
-    CheckStatusWrapper st(db::master()->getStatus());
-    IXpbBuilder *dpb = db::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    db::Status st;
+    db::FbPtr<IXpbBuilder> dpb(db::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
+    st.check();
     dpb->insertString(&st, isc_dpb_user_name, user.constData());
     dpb->insertString(&st, isc_dpb_password, password.constData());
     dpb->insertInt(&st, isc_dpb_force_write, fast ? 0 : 1);
     dpb->insertInt(&st, isc_dpb_set_page_buffers, fast ? 50000 : 0);  // 0: the server's default
-    IProvider *provider = db::master()->getDispatcher();
-    IAttachment *att = nullptr;
-    if (!(st.getState() & IStatus::STATE_ERRORS))
-        att = provider->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-    if (att)
-        att->detach(&st);
-    provider->release();
-    dpb->dispose();
-    if (st.getState() & IStatus::STATE_ERRORS) {
-        const db::DbError error = db::DbError::fromStatus(&st);
-        st.dispose();
-        throw error;
-    }
-    st.dispose();
+    st.check();
+    db::FbPtr<IProvider> provider(db::master()->getDispatcher());
+    db::FbPtr<IAttachment> att(provider->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+    st.check();
+    att->detach(&st);
+    st.checkFreed(att);
 }
 
 class Generator {
 public:
     explicit Generator(const QString &path) : m_tr(m_conn)
     {
-        dorvika::createDatabase(paramsFor(path));
+        dorvika::createDatabase(defaultConnectParams(path));
         setFastStorage(path, true);
-        m_conn.open(paramsFor(path));
+        m_conn.open(defaultConnectParams(path));
         m_tr.start();
     }
 
@@ -501,7 +487,7 @@ bool reuse(const QString &path, BenchDatabase &out)
     out.coldStock = f[3].toInt();
     try {
         db::Connection conn;
-        conn.open(paramsFor(path));
+        conn.open(defaultConnectParams(path));
         db::Transaction tr(conn, db::Transaction::ReadOnly);
         tr.start();
         db::Query q(tr);
@@ -576,9 +562,7 @@ int runBenchmarks(int argc, char **argv)
         s.data = benchDatabase();
         if (s.data.generationSeconds > 0)
             std::printf("bench data generated in %.1f s\n", s.data.generationSeconds);
-        db::ConnectParams params;
-        params.database = s.data.path;
-        s.conn.open(params);
+        s.conn.open(defaultConnectParams(s.data.path));
         s.tr.start();
         session = &s;
         benchmark::RunSpecifiedBenchmarks();

@@ -13,6 +13,7 @@
 
 #include "BenchData.h"
 
+#include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
 #include "platform/db/Query.h"
@@ -215,9 +216,7 @@ int main(int argc, char **argv)
     }
     {
         TDM dm;
-        db::ConnectParams p;
-        p.database = copy;
-        dm.connectTo(p);
+        dm.connectTo(defaultConnectParams(copy));
         addMissingStockIndexes(dm);
         dm.T_Ayar->open();
         dm.Q_Firma->open();

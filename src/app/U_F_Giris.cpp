@@ -9,7 +9,6 @@
 #include "platform/ui/Msg.h"
 #include "platform/ui/ProgramDir.h"
 
-#include <ibase.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -91,7 +90,7 @@ bool TF_Giris::connectDatabase()
         return true;
     } catch (const db::DbError &e) {
         // The user may pick another database from the box and try again, or leave.
-        const QString hint = e.hasCode(isc_already_opened)
+        const QString hint = e.isFileInUse()
             ? QStringLiteral("Bu veritabanı dosyası başka bir programda açık. O programı kapatın; birden çok kasa "
                              "için veritabanını bir Firebird sunucusundan açın.")
             : QStringLiteral("Veritabanı yolunu database.txt dosyasında denetleyin ya da listeden başka bir "
@@ -148,8 +147,8 @@ void TF_Giris::cxButton1Click()
         const QString stored = users->fieldByName(QStringLiteral("SIFRE"))->asString();
         if (!sifre::verify(password, stored))
             Msg::stop(QStringLiteral("Şifre hatalı"));
-        if (!sifre::isHash(stored)) {
-            // An old clear-text password is replaced by its hash at its first use.
+        if (sifre::needsRehash(stored)) {
+            // A clear-text password or an older kind of hash is replaced at its first use.
             users->edit();
             users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(password));
             users->post();

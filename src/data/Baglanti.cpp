@@ -2,9 +2,19 @@
 
 #include <QSettings>
 
-db::ConnectParams readConnectionSettings(const QString &programDir)
+db::ConnectParams defaultConnectParams(const QString &database)
 {
     db::ConnectParams p;
+    p.database = database;
+    p.user = QStringLiteral("NPQOVW");
+    p.password = QStringLiteral("plumbfrog");
+    p.charset = QStringLiteral("WIN1254");
+    return p;
+}
+
+db::ConnectParams readConnectionSettings(const QString &programDir)
+{
+    db::ConnectParams p = defaultConnectParams();
     QSettings ini(programDir + QStringLiteral("/baglanti.ini"), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Baglanti"));
     p.user = ini.value(QStringLiteral("Kullanici"), p.user).toString();

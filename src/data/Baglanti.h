@@ -1,12 +1,22 @@
 #pragma once
 
-// Connection settings beside the program, in "baglanti.ini":
+// How the program connects to its database.
+//
+// The program's own database user unless the settings name another. A database belongs to the
+// user that made it, so databases are made with this user too: through the embedded engine no
+// other user may read the tables. Text goes over the connection in the shop's Turkish code page.
+//
+// The settings live beside the program, in "baglanti.ini":
 //   [Baglanti]
 //   Kullanici=...      database user
 //   Sifre=...          its password
 //   KarakterSeti=...   connection character set
-// A missing file or key keeps the program's defaults (db::ConnectParams).
+// A missing file or key keeps the defaults.
 
 #include "platform/db/Connection.h"
 
+// The default connection to `database`: user "NPQOVW", its password, character set WIN1254.
+db::ConnectParams defaultConnectParams(const QString &database = QString());
+
+// The defaults overridden by the program folder's baglanti.ini (no database named).
 db::ConnectParams readConnectionSettings(const QString &programDir);

@@ -75,7 +75,8 @@ void createDatabase(const db::ConnectParams &params)
         throw db::DbError(QStringLiteral("Dosya zaten var, üzerine yazılmadı: %1").arg(params.database));
 
     db::Connection conn;
-    conn.create(params);
+    // Text columns default to the Turkish code page the shop's data is kept in.
+    conn.create(params, QStringLiteral("WIN1254"));
     try {
         db::Transaction tr(conn);
         tr.start();

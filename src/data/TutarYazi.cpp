@@ -1,9 +1,8 @@
 #include "data/TutarYazi.h"
 
-#include <array>
+#include "platform/dataset/Format.h"
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -21,46 +20,14 @@ const char *const kRanks[8] = {"KatTrilyar", "Trilyar", "KatTrilyon", "Trilyon",
 
 // |x| rounded to a whole number, as exactly 24 decimal digits padded with
 // zeros; empty if x is not finite or does not fit in 24 digits.
-// The value is first taken to 18 significant decimal digits and then rounded
-// half-up on that decimal text, so a binary value that is a hair below .5
-// (or a hair below a whole number, like 55.99999999999) rounds the way its
-// printed form says.
+// The rounding is judged on 18 significant decimal digits, so a binary value
+// that is a hair below .5 (or a hair below a whole number, like
+// 55.99999999999) rounds the way its printed form says.
 std::string roundedDigits(long double x)
 {
     if (!std::isfinite(x))
         return {};
-    char buf[64];
-    // d.ddddddddddddddddde±XX: 18 significant digits, correctly rounded by the C library.
-    std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(x));
-    std::string mantissa;
-    mantissa += buf[0];
-    mantissa.append(buf + 2, 17);
-    const int exponent = std::atoi(buf + 20);  // buf[19] is 'e'
-
-    std::string whole;
-    int next = 0;  // the first digit after the decimal point
-    if (exponent < 0) {
-        whole = "0";
-        if (exponent == -1)
-            next = mantissa[0] - '0';
-    } else {
-        if (exponent + 1 > kDigits)
-            return {};
-        for (int i = 0; i <= exponent; ++i)
-            whole += i < int(mantissa.size()) ? mantissa[i] : '0';
-        if (exponent + 1 < int(mantissa.size()))
-            next = mantissa[exponent + 1] - '0';
-    }
-
-    if (next >= 5) {
-        int i = int(whole.size()) - 1;
-        for (; i >= 0 && whole[i] == '9'; --i)
-            whole[i] = '0';
-        if (i >= 0)
-            ++whole[i];
-        else
-            whole.insert(whole.begin(), '1');
-    }
+    const std::string whole = ds::roundDecimal(x, 0, 18).intDigits;
     if (int(whole.size()) > kDigits)
         return {};
     return std::string(kDigits - whole.size(), '0') + whole;

@@ -43,7 +43,8 @@ CREATE TABLE T_AYAR (
     SAVE_KULLANICI_SIFRE VARCHAR(20)
 );
 
-/* SIFRE holds a salted password hash: "pbkdf2_sha256$iterations$salt$hash" (base64). */
+/* SIFRE holds a password hash: a libsodium Argon2id string, or in older rows a salted
+   "pbkdf2_sha256$iterations$salt$hash" (base64) that the login replaces. */
 CREATE TABLE T_KULLANICI (
     ID                  INTEGER NOT NULL,
     ADI                 VARCHAR(20),
@@ -677,7 +678,8 @@ VALUES ('True', 'True', 'True',
         NULL, 0, 'Stok Adı', 'İçerir', '#,##0.###', '###,###,##0.00',
         NULL, 'ADET', 18, 'False', NULL, NULL);
 
-/* The built-in user Admin; the password is 6194, kept only as its salted hash. */
+/* The built-in user Admin; the password is 6194, kept only as its salted hash (replaced by an
+   Argon2id one at the first login). */
 INSERT INTO T_KULLANICI (ID, ADI, SIFRE)
 VALUES (GEN_ID(T_KULLANICI_ID_GEN, 1), 'Admin',
         'pbkdf2_sha256$120000$XYo8ceL5Swahx9Po8gtqlA==$OAycC3ESpoHnb59sxpVIWQWj2hzR+7KQgA3m6LqHKEA=');

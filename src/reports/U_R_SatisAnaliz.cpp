@@ -2,6 +2,8 @@
 #include "ui_U_R_SatisAnaliz.h"
 
 #include "data/U_DB.h"
+#include "platform/report/Designer.h"
+#include "platform/report/Preview.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ProgramDir.h"
 #include "reports/RaporFiltre.h"
@@ -58,7 +60,7 @@ void TR_SatisAnaliz::bOnizleClick()
     q->open();
     loadTemplate();
     DM->rSatisAnaliz->prepare();
-    DM->rSatisAnaliz->showPreview(this);
+    rpt::showPreview(*DM->rSatisAnaliz, this);
 }
 
 // The designer sees every valid sale line of the company.
@@ -67,7 +69,7 @@ void TR_SatisAnaliz::bDizaynClick()
     baseStatement();
     DM->SQL->open();
     loadTemplate();
-    DM->rSatisAnaliz->design(this);
+    rpt::design(*DM->rSatisAnaliz, this);
 }
 
 void TR_SatisAnaliz::bCikisClick()

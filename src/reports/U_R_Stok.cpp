@@ -2,6 +2,8 @@
 #include "ui_U_R_Stok.h"
 
 #include "data/U_DB.h"
+#include "platform/report/Designer.h"
+#include "platform/report/Preview.h"
 #include "reports/RaporFiltre.h"
 
 TR_Stok::TR_Stok(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::R_Stok>())
@@ -45,13 +47,13 @@ void TR_Stok::bOnizleClick()
         q->sql() << QStringLiteral("ORDER BY STOK_ADI ");
     q->open();
     DM->r_Stok->prepare();
-    DM->r_Stok->showPreview(this);
+    rpt::showPreview(*DM->r_Stok, this);
 }
 
 // The designer sees whatever rows the query last held.
 void TR_Stok::bDizaynClick()
 {
-    DM->r_Stok->design(this);
+    rpt::design(*DM->r_Stok, this);
 }
 
 void TR_Stok::bCikisClick()

@@ -7,6 +7,7 @@
 // The user and password come from ISC_USER and ISC_PASSWORD when set; otherwise the program's
 // own database user makes (and so owns) the database.
 
+#include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "platform/db/DbError.h"
 
@@ -27,8 +28,7 @@ int main(int argc, char **argv)
     }
 
     db::useLockDirOfUser();
-    db::ConnectParams params;
-    params.database = args[2];
+    db::ConnectParams params = defaultConnectParams(args[2]);
     if (qEnvironmentVariableIsSet("ISC_USER"))
         params.user = qEnvironmentVariable("ISC_USER");
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))

@@ -6,6 +6,7 @@
 
 #include "app/U_AnaMenu.h"
 #include "app/U_F_Giris.h"
+#include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/Sifre.h"
 #include "data/U_DB.h"
@@ -38,7 +39,7 @@ protected:
 
     void SetUp() override
     {
-        params.database = dir.filePath(QStringLiteral("shop.fdb"));
+        params = defaultConnectParams(dir.filePath(QStringLiteral("shop.fdb")));
         dorvika::createDatabase(params);
         ui::setProgramDir(dir.path());
         writeDatabaseTxt({params.database, QStringLiteral("/baska/kasa.fdb"), QStringLiteral("sunucu:/veri/dukkan.fdb")});
@@ -201,13 +202,25 @@ TEST_F(Login, EnterInEitherBoxLogsIn)
 
 TEST_F(Login, OldClearPasswordIsAcceptedOnceAndHashed)
 {
-    sql("UPDATE T_KULLANICI SET SIFRE = 'eski' WHERE ADI = 'Admin'");
-    auto w = open();
-    logIn(*w, "Admin", "eski");
-    ASSERT_TRUE(w->loggedIn());
-    const QString stored = dm->Q_Kullanici->fieldByName("SIFRE")->asString();
-    EXPECT_TRUE(sifre::isHash(stored));
-    EXPECT_TRUE(sifre::verify("eski", stored));
+    // The seeded Admin row holds an older PBKDF2 hash of 6194; "eski" stands for a clear value.
+    const struct {
+        const char *stored;  // nullptr: the seeded row as it is
+        const char *password;
+    } cases[] = {{nullptr, "6194"}, {"eski", "eski"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.password);
+        if (c.stored)
+            sql("UPDATE T_KULLANICI SET SIFRE = :S WHERE ADI = 'Admin'", {{"S", QString::fromLatin1(c.stored)}});
+        auto w = open();
+        logIn(*w, "Admin", c.password);
+        ASSERT_TRUE(w->loggedIn());
+        const QString stored = dm->Q_Kullanici->fieldByName("SIFRE")->asString();
+        EXPECT_TRUE(sifre::isHash(stored));
+        EXPECT_FALSE(sifre::needsRehash(stored));
+        EXPECT_TRUE(sifre::verify(c.password, stored));
+        w.reset();
+        dm.reset();  // commits, so the next case can change the row
+    }
 }
 
 TEST_F(Login, FailedConnectionLetsTheUserPickAnotherDatabase)

@@ -4,6 +4,7 @@
 #include "ModalDriver.h"
 #include "DataModuleTest.h"
 
+#include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "app/U_AnaMenu.h"
 #include "data/U_DB.h"
@@ -313,8 +314,7 @@ TEST(ReportMenu, RaporOpensTheStockReportAndTheSalesAnalysis)
 {
     ScriptedResponder boxes;
     QTemporaryDir dir;
-    db::ConnectParams params;
-    params.database = dir.filePath(QStringLiteral("shop.fdb"));
+    const db::ConnectParams params = defaultConnectParams(dir.filePath(QStringLiteral("shop.fdb")));
     dorvika::createDatabase(params);
     ui::setProgramDir(dir.path());
     {

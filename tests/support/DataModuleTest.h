@@ -6,6 +6,7 @@
 
 #include "ScriptedResponder.h"
 
+#include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
 #include "platform/ui/ProgramDir.h"
@@ -29,7 +30,7 @@ protected:
     {
         prepareProgramDir();
         ui::setProgramDir(dir.path());
-        params.database = dir.filePath(QStringLiteral("shop.fdb"));
+        params = defaultConnectParams(dir.filePath(QStringLiteral("shop.fdb")));
         dorvika::createDatabase(params);
         dm = std::make_unique<TDM>();
         dm->connectTo(params);

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "data/Baglanti.h"
 #include "data/Schema.h"
 
 #include <stdexcept>
@@ -8,7 +9,7 @@ TestDatabase::TestDatabase()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
-    m_params.database = m_dir.filePath(QStringLiteral("test.fdb"));
+    m_params = defaultConnectParams(m_dir.filePath(QStringLiteral("test.fdb")));
     dorvika::createDatabase(m_params);
     m_conn = std::make_unique<db::Connection>();
     m_conn->open(m_params);

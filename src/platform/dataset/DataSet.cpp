@@ -1,13 +1,13 @@
 #include "platform/dataset/DataSet.h"
 
 #include "platform/dataset/DataSource.h"
+#include "platform/dataset/Format.h"
 #include "platform/dataset/TableInfo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QThread>
 #include <QTimer>
 
@@ -17,9 +17,6 @@
 namespace ds {
 
 namespace {
-
-// How many rows a grid or a search reads from the cursor at a time.
-constexpr int kFetchBatch = 256;
 
 FieldType fieldType(db::ColumnType t)
 {
@@ -45,14 +42,6 @@ QString normalizeName(const QString &name)
         return t.mid(1, t.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return t.toUpper();
 }
-
-QString turkishUpper(const QString &s)
-{
-    static const QLocale tr(QLocale::Turkish, QLocale::Turkey);
-    return tr.toUpper(s);
-}
-
-
 
 } // namespace
 

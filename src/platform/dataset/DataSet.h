@@ -23,6 +23,9 @@ class Transaction;
 
 namespace ds {
 
+// How many rows a grid or a search reads from the cursor at a time.
+inline constexpr int kFetchBatch = 256;
+
 class DataSource;
 struct TableInfo;
 struct WritePlan;

@@ -4,10 +4,6 @@
 
 namespace ds {
 
-namespace {
-constexpr int kFetchBatch = 256;
-}
-
 DataSetModel::DataSetModel(DataSource *source, QObject *parent) : QAbstractTableModel(parent), m_source(source)
 {
     attach();

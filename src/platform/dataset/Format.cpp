@@ -4,7 +4,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace ds {
@@ -90,46 +94,10 @@ NumberSection parseSection(const QString &s)
     return out;
 }
 
-// |value| rounded half away from zero to `frac` decimals, as integer and fraction digits,
-// worked on the 15-significant-digit decimal form so that binary noise does not decide.
-void roundDecimal(double value, int frac, std::string &intPart, std::string &fracPart)
-{
-    const QByteArray e = QByteArray::number(std::fabs(value), 'e', 14);  // d.dddddddddddddde±xx
-    std::string digits;
-    digits += e[0];
-    digits += e.mid(2, 14).toStdString();
-    const int exp = e.mid(e.indexOf('e') + 1).toInt();
-    const int keep = exp + 1 + frac;  // digits kept, counted from the first significant one
-    std::string kept;
-    bool up = false;
-    if (keep >= 0) {
-        kept = digits.substr(0, size_t(std::min(keep, 15)));
-        if (keep > 15)
-            kept.append(size_t(keep - 15), '0');
-        up = keep < 15 && digits[size_t(keep)] >= '5';
-    }
-    if (up) {
-        int i = int(kept.size()) - 1;
-        while (i >= 0 && kept[size_t(i)] == '9')
-            kept[size_t(i--)] = '0';
-        if (i < 0)
-            kept.insert(kept.begin(), '1');
-        else
-            ++kept[size_t(i)];
-    }
-    if (int(kept.size()) < frac)
-        kept.insert(0, size_t(frac - int(kept.size())), '0');
-    const size_t intDigits = kept.size() - size_t(frac);
-    intPart = kept.substr(0, intDigits);
-    fracPart = kept.substr(intDigits);
-    const size_t nz = intPart.find_first_not_of('0');
-    intPart.erase(0, nz == std::string::npos ? intPart.size() : nz);
-}
-
 QString renderSection(const NumberSection &sec, double value, bool minusSign, bool *isZero)
 {
-    std::string ip, fp;
-    roundDecimal(value, sec.fracMax, ip, fp);
+    const RoundedDecimal r = roundDecimal(value, sec.fracMax);
+    std::string ip = r.intDigits, fp = r.fracDigits;
     *isZero = ip.empty() && fp.find_first_not_of('0') == std::string::npos;
     if (int(ip.size()) < sec.intMin)
         ip.insert(0, size_t(sec.intMin - int(ip.size())), '0');
@@ -162,6 +130,47 @@ const QLocale &turkish()
 }
 
 } // namespace
+
+QString turkishUpper(const QString &text)
+{
+    return turkish().toUpper(text);
+}
+
+RoundedDecimal roundDecimal(long double value, int fracDigits, int significantDigits)
+{
+    // d.ddd...e±xx with the significant digits, correctly rounded by the C library.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*Le", significantDigits - 1, std::fabs(value));
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, size_t(significantDigits - 1));
+    const int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    const int keep = exp + 1 + fracDigits;  // digits kept, counted from the first significant one
+    std::string kept;
+    bool up = false;
+    if (keep >= 0) {
+        kept = digits.substr(0, size_t(std::min(keep, significantDigits)));
+        if (keep > significantDigits)
+            kept.append(size_t(keep - significantDigits), '0');
+        up = keep < significantDigits && digits[size_t(keep)] >= '5';
+    }
+    if (up) {
+        int i = int(kept.size()) - 1;
+        while (i >= 0 && kept[size_t(i)] == '9')
+            kept[size_t(i--)] = '0';
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[size_t(i)];
+    }
+    if (int(kept.size()) < fracDigits)
+        kept.insert(0, size_t(fracDigits - int(kept.size())), '0');
+    const size_t intDigits = kept.size() - size_t(fracDigits);
+    RoundedDecimal out{kept.substr(0, intDigits), kept.substr(intDigits)};
+    const size_t nz = out.intDigits.find_first_not_of('0');
+    out.intDigits.erase(0, nz == std::string::npos ? out.intDigits.size() : nz);
+    return out;
+}
 
 QString formatFloat(const QString &pattern, double value)
 {

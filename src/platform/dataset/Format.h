@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <optional>
+#include <string>
 
 namespace ds {
 
@@ -48,5 +49,18 @@ std::optional<QDate> parseDateText(const QString &text);
 std::optional<QTime> parseTimeText(const QString &text);
 // A date, optionally followed by a blank (or 'T') and a time.
 std::optional<QDateTime> parseDateTimeText(const QString &text);
+
+// Upper case by Turkish rules: i -> İ, ı -> I.
+QString turkishUpper(const QString &text);
+
+// |value| rounded half away from zero to `fracDigits` decimals, judged on its decimal form with
+// `significantDigits` significant digits so that binary noise does not decide (1.005 -> 1.01,
+// 55.99999999999 -> 56): the integer digits without leading zeros ("" for zero) and exactly
+// `fracDigits` fraction digits. Digits beyond the significant ones count as zeros.
+struct RoundedDecimal {
+    std::string intDigits;
+    std::string fracDigits;
+};
+RoundedDecimal roundDecimal(long double value, int fracDigits, int significantDigits = 15);
 
 } // namespace ds

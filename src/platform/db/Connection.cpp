@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/FbStatus.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -29,34 +30,24 @@ IUtil *util()
 
 namespace {
 
-// RAII holder for an XPB builder.
-struct Xpb {
-    explicit Xpb(unsigned kind)
-    {
-        CheckStatusWrapper st(master()->getStatus());
-        b = util()->getXpbBuilder(&st, kind, nullptr, 0);
-        if (st.getState() & IStatus::STATE_ERRORS)
-            throw DbError::fromStatus(&st);
-        st.dispose();
-    }
-    ~Xpb() { b->dispose(); }
-    IXpbBuilder *b;
-};
-
-void check(CheckStatusWrapper &st)
+FbPtr<IXpbBuilder> newXpb(unsigned kind)
 {
-    if (st.getState() & IStatus::STATE_ERRORS)
-        throw DbError::fromStatus(&st);
+    Status st;
+    FbPtr<IXpbBuilder> b(util()->getXpbBuilder(&st, kind, nullptr, 0));
+    st.check();
+    return b;
 }
 
 } // namespace
+
+Connection::Connection() = default;
 
 Connection::~Connection()
 {
     try {
         close();
     } catch (...) {
-        // A destructor must not throw; the attachment is gone with the process anyway.
+        // A destructor must not throw; the attachment is released all the same.
     }
 }
 
@@ -64,50 +55,44 @@ IAttachment *Connection::attachment() const
 {
     if (!m_att)
         throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    return m_att;
+    return m_att.get();
 }
 
 void Connection::open(const ConnectParams &params)
 {
-    attach(params, false, 0);
+    attach(params, nullptr, 0);
 }
 
-void Connection::create(const ConnectParams &params, int pageSize)
+void Connection::create(const ConnectParams &params, const QString &databaseCharset, int pageSize)
 {
-    attach(params, true, pageSize);
+    attach(params, &databaseCharset, pageSize);
 }
 
-void Connection::attach(const ConnectParams &params, bool create, int pageSize)
+void Connection::attach(const ConnectParams &params, const QString *createCharset, int pageSize)
 {
     close();
-    CheckStatusWrapper st(master()->getStatus());
-    Xpb dpb(IXpbBuilder::DPB);
+    Status st(params.charset);
+    FbPtr<IXpbBuilder> dpb = newXpb(IXpbBuilder::DPB);
     const QByteArray user = params.user.toUtf8();
     const QByteArray password = params.password.toUtf8();
     const QByteArray charset = params.charset.toUtf8();
-    dpb.b->insertString(&st, isc_dpb_user_name, user.constData());
-    dpb.b->insertString(&st, isc_dpb_password, password.constData());
-    dpb.b->insertString(&st, isc_dpb_lc_ctype, charset.constData());
-    dpb.b->insertInt(&st, isc_dpb_sql_dialect, 3);
-    if (create) {
-        dpb.b->insertString(&st, isc_dpb_set_db_charset, "WIN1254");
-        dpb.b->insertInt(&st, isc_dpb_page_size, pageSize);
+    dpb->insertString(&st, isc_dpb_user_name, user.constData());
+    dpb->insertString(&st, isc_dpb_password, password.constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, charset.constData());
+    dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    if (createCharset) {
+        dpb->insertString(&st, isc_dpb_set_db_charset, createCharset->toUtf8().constData());
+        dpb->insertInt(&st, isc_dpb_page_size, pageSize);
     }
-    check(st);
+    st.check();
 
     const QByteArray path = params.database.toUtf8();
-    IProvider *prov = master()->getDispatcher();
-    IAttachment *att = create
-        ? prov->createDatabase(&st, path.constData(), dpb.b->getBufferLength(&st), dpb.b->getBuffer(&st))
-        : prov->attachDatabase(&st, path.constData(), dpb.b->getBufferLength(&st), dpb.b->getBuffer(&st));
-    prov->release();
-    if (st.getState() & IStatus::STATE_ERRORS) {
-        DbError err = DbError::fromStatus(&st, params.charset);
-        st.dispose();
-        throw err;
-    }
-    st.dispose();
-    m_att = att;
+    FbPtr<IProvider> prov(master()->getDispatcher());
+    FbPtr<IAttachment> att(createCharset
+        ? prov->createDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st))
+        : prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+    st.check();
+    m_att = std::move(att);
     m_params = params;
     m_bytesPerChar.clear();
 }
@@ -116,32 +101,19 @@ void Connection::close()
 {
     if (!m_att)
         return;
-    CheckStatusWrapper st(master()->getStatus());
-    m_att->detach(&st);
-    if (st.getState() & IStatus::STATE_ERRORS) {
-        // Detach failed (for example a transaction is still active): release anyway so
-        // the object does not leak, then report.
-        DbError err = DbError::fromStatus(&st, m_params.charset);
-        m_att->release();
-        m_att = nullptr;
-        st.dispose();
-        throw err;
-    }
-    m_att = nullptr;
-    st.dispose();
+    // A detach that fails (a transaction still active, say) is reported, but the attachment is
+    // released all the same so that the object does not leak.
+    FbPtr<IAttachment> att = std::move(m_att);
+    Status st(m_params.charset);
+    att->detach(&st);
+    st.checkFreed(att);
 }
 
 void Connection::drop()
 {
-    CheckStatusWrapper st(master()->getStatus());
+    Status st(m_params.charset);
     attachment()->dropDatabase(&st);
-    if (st.getState() & IStatus::STATE_ERRORS) {
-        DbError err = DbError::fromStatus(&st, m_params.charset);
-        st.dispose();
-        throw err;
-    }
-    m_att = nullptr;
-    st.dispose();
+    st.checkFreed(m_att);
 }
 
 void useLockDirOfUser()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/FbPtr.h"
+
 #include <QHash>
 #include <QString>
 
@@ -15,12 +17,10 @@ struct ConnectParams {
     // Anything the Firebird client accepts: "/path/file.fdb" opens the file with the embedded
     // engine, "host:/path/file.fdb" goes through a server.
     QString database;
-    // The program's own database user unless the connection settings name another. A database
-    // belongs to the user that made it, so databases are made with this user too: through the
-    // embedded engine no other user may read the tables.
-    QString user = QStringLiteral("NPQOVW");
-    QString password = QStringLiteral("plumbfrog");
-    QString charset = QStringLiteral("WIN1254");
+    QString user;
+    QString password;
+    // The connection character set: statement text and Firebird's messages are in it.
+    QString charset = QStringLiteral("UTF8");
 };
 
 Firebird::IMaster *master();
@@ -29,19 +29,20 @@ Firebird::IUtil *util();
 // One attachment to a database, SQL dialect 3. Not copyable; detaches when destroyed.
 class Connection {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
     void open(const ConnectParams &params);
-    // Creates a new database file (default character set WIN1254) and stays attached to it.
-    void create(const ConnectParams &params, int pageSize = 8192);
+    // Creates a new database file whose text columns default to `databaseCharset` and stays
+    // attached to it.
+    void create(const ConnectParams &params, const QString &databaseCharset, int pageSize = 8192);
     void close();
     // Deletes the attached database. Used to leave nothing behind when creation fails.
     void drop();
 
-    bool isOpen() const { return m_att != nullptr; }
+    bool isOpen() const { return bool(m_att); }
     const ConnectParams &params() const { return m_params; }
     Firebird::IAttachment *attachment() const;
 
@@ -49,9 +50,9 @@ public:
     int bytesPerChar(unsigned charsetId);
 
 private:
-    void attach(const ConnectParams &params, bool create, int pageSize);
+    void attach(const ConnectParams &params, const QString *createCharset, int pageSize);
 
-    Firebird::IAttachment *m_att = nullptr;
+    FbPtr<Firebird::IAttachment> m_att;
     ConnectParams m_params;
     QHash<unsigned, int> m_bytesPerChar;
 };

@@ -20,6 +20,11 @@ bool DbError::hasCode(long gdsCode) const
     return std::find(m_codes.begin(), m_codes.end(), gdsCode) != m_codes.end();
 }
 
+bool DbError::isFileInUse() const
+{
+    return hasCode(isc_already_opened);
+}
+
 DbError DbError::fromStatus(Firebird::IStatus *status, const QString &charset)
 {
     Firebird::IUtil *util = db::util();

@@ -24,6 +24,9 @@ public:
     const std::vector<long> &gdsCodes() const { return m_codes; }
     bool hasCode(long gdsCode) const;
     int sqlCode() const { return m_sqlCode; }
+    // The database file could not be opened because another program holds it (its own embedded
+    // engine has it open).
+    bool isFileInUse() const;
 
 private:
     QString m_message;

@@ -137,7 +137,7 @@ Query::Query(Transaction &transaction) : m_tr(transaction) {}
 
 Query::~Query()
 {
-    release();
+    freeStatement();
 }
 
 QString Query::charset() const
@@ -145,25 +145,14 @@ QString Query::charset() const
     return m_tr.connection().params().charset;
 }
 
-void Query::release()
+void Query::freeStatement()
 {
-    if (m_rs) {
-        Status st;
-        m_rs->close(&st);
-        if (st.failed())
-            m_rs->release();
-        m_rs = nullptr;
-    }
-    if (m_outMeta) {
-        m_outMeta->release();
-        m_outMeta = nullptr;
-    }
+    close();
+    m_outMeta.reset();
     if (m_stmt) {
         Status st;
         m_stmt->free(&st);
-        if (st.failed())
-            m_stmt->release();
-        m_stmt = nullptr;
+        st.dropFreed(m_stmt);
     }
     m_hasRow = false;
     m_singleton = false;
@@ -171,7 +160,7 @@ void Query::release()
 
 void Query::prepare(const QString &sql)
 {
-    release();
+    freeStatement();
     m_columns.clear();
     m_described.clear();
     m_charsets.clear();
@@ -186,13 +175,13 @@ void Query::prepare(const QString &sql)
     Status st(charset());
     Connection &conn = m_tr.connection();
     const QByteArray text = encodeText(m_named.text, charset());
-    m_stmt = conn.attachment()->prepare(&st, m_tr.handle(), 0, text.constData(), 3,
-                                        IStatement::PREPARE_PREFETCH_METADATA);
+    FbPtr<IStatement> stmt(conn.attachment()->prepare(&st, m_tr.handle(), 0, text.constData(), 3,
+                                                      IStatement::PREPARE_PREFETCH_METADATA));
     st.check();
 
-    IMessageMetadata *desc = m_stmt->getOutputMetadata(&st);
+    FbPtr<IMessageMetadata> desc(stmt->getOutputMetadata(&st));
     st.check();
-    IMetadataBuilder *b = desc->getBuilder(&st);
+    FbPtr<IMetadataBuilder> b(desc->getBuilder(&st));
     st.check();
     const unsigned count = desc->getCount(&st);
     for (unsigned i = 0; i < count; ++i) {
@@ -264,23 +253,23 @@ void Query::prepare(const QString &sql)
         m_columns.push_back(col);
     }
     st.check();
-    m_outMeta = b->getMetadata(&st);
-    b->release();
-    desc->release();
+    FbPtr<IMessageMetadata> outMeta(b->getMetadata(&st));
     st.check();
-    m_outBuf.assign(m_outMeta->getMessageLength(&st), 0);
+    m_outBuf.assign(outMeta->getMessageLength(&st), 0);
     st.check();
     m_out.assign(count, OutColumn());
     for (unsigned i = 0; i < count; ++i) {
         OutColumn &o = m_out[i];
-        o.offset = m_outMeta->getOffset(&st, i);
-        o.nullOffset = m_outMeta->getNullOffset(&st, i);
-        o.type = m_outMeta->getType(&st, i);
-        o.charset = m_outMeta->getCharSet(&st, i) & 0xFF;
-        o.length = m_outMeta->getLength(&st, i);
-        o.subType = unsigned(m_outMeta->getSubType(&st, i));
+        o.offset = outMeta->getOffset(&st, i);
+        o.nullOffset = outMeta->getNullOffset(&st, i);
+        o.type = outMeta->getType(&st, i);
+        o.charset = outMeta->getCharSet(&st, i) & 0xFF;
+        o.length = outMeta->getLength(&st, i);
+        o.subType = unsigned(outMeta->getSubType(&st, i));
     }
     st.check();
+    m_stmt = std::move(stmt);
+    m_outMeta = std::move(outMeta);
 }
 
 bool Query::isSelect() const
@@ -329,27 +318,24 @@ int Query::columnIndex(const QString &name) const
     return -1;
 }
 
-void Query::bindInput(IMessageMetadata *&meta, std::vector<unsigned char> &buffer)
+FbPtr<IMessageMetadata> Query::bindInput(std::vector<unsigned char> &buffer)
 {
     Status st(charset());
-    IMessageMetadata *desc = m_stmt->getInputMetadata(&st);
+    FbPtr<IMessageMetadata> desc(m_stmt->getInputMetadata(&st));
     st.check();
     const unsigned count = desc->getCount(&st);
-    if (count != unsigned(m_named.params.size())) {
-        desc->release();
+    if (count != unsigned(m_named.params.size()))
         throw DbError(QStringLiteral("Parametre sayısı uyuşmuyor: %1").arg(m_sql));
-    }
     if (count == 0) {
-        meta = desc;
         buffer.clear();
-        return;
+        return desc;
     }
 
     // Describe each parameter by the value it gets, so Firebird converts it to what the
     // statement expects; a NULL keeps the described type.
     std::vector<QVariant> vals(count);
     std::vector<QByteArray> texts(count);
-    IMetadataBuilder *b = desc->getBuilder(&st);
+    FbPtr<IMetadataBuilder> b(desc->getBuilder(&st));
     st.check();
     for (unsigned i = 0; i < count; ++i) {
         const QVariant &v = m_values[size_t(m_distinct.indexOf(m_named.params[i]))];
@@ -402,9 +388,7 @@ void Query::bindInput(IMessageMetadata *&meta, std::vector<unsigned char> &buffe
         }
     }
     st.check();
-    desc->release();
-    meta = b->getMetadata(&st);
-    b->release();
+    FbPtr<IMessageMetadata> meta(b->getMetadata(&st));
     st.check();
     buffer.assign(meta->getMessageLength(&st), 0);
 
@@ -457,6 +441,7 @@ void Query::bindInput(IMessageMetadata *&meta, std::vector<unsigned char> &buffe
         }
     }
     st.check();
+    return meta;
 }
 
 void Query::open()
@@ -472,16 +457,13 @@ void Query::open()
         m_hasRow = false;
         return;
     }
-    IMessageMetadata *inMeta = nullptr;
     std::vector<unsigned char> inBuf;
-    bindInput(inMeta, inBuf);
+    const FbPtr<IMessageMetadata> inMeta = bindInput(inBuf);
     Status st(charset());
-    m_rs = m_stmt->openCursor(&st, m_tr.handle(), inMeta, inBuf.empty() ? nullptr : inBuf.data(),
-                              m_outMeta, 0);
-    inMeta->release();
-    if (st.failed())
-        m_rs = nullptr;
+    FbPtr<IResultSet> rs(m_stmt->openCursor(&st, m_tr.handle(), inMeta.get(),
+                                            inBuf.empty() ? nullptr : inBuf.data(), m_outMeta.get(), 0));
     st.check();
+    m_rs = std::move(rs);
     m_hasRow = false;
 }
 
@@ -510,9 +492,7 @@ void Query::close()
         return;
     Status st(charset());
     m_rs->close(&st);
-    if (st.failed())
-        m_rs->release();
-    m_rs = nullptr;
+    st.dropFreed(m_rs);
     m_hasRow = false;
 }
 
@@ -521,14 +501,12 @@ void Query::execute()
     if (!m_stmt)
         throw DbError(QStringLiteral("Sorgu hazırlanmamış."));
     close();
-    IMessageMetadata *inMeta = nullptr;
     std::vector<unsigned char> inBuf;
-    bindInput(inMeta, inBuf);
+    const FbPtr<IMessageMetadata> inMeta = bindInput(inBuf);
     Status st(charset());
     const bool hasOutput = !m_columns.empty() && !isSelect();
-    m_stmt->execute(&st, m_tr.handle(), inMeta, inBuf.empty() ? nullptr : inBuf.data(),
-                    hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuf.data() : nullptr);
-    inMeta->release();
+    m_stmt->execute(&st, m_tr.handle(), inMeta.get(), inBuf.empty() ? nullptr : inBuf.data(),
+                    hasOutput ? m_outMeta.get() : nullptr, hasOutput ? m_outBuf.data() : nullptr);
     st.check();
     m_hasRow = hasOutput;
 }
@@ -629,7 +607,7 @@ QVariant Query::value(int index) const
         Status st(charset());
         ISC_QUAD id;
         std::memcpy(&id, p, sizeof id);
-        IBlob *blob = m_tr.connection().attachment()->openBlob(&st, m_tr.handle(), &id, 0, nullptr);
+        FbPtr<IBlob> blob(m_tr.connection().attachment()->openBlob(&st, m_tr.handle(), &id, 0, nullptr));
         st.check();
         QByteArray data;
         char chunk[16384];
@@ -641,11 +619,9 @@ QVariant Query::value(int index) const
             else
                 break;
         }
-        if (st.failed()) {
-            blob->release();
-            st.check();
-        }
+        st.check();
         blob->close(&st);
+        st.dropFreed(blob);
         if (o.subType == 1)
             return decodeById(data, m_charsets[i]);
         return data;

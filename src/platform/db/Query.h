@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/FbPtr.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -48,7 +50,7 @@ public:
     Query &operator=(const Query &) = delete;
 
     void prepare(const QString &sql);
-    bool isPrepared() const { return m_stmt != nullptr; }
+    bool isPrepared() const { return bool(m_stmt); }
     const QString &sql() const { return m_sql; }
     bool isSelect() const;
 
@@ -66,7 +68,7 @@ public:
     // (RETURNING, EXECUTE PROCEDURE) runs at once and its row comes from the first next().
     void open();
     bool next();
-    bool isOpen() const { return m_rs != nullptr || m_singleton; }
+    bool isOpen() const { return bool(m_rs) || m_singleton; }
     void close();
     // Runs a statement that returns no cursor; a singleton result (RETURNING, EXECUTE
     // PROCEDURE) can then be read with value().
@@ -79,8 +81,9 @@ public:
     Transaction &transaction() const { return m_tr; }
 
 private:
-    void release();
-    void bindInput(Firebird::IMessageMetadata *&meta, std::vector<unsigned char> &buffer);
+    void freeStatement();
+    // The input message for the current parameter values, filled into `buffer`.
+    FbPtr<Firebird::IMessageMetadata> bindInput(std::vector<unsigned char> &buffer);
     QString charset() const;
 
     Transaction &m_tr;
@@ -88,9 +91,9 @@ private:
     NamedSql m_named;
     std::vector<QVariant> m_values;  // per distinct name, parallel to paramNames()
     QStringList m_distinct;
-    Firebird::IStatement *m_stmt = nullptr;
-    Firebird::IResultSet *m_rs = nullptr;
-    Firebird::IMessageMetadata *m_outMeta = nullptr;
+    FbPtr<Firebird::IStatement> m_stmt;
+    FbPtr<Firebird::IResultSet> m_rs;
+    FbPtr<Firebird::IMessageMetadata> m_outMeta;
     std::vector<unsigned char> m_outBuf;
     std::vector<unsigned> m_described;  // described SQL type of each column
     std::vector<unsigned> m_charsets;   // described character set of each column

@@ -16,16 +16,14 @@ Transaction::~Transaction()
         return;
     Status st;
     m_tra->rollback(&st);
-    if (st.failed())
-        m_tra->release();
-    m_tra = nullptr;
+    st.dropFreed(m_tra);
 }
 
 ITransaction *Transaction::handle() const
 {
     if (!m_tra)
         throw DbError(QStringLiteral("İşlem (transaction) başlatılmamış."));
-    return m_tra;
+    return m_tra.get();
 }
 
 void Transaction::start()
@@ -33,34 +31,30 @@ void Transaction::start()
     if (m_tra)
         return;
     Status st(m_conn.params().charset);
-    IXpbBuilder *tpb = util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    FbPtr<IXpbBuilder> tpb(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
     st.check();
     tpb->insertTag(&st, m_mode == ReadOnly ? isc_tpb_read : isc_tpb_write);
     tpb->insertTag(&st, isc_tpb_read_committed);
     tpb->insertTag(&st, isc_tpb_rec_version);
     tpb->insertTag(&st, isc_tpb_nowait);
-    ITransaction *tra = nullptr;
-    if (!st.failed())
-        tra = m_conn.attachment()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-    tpb->dispose();
     st.check();
-    m_tra = tra;
+    FbPtr<ITransaction> tra(m_conn.attachment()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+    st.check();
+    m_tra = std::move(tra);
 }
 
 void Transaction::commit()
 {
     Status st(m_conn.params().charset);
     handle()->commit(&st);
-    st.check();
-    m_tra = nullptr;  // released by a successful commit
+    st.checkFreed(m_tra);
 }
 
 void Transaction::rollback()
 {
     Status st(m_conn.params().charset);
     handle()->rollback(&st);
-    st.check();
-    m_tra = nullptr;
+    st.checkFreed(m_tra);
 }
 
 void Transaction::commitRetaining()

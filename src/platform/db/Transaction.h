@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/FbPtr.h"
+
 #include <QString>
 
 namespace Firebird {
@@ -23,7 +25,7 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     void start();
-    bool isActive() const { return m_tra != nullptr; }
+    bool isActive() const { return bool(m_tra); }
     void commit();
     void rollback();
     // Make durable (or discard) everything so far and keep the transaction open.
@@ -44,7 +46,7 @@ public:
 private:
     Connection &m_conn;
     Mode m_mode;
-    Firebird::ITransaction *m_tra = nullptr;
+    FbPtr<Firebird::ITransaction> m_tra;
 };
 
 } // namespace db

@@ -3,22 +3,6 @@
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 
-namespace rpt {
-
-void Report::showPreview(QWidget *parent)
-{
-    PreviewDialog dialog(*this, parent);
-    dialog.exec();
-}
-
-void Report::design(QWidget *parent)
-{
-    DesignerDialog dialog(*this, parent);
-    dialog.exec();
-}
-
-} // namespace rpt
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -40,6 +24,12 @@ void Report::design(QWidget *parent)
 #include <QVBoxLayout>
 
 namespace rpt {
+
+void design(Report &report, QWidget *parent)
+{
+    DesignerDialog dialog(report, parent);
+    dialog.exec();
+}
 
 namespace {
 constexpr int kUndoDepth = 50;
@@ -233,7 +223,7 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent) : QDialog(parent
     button("bDelete", QStringLiteral("Sil"), [this] { deleteSelected(); });
     button("bPreview", QStringLiteral("Önizle"), [this] {
         m_report.prepare();
-        m_report.showPreview(this);
+        showPreview(m_report, this);
     });
     bar->addStretch();
     button("bClose", QStringLiteral("Kapat"), [this] { accept(); });

@@ -19,6 +19,9 @@ namespace rpt {
 
 class Report;
 
+// The designer over the report's template, modal.
+void design(Report &report, QWidget *parent = nullptr);
+
 class DesignerDialog : public QDialog {
     Q_OBJECT
 public:

@@ -25,6 +25,12 @@ namespace {
 constexpr double kScreenDotsPerMm = 96.0 / 25.4;
 }
 
+void showPreview(Report &report, QWidget *parent)
+{
+    PreviewDialog dialog(report, parent);
+    dialog.exec();
+}
+
 PreviewDialog::PreviewDialog(Report &report, QWidget *parent) : QDialog(parent), m_report(report)
 {
     setObjectName(QStringLiteral("frxPreview"));

@@ -15,6 +15,9 @@ namespace rpt {
 
 class Report;
 
+// The preview of the report's prepared pages, modal.
+void showPreview(Report &report, QWidget *parent = nullptr);
+
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:

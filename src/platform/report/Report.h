@@ -119,10 +119,6 @@ public:
     // The pages as a PDF file; prepares first when nothing is prepared.
     void exportPdf(const QString &path);
 
-    // Modal windows over the prepared pages and over the template.
-    void showPreview(QWidget *parent = nullptr);
-    void design(QWidget *parent = nullptr);
-
     // The moment [Date] and [Time] print; now, unless a test has fixed it.
     void setPrintTime(const QDateTime &t) { m_fixedTime = t; }
 

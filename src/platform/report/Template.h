@@ -82,7 +82,6 @@ QString bandTypeName(BandType type);
 
 // What the designer gives a new page, and the file kind it saves.
 struct DesignerSettings {
-    QString scriptLanguage = QStringLiteral("PascalScript");  // kept for the record; templates run no script
     FontSpec defaultFont;                                   // Arial 10
     QString paperName = QStringLiteral("A4");
     double paperWidth = 210, paperHeight = 297;

@@ -1,15 +1,8 @@
 #include "platform/ui/TurkishUpperCase.h"
 
 #include <QLineEdit>
-#include <QLocale>
 
 namespace ui {
-
-QString turkishUpper(const QString &text)
-{
-    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
-    return turkish.toUpper(text);
-}
 
 TurkishUpperCase::TurkishUpperCase(QObject *parent)
     : QValidator(parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dataset/Format.h"
+
 #include <QString>
 #include <QValidator>
 
@@ -8,7 +10,7 @@ class QLineEdit;
 namespace ui {
 
 // Upper case by Turkish rules: i -> İ, ı -> I.
-QString turkishUpper(const QString &text);
+using ds::turkishUpper;
 
 // Makes a line edit upper-case its text by Turkish rules as it is typed, pasted or dropped;
 // the cursor stays where it was. Text put in by the program is upper-cased as well.

@@ -2,6 +2,8 @@
 
 #include "TestDatabase.h"
 
+#include "data/Baglanti.h"
+#include "data/Schema.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
@@ -12,6 +14,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTime>
 
 using db::Query;
@@ -207,6 +211,49 @@ TEST(Transaction, ConflictWithAnotherConnectionFailsAtOnce)
     }
     // The failed statement left our transaction usable.
     EXPECT_EQ(t.scalar("SELECT FIRMA_ADI FROM T_FIRMA").toString(), QStringLiteral("FİRMAM"));
+}
+
+TEST(Connection, TellsAFileHeldByAnotherProgramFromOtherFailures)
+{
+    QTemporaryDir dir;
+    const db::ConnectParams params = defaultConnectParams(dir.filePath(QStringLiteral("held.fdb")));
+    dorvika::createDatabase(params);
+    // Another process holds the file through its own embedded engine.
+    QProcess holder;
+    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD 'x';\nSELECT 'READY' FROM RDB$DATABASE;\n")
+                     .arg(params.database, params.user).toUtf8());
+    QByteArray said;
+    while (!said.contains("READY") && holder.waitForReadyRead(10000))
+        said += holder.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("READY")) << holder.readAllStandardError().toStdString();
+
+    const struct {
+        const char *what;
+        QString database;
+        bool inUse;
+    } cases[] = {
+        {"held", params.database, true},
+        {"missing", dir.filePath(QStringLiteral("yok.fdb")), false},
+    };
+    for (const auto &c : cases) {
+        db::Connection conn;
+        try {
+            conn.open(defaultConnectParams(c.database));
+            ADD_FAILURE() << c.what << " opened";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.isFileInUse(), c.inUse) << c.what << ": " << e.message().toStdString();
+        }
+        EXPECT_FALSE(conn.isOpen()) << c.what;
+    }
+    holder.closeWriteChannel();
+    holder.waitForFinished();
+
+    // Once the other program lets go, the file opens.
+    db::Connection conn;
+    conn.open(params);
+    EXPECT_TRUE(conn.isOpen());
 }
 
 TEST(Generator, HandsOutIncreasingValues)
