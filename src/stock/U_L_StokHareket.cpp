@@ -12,7 +12,7 @@ TL_StokHareket::TL_StokHareket(QWidget *parent) : QDialog(parent), ui(std::make_
     ui->lStokAdi->bind(DM->Ds_Q_Stok, QStringLiteral("STOK_ADI"));
     ui->lStokKodu->bind(DM->Ds_Q_Stok, QStringLiteral("STOK_KODU"));
     ui->lBakiye->bind(DM->Ds_Q_Stok, QStringLiteral("BAKIYE"));
-    ui->DBNavigator1->setup(DM->Q_SH, {Navigator::First, Navigator::Prior, Navigator::Next, Navigator::Last});
+    ui->DBNavigator1->setup(DM->Q_SH, {ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next, ui::Navigator::Last});
 
     ui::Grid *g = ui->cxGrid1;
     g->setDataSource(DM->Ds_Q_SH);

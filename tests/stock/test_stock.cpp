@@ -13,7 +13,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/ProgramDir.h"
-#include "stock/Navigator.h"
+#include "platform/ui/Navigator.h"
 #include "stock/U_F_Stok.h"
 #include "stock/U_F_Stok_Devir.h"
 #include "stock/U_L_Birim.h"
@@ -716,7 +716,7 @@ TEST_F(Stock, MovementsListEditsOnlyOpeningBalances)
 TEST_F(Stock, GroupAndUnitListsEditTheirTables)
 {
     TL_Grubu groups;
-    auto *nav = child<Navigator>(&groups, "DBNavigator1");
+    auto *nav = child<ui::Navigator>(&groups, "DBNavigator1");
     click(nav, "navInsert");
     f(dm->T_Grubu, "GRUBU")->setAsString(QStringLiteral("GENEL"));  // the seed already has it
     click(nav, "navPost");
@@ -730,7 +730,7 @@ TEST_F(Stock, GroupAndUnitListsEditTheirTables)
 
     boxes.clear();
     TL_Birim units;
-    auto *unav = child<Navigator>(&units, "DBNavigator1");
+    auto *unav = child<ui::Navigator>(&units, "DBNavigator1");
     ASSERT_TRUE(dm->T_Birim->locate("BIRIM", QStringLiteral("KOLİ")));
     boxes.answer(QMessageBox::Cancel);
     click(unav, "navDelete");
