@@ -4,6 +4,7 @@
 
 #include "data/Schema.h"
 #include "data/U_DB.h"
+#include "platform/ui/Window.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -142,7 +143,7 @@ TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)
     dm->Q_Stok_Baslik->edit();
     f(dm->Q_Stok_Baslik, "REC_ID")->setAsInteger(2);
     dm->Q_Stok_Baslik->post();
-    EXPECT_THROW(dm->Q_Stok_Hareket->remove(), ds::Abort);
+    EXPECT_FALSE(ui::Window::guarded([&] { dm->Q_Stok_Hareket->remove(); }));
     EXPECT_EQ(dm->Q_Stok_Hareket->recordCount(), 1);
 
     dm->Q_Perakende_Baslik->open();
@@ -156,7 +157,7 @@ TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)
     dm->Q_Perakende_Baslik->edit();
     f(dm->Q_Perakende_Baslik, "TAHSILAT_TURU_ID")->setAsInteger(1);
     dm->Q_Perakende_Baslik->post();
-    EXPECT_THROW(dm->Q_PH->remove(), ds::Abort);
+    EXPECT_FALSE(ui::Window::guarded([&] { dm->Q_PH->remove(); }));
     EXPECT_EQ(dm->Q_PH->recordCount(), 1);
 
     ASSERT_EQ(boxes.boxes().size(), 2u);

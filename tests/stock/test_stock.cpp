@@ -244,7 +244,7 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
         // The unit cost is the database's own figure for the card (after mode 1's purchase line).
         const double cost = scalar("SELECT BIRIM_MALIYET FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble();
         TL_Stok w;
-        w.setPickerMode(mode);
+        w.setPickerMode(static_cast<PickerMode>(mode));
         QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
         EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_FALSE(dm->Q_Stok->isActive());
@@ -276,7 +276,7 @@ TEST_F(Stock, RetailPickerAddsANewLineEachTime)
     for (int pick = 1; pick <= 2; ++pick) {
         FisDurumu = 1;
         TL_Stok w;
-        w.setPickerMode(3);
+        w.setPickerMode(PickerMode::RetailSale);
         if (pick == 1) {
             QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
         } else {
@@ -320,7 +320,7 @@ TEST_F(Stock, NoFocusedRowDoesNothing)
     f(dm->Q_Stok_Baslik, "TURU_ID")->setAsInteger(1);
     dm->Q_Stok_Baslik->post();
     TL_Stok w;
-    w.setPickerMode(1);
+    w.setPickerMode(PickerMode::EntryDocument);
     typeText(child<QLineEdit>(&w, "eArama"), "yok");
     ASSERT_TRUE(dm->Q_Stok->isEmpty());
     QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
@@ -555,7 +555,7 @@ TEST_F(Stock, AbandonedCardKeepsTheDocumentBehindIt)
     EXPECT_FALSE(dm->T_Grubu->locate("GRUBU", QStringLiteral("YENİ GRUP")));
     // The document's pending header and line are still there, uncommitted.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", baslik}}).toInt(), 1);
-    EXPECT_TRUE(DM->StokKartiSavepoint.isEmpty());
+    EXPECT_FALSE(DM->StokKartiSavepoint);
 
     // A card saved over the document and then edited and abandoned keeps what was saved.
     {
@@ -590,7 +590,7 @@ TEST_F(Stock, NewOpeningBalanceTakesTheStocksValues)
         const int s = stock("ÇAY " + c.alisKdv, "K", {}, {}, c.alisKdv);
         dm->Q_Stok->open();
         ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
-        StokDevirYeni();
+        dm->newOpeningBalance();
         ds::DataSet *sh = dm->Q_SH;
         EXPECT_EQ(sh->state(), ds::DataSet::Insert);
         EXPECT_EQ(f(sh, "KDV_ID")->asInteger(), c.kdvId) << c.alisKdv.toStdString();
@@ -610,7 +610,7 @@ TEST_F(Stock, OpeningBalanceSaveTwiceDeleteAndDiscard)
 {
     const int s = stock("ÇAY", "STK1");
     dm->Q_Stok->open();
-    StokDevirYeni();
+    dm->newOpeningBalance();
     TF_Stok_Devir w;
     auto *qty = child<QLineEdit>(&w, "eDevir");
     auto *balance = child<ui::DBLabel>(&w, "lBakiye");
@@ -648,7 +648,7 @@ TEST_F(Stock, OpeningBalanceSaveTwiceDeleteAndDiscard)
 
     // "Vazgeç" drops a typed quantity without a question.
     boxes.clear();
-    StokDevirYeni();
+    dm->newOpeningBalance();
     TF_Stok_Devir again;
     typeText(child<QLineEdit>(&again, "eDevir"), "3");
     click(&again, "bVazgec");

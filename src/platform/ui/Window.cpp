@@ -2,6 +2,7 @@
 
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FieldBound.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/Msg.h"
 
@@ -58,6 +59,12 @@ void Window::onKey(std::initializer_list<QWidget *> controls, QKeyCombination ke
             c->installEventFilter(this);
         m_keys.push_back(KeyBinding{c, normalized(key), handler});
     }
+}
+
+void Window::bindFields(ds::DataSource *source, std::initializer_list<Binding> bindings)
+{
+    for (const Binding &b : bindings)
+        b.editor->bind(source, QString::fromLatin1(b.field));
 }
 
 void Window::cancelOnClose(ds::DataSet *dataSet, const QString &question)

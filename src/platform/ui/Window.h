@@ -12,9 +12,12 @@ class QAbstractButton;
 
 namespace ds {
 class DataSet;
-}
+class DataSource;
+} // namespace ds
 
 namespace ui {
+
+class FieldBound;
 
 // The base of the program's dialogs. A window states its wiring as tables:
 //
@@ -64,6 +67,13 @@ protected:
     {
         return [h = std::move(handler)] { guarded(h); };
     }
+
+    // Binds each editor to its field of the source.
+    struct Binding {
+        FieldBound *editor;
+        const char *field;
+    };
+    static void bindFields(ds::DataSource *source, std::initializer_list<Binding> bindings);
 
     // A dataset left editing when the window closes is cancelled; with a question, only after Yes.
     void cancelOnClose(ds::DataSet *dataSet, const QString &question = {});
