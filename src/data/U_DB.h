@@ -11,6 +11,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
 
+#include <QDate>
 #include <QObject>
 
 #include <memory>
@@ -116,6 +117,18 @@ public:
 
     // Starts the opening-balance line of the current stock in Q_SH, left in insert state.
     void newOpeningBalance();
+
+    // The report filters over the stock columns, as typed: each non-empty one is a
+    // case-sensitive prefix in which "%" and "_" still act as wildcards.
+    struct StockFilter {
+        QString code, name, unit, group;
+    };
+    // rStok on the company's stock cards that pass the filter: all of them by name, or only
+    // those in stock (in the server's order).
+    void openStockReport(const StockFilter &filter, bool inStockOnly);
+    // SQL on the company's valid sale lines (documents and retail sales) that pass the filter and
+    // fall within the dates, by date; without a filter and dates, on every such line.
+    void openSalesAnalysis(const StockFilter &filter = {}, const QDate &from = {}, const QDate &to = {});
 
     // A stock card opened over a pending document or sale guards the work behind it: while the
     // guard is armed, abandoning the card rolls back to it only. Without an open document or sale

@@ -26,6 +26,19 @@ QString literalPrefix(const QString &pattern)
     return pattern.left(end);
 }
 
+void addFilterLines(ds::DataSet *query, const TDM::StockFilter &filter)
+{
+    const std::pair<const QString &, const char *> columns[] = {
+        {filter.code, "STOK_KODU"}, {filter.name, "STOK_ADI"}, {filter.unit, "BIRIM"}, {filter.group, "GRUBU"}};
+    for (const auto &[typed, column] : columns) {
+        if (typed.isEmpty())
+            continue;
+        const QString col = QString::fromLatin1(column);
+        query->sql() << QStringLiteral("AND %1 LIKE :D_%1 ").arg(col);
+        query->setParam(QStringLiteral("D_") + col, typed + QLatin1Char('%'));
+    }
+}
+
 } // namespace
 
 void TDM::addStockLine(PickerMode target, ds::DataSet *stock)
@@ -193,4 +206,37 @@ void TDM::endStockCardGuard()
         // Already ended by the transaction; there is nothing left to keep.
         guard->disarm();
     }
+}
+
+void TDM::openStockReport(const StockFilter &filter, bool inStockOnly)
+{
+    ds::DataSet *q = rStok;
+    q->close();
+    q->sql().clear();
+    q->sql() << QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID ");
+    addFilterLines(q, filter);
+    if (inStockOnly)
+        q->sql() << QStringLiteral("AND BAKIYE > 0 ");
+    else
+        q->sql() << QStringLiteral("ORDER BY STOK_ADI ");
+    q->open();
+}
+
+void TDM::openSalesAnalysis(const StockFilter &filter, const QDate &from, const QDate &to)
+{
+    ds::DataSet *q = SQL;
+    q->close();
+    q->sql().clear();
+    q->sql() << QStringLiteral("SELECT * FROM T_STOK_HAREKET WHERE REC_ID = %1 AND FRM_ID = :D_FRM_ID AND TURU_ID IN(%2,%3)")
+                    .arg(code(RecordState::Active))
+                    .arg(code(DocKind::Sale))
+                    .arg(code(DocKind::Retail));
+    q->setParam(QStringLiteral("D_FRM_ID"), Q_Firma->fieldByName(QStringLiteral("FRM_ID"))->asString());
+    addFilterLines(q, filter);
+    if (from.isValid() && to.isValid()) {
+        q->sql() << QStringLiteral("AND TARIH >= :D_TARIH1 AND TARIH <= :D_TARIH2 ORDER BY TARIH ");
+        q->setParam(QStringLiteral("D_TARIH1"), from);
+        q->setParam(QStringLiteral("D_TARIH2"), to);
+    }
+    q->open();
 }

@@ -2,6 +2,7 @@
 // its codes and its savepoint guard, groups and units, opening balances and movements.
 
 #include "ModalDriver.h"
+#include "TestDatabase.h"
 #include "DataModuleTest.h"
 #include "Typing.h"
 
@@ -45,26 +46,12 @@ protected:
     // A statement of the test's own in the shared transaction, committed.
     void exec(const QString &sql, const QVariantMap &values = {})
     {
-        dm->SQL->close();
-        dm->SQL->sql().clear();
-        dm->SQL->sql() << sql;
-        for (auto it = values.begin(); it != values.end(); ++it)
-            dm->SQL->setParam(it.key(), it.value());
-        dm->SQL->execSql();
+        runStatement(dm->Isle, sql, values);
         dm->Isle.commitRetaining();
     }
     QVariant scalar(const QString &sql, const QVariantMap &values = {})
     {
-        ds::DataSet *q = dm->qrySelect;
-        q->close();
-        q->sql().clear();
-        q->sql() << sql;
-        for (auto it = values.begin(); it != values.end(); ++it)
-            q->setParam(it.key(), it.value());
-        q->open();
-        const QVariant v = q->isEmpty() ? QVariant() : q->field(0)->value();
-        q->close();
-        return v;
+        return runStatement(dm->Isle, sql, values);
     }
     int stock(const QString &name, const QString &code = {}, const QString &group = {}, const QString &barcode = {},
               const QString &alisKdv = QStringLiteral("True"))
