@@ -103,8 +103,9 @@ public:
     // Stores the row on screen: puts `d` into edit when it is not, and posts it.
     static void postRow(ds::DataSet *d);
     // Makes every pending change durable: posts `d` when given (as postRow), then commits the
-    // transaction, keeping it open. A stock card's guard stays armed across the commit.
-    void save(ds::DataSet *d = nullptr);
+    // transaction, keeping it open. With a text, the busy notice shows it meanwhile. A stock
+    // card's guard stays armed across the commit.
+    void save(ds::DataSet *d = nullptr, const QString &busyText = {});
     // Deletes the current row of `d` and commits.
     void removeAndSave(ds::DataSet *d);
     // Discards every pending change (only the stock card's, while its guard is armed): rolls back,

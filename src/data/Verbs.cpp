@@ -2,7 +2,10 @@
 
 #include "data/U_DB.h"
 
+#include "app/U_FrmShow.h"
 #include "platform/db/DbError.h"
+
+#include <QPushButton>
 
 #include <QDate>
 
@@ -135,8 +138,26 @@ void TDM::commitRetaining()
         StokKartiSavepoint->rearm();
 }
 
-void TDM::save(ds::DataSet *d)
+void TDM::save(ds::DataSet *d, const QString &busyText)
 {
+    // Shown without waiting for the event loop; hidden again however the save ends.
+    struct Notice {
+        TFrmShow *shown = nullptr;
+        explicit Notice(const QString &text)
+        {
+            if (text.isEmpty() || !FrmShow)
+                return;
+            shown = FrmShow;
+            shown->cxButton1->setText(text);
+            shown->show();
+            shown->repaint();
+        }
+        ~Notice()
+        {
+            if (shown)
+                shown->hide();
+        }
+    } notice(busyText);
     if (d)
         postRow(d);
     commitRetaining();

@@ -2,13 +2,6 @@
 
 #include "platform/ui/FieldLink.h"
 
-#include <QString>
-
-namespace ds {
-class DataSource;
-class Field;
-} // namespace ds
-
 namespace ui {
 
 // What every data-aware editor has in common: its data source, the name of its field, the field
