@@ -13,12 +13,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QTextStream>
 
 using ui::Msg;
 
-TF_Giris::TF_Giris(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F_Giris>())
+TF_Giris::TF_Giris(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Giris>())
 {
     ui->setupUi(this);
     // No title-bar buttons: the window is left through its own buttons only.
@@ -29,30 +28,17 @@ TF_Giris::TF_Giris(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F
         move(screen->availableGeometry().center() - rect().center());
     ui->cxDBCheckBox7->bind(DM->Ds_T_Ayar, QStringLiteral("KULLANICI_HATIRLA"));
 
-    connect(ui->cxButton1, &QPushButton::clicked, this, &TF_Giris::cxButton1Click);
-    connect(ui->cxButton2, &QPushButton::clicked, this, &TF_Giris::cxButton2Click);
-    connect(ui->cxDBCheckBox7, &QCheckBox::clicked, this, &TF_Giris::cxDBCheckBox7Click);
+    wire({{ui->cxButton1, call(&TF_Giris::cxButton1Click)},
+          {ui->cxButton2, call(&TF_Giris::cxButton2Click)},
+          {ui->cxDBCheckBox7, call(&TF_Giris::cxDBCheckBox7Click)}});
+    // Enter in the user name or password box logs in.
+    onKey({ui->eKullanici, ui->eSifre}, Qt::Key_Return, [this] { ui->cxButton1->click(); });
     connect(ui->eSifre, &QLineEdit::textEdited, this, [this] { m_sifreTouched = true; });
-    ui->eKullanici->installEventFilter(this);
-    ui->eSifre->installEventFilter(this);
 
     FormCreate();
 }
 
 TF_Giris::~TF_Giris() = default;
-
-// Enter in the user name or password box logs in.
-bool TF_Giris::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui->cxButton1->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void TF_Giris::reject()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/Window.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ class F_Giris;
 }
 
 // The login window: connects to the database named first in database.txt, then checks the user.
-class TF_Giris : public QDialog {
+class TF_Giris : public ui::Window {
     Q_OBJECT
 public:
     explicit TF_Giris(QWidget *parent = nullptr);
@@ -25,7 +25,6 @@ public:
 
 protected:
     void reject() override;  // no close box: only "&Çıkış" leaves
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool connectDatabase();

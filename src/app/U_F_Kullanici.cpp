@@ -4,7 +4,7 @@
 #include "data/Sifre.h"
 #include "data/U_DB.h"
 
-TF_Kullanici::TF_Kullanici(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::F_Kullanici>())
+TF_Kullanici::TF_Kullanici(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Kullanici>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
@@ -12,8 +12,8 @@ TF_Kullanici::TF_Kullanici(QWidget *parent) : QDialog(parent), ui(std::make_uniq
     setFixedSize(400, 227);
     ui->DBEdit1->bind(DM->Ds_Q_Kullanici, QStringLiteral("ADI"));
     connect(ui->DBEdit2, &QLineEdit::textChanged, this, &TF_Kullanici::DBEdit2Change);
-    connect(ui->btnKaydet, &QPushButton::clicked, this, &TF_Kullanici::btnKaydetClick);
-    connect(ui->btnCikis, &QPushButton::clicked, this, &TF_Kullanici::btnCikisClick);
+    wire({{ui->btnKaydet, call(&TF_Kullanici::btnKaydetClick)}, {ui->btnCikis, closes}});
+    cancelOnClose(DM->Q_Kullanici);
     FormCreate();
 }
 
@@ -42,16 +42,4 @@ void TF_Kullanici::btnKaydetClick()
         users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(ui->DBEdit2->text()));
     users->post();
     ui->DBEdit2->clear();
-}
-
-void TF_Kullanici::btnCikisClick()
-{
-    reject();
-}
-
-void TF_Kullanici::done(int result)
-{
-    if (DM->Q_Kullanici->isEditing())
-        DM->Q_Kullanici->cancel();
-    QDialog::done(result);
 }

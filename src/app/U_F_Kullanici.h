@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/Window.h"
 
 #include <memory>
 
@@ -8,8 +8,8 @@ namespace Ui {
 class F_Kullanici;
 }
 
-// The logged-in user's name and password.
-class TF_Kullanici : public QDialog {
+// The logged-in user's name and password. A change not saved is dropped when the window closes.
+class TF_Kullanici : public ui::Window {
     Q_OBJECT
 public:
     explicit TF_Kullanici(QWidget *parent = nullptr);
@@ -18,10 +18,7 @@ public:
     void FormCreate();
     void DBEdit2Change(const QString &text);
     void btnKaydetClick();
-    void btnCikisClick();
 
-protected:
-    void done(int result) override;
 
 private:
     std::unique_ptr<Ui::F_Kullanici> ui;

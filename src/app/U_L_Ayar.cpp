@@ -3,7 +3,7 @@
 
 #include "data/U_DB.h"
 
-TL_Ayar::TL_Ayar(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::L_Ayar>())
+TL_Ayar::TL_Ayar(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Ayar>())
 {
     ui->setupUi(this);
     for (ui::DBEdit *e : findChildren<ui::DBEdit *>())
@@ -12,8 +12,8 @@ TL_Ayar::TL_Ayar(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::L_A
         c->bind(DM->Ds_T_Ayar, c->objectName().mid(1));
     ui->cBIRIM->bind(DM->Ds_T_Ayar, QStringLiteral("BIRIM"));
     ui->cBIRIM->setListSource(DM->Ds_T_Birim, QStringLiteral("BIRIM"));
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &TL_Ayar::BitBtn1Click);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &TL_Ayar::BitBtn2Click);
+    wire({{ui->BitBtn1, call(&TL_Ayar::BitBtn1Click)}, {ui->BitBtn2, closes}});
+    cancelOnClose(DM->T_Ayar);
     FormCreate();
 }
 
@@ -27,22 +27,6 @@ void TL_Ayar::FormCreate()
 // Saving makes everything pending in the transaction durable, not only the settings.
 void TL_Ayar::BitBtn1Click()
 {
-    if (!DM->T_Ayar->isEditing())
-        DM->T_Ayar->edit();
-    DM->T_Ayar->post();
-    DM->Isle.commitRetaining();
+    DM->save(DM->T_Ayar);
     accept();
-}
-
-void TL_Ayar::BitBtn2Click()
-{
-    reject();
-}
-
-// Leaving without "&Tamam" drops what was typed, so no half-edited settings row is left behind.
-void TL_Ayar::done(int result)
-{
-    if (result != QDialog::Accepted && DM->T_Ayar->isEditing())
-        DM->T_Ayar->cancel();
-    QDialog::done(result);
 }

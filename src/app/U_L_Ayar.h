@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/Window.h"
 
 #include <memory>
 
@@ -9,8 +9,9 @@ class L_Ayar;
 }
 
 // The settings window: numbering prefixes and counters, the quantity format, the default unit
-// and the VAT defaults of the one settings row.
-class TL_Ayar : public QDialog {
+// and the VAT defaults of the one settings row. Leaving without "&Tamam" drops what was typed,
+// so no half-edited settings row is left behind.
+class TL_Ayar : public ui::Window {
     Q_OBJECT
 public:
     explicit TL_Ayar(QWidget *parent = nullptr);
@@ -18,10 +19,7 @@ public:
 
     void FormCreate();
     void BitBtn1Click();
-    void BitBtn2Click();
 
-protected:
-    void done(int result) override;
 
 private:
     std::unique_ptr<Ui::L_Ayar> ui;

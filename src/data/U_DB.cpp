@@ -2,7 +2,8 @@
 
 #include "data/TutarYazi.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/Msg.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Refusal.h"
 #include "platform/ui/ProgramDir.h"
 
 #include <QDate>
@@ -181,6 +182,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB)
         return [this, handler](ds::DataSet &d) { (this->*handler)(d); };
     };
     Q_Stok->afterCancel = bind(&TDM::Q_StokAfterCancel);
+    Q_Stok->afterClose = bind(&TDM::Q_StokAfterClose);
     Q_Stok->afterDelete = bind(&TDM::Q_StokAfterDelete);
     Q_Stok->afterInsert = bind(&TDM::Q_StokAfterInsert);
     Q_Stok->afterOpen = bind(&TDM::Q_StokAfterOpen);
@@ -206,14 +208,14 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB)
     DataModuleCreate();
 }
 
-// A1. A missing template leaves the stock report empty. A damaged one does too, after saying
-// so: the program must still start.
+// A missing template leaves the stock report empty. A damaged one does too, after the error is
+// reported: the program must still start.
 void TDM::DataModuleCreate()
 {
     try {
         r_Stok->loadFromFile(ui::programDir() + QStringLiteral("/rapor/r_Stok.fr3"));
-    } catch (const rpt::ReportError &e) {
-        ui::Msg::error(e.text());
+    } catch (const rpt::ReportError &) {
+        ui::Application::reportError(std::current_exception());
     }
 }
 
@@ -230,6 +232,7 @@ TDM::~TDM()
     } catch (const db::DbError &) {
         // Nothing more can be done on the way out; the server rolls back what it could not keep.
     }
+    StokKartiSavepoint.reset();
     if (DM == this)
         DM = nullptr;
 }
@@ -291,22 +294,22 @@ void TDM::Q_Stok_BaslikBeforePost(ds::DataSet &)
 
 void TDM::Q_Stok_BaslikAfterEdit(ds::DataSet &)
 {
-    FisDurumu = 2;
+    FisDurumu = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterInsert(ds::DataSet &)
 {
-    FisDurumu = 2;
+    FisDurumu = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterEdit(ds::DataSet &)
 {
-    FisDurumu = 2;
+    FisDurumu = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterDelete(ds::DataSet &)
 {
-    FisDurumu = 2;
+    FisDurumu = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterPost(ds::DataSet &)
@@ -315,10 +318,8 @@ void TDM::Q_Stok_HareketAfterPost(ds::DataSet &)
 
 void TDM::Q_Stok_HareketBeforeDelete(ds::DataSet &)
 {
-    if (Q_Stok_Baslik->fieldByName("REC_ID")->asInteger() == 2) {
-        ui::Msg::info(QStringLiteral("İptal faturası düzenlenemez ya da silinemez! "));
-        throw ds::Abort{};
-    }
+    if (Q_Stok_Baslik->fieldByName("REC_ID")->asInteger() == code(RecordState::Cancelled))
+        throw ui::Refusal(QStringLiteral("İptal faturası düzenlenemez ya da silinemez! "));
 }
 
 void TDM::Q_Stok_HareketBeforePost(ds::DataSet &)
@@ -361,7 +362,7 @@ void TDM::Q_Perakende_BaslikAfterInsert(ds::DataSet &)
     Q_Perakende_Baslik->fieldByName("TARIH")->setAsDate(QDate::currentDate());
     Q_Perakende_Baslik->fieldByName("SAAT")->setValue(QTime::currentTime());
     Q_Perakende_Baslik->fieldByName("TURU")->setAsString(QStringLiteral("Perakende"));
-    Q_Perakende_Baslik->fieldByName("TURU_ID")->setAsInteger(5);
+    Q_Perakende_Baslik->fieldByName("TURU_ID")->setAsInteger(code(DocKind::Retail));
 }
 
 void TDM::Q_Perakende_BaslikBeforePost(ds::DataSet &)
@@ -372,31 +373,32 @@ void TDM::Q_Perakende_BaslikBeforePost(ds::DataSet &)
 
 void TDM::Q_PHBeforeDelete(ds::DataSet &)
 {
-    if (Q_Perakende_Baslik->fieldByName("TAHSILAT_TURU_ID")->asInteger() == 1) {
-        ui::Msg::show(QStringLiteral("Kapalı perakende fişi satır bazında teker teker silinemez!\r"
-                                     "Lütfen başlık düğmesiniden SİLİNİZ!!"),
-                      QStringLiteral("UYARI"), QMessageBox::NoIcon, QMessageBox::Ok);
-        throw ds::Abort{};
-    }
+    if (Q_Perakende_Baslik->fieldByName("TAHSILAT_TURU_ID")->asInteger() == code(PaymentState::Taken))
+        throw ui::Refusal(QStringLiteral("Kapalı perakende fişi satır bazında teker teker silinemez!\r"
+                                         "Lütfen başlık düğmesiniden SİLİNİZ!!"),
+                          QStringLiteral("UYARI"));
 }
 
 // Abandoning a stock card discards everything not yet committed, the raised code counter with it;
-// or only what the card did, when it guards the work behind it with a savepoint.
+// or only what the card did, when it guards the work behind it. Groups or units added from the
+// card may have gone with it; the lists follow.
 void TDM::Q_StokAfterCancel(ds::DataSet &)
 {
-    if (!StokKartiSavepoint.isEmpty())
-        Isle.rollbackToSavepoint(StokKartiSavepoint);
-    else
-        Isle.rollbackRetaining();
-    T_Ayar->refresh();
+    abandon();
+    for (ds::DataSet *d : {T_Grubu, T_Birim}) {
+        if (d->isActive()) {
+            d->close();
+            d->open();
+        }
+    }
 }
 
 void TDM::Q_StokAfterDelete(ds::DataSet &)
 {
-    Isle.commitRetaining();
+    commitRetaining();
 }
 
 void TDM::Q_CariAfterPost(ds::DataSet &)
 {
-    Isle.commitRetaining();
+    commitRetaining();
 }

@@ -3,16 +3,21 @@
 // The data module: the one connection, the one transaction and every dataset the windows share,
 // with the rules that must hold whichever window writes a row.
 
+#include "data/Codes.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Savepoint.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
 
+#include <QDate>
 #include <QObject>
 
-// The document-changed flag shared by the document, sale and list windows: 0 at start,
-// 1 = nothing unsaved on screen, 2 = new or changed. The data module sets it, so it lives here.
+#include <memory>
+
+// The document-changed flag shared by the document, sale and list windows, a DocumentState
+// value. The data module sets it, so it lives here.
 extern int FisDurumu;
 
 class TDM;
@@ -79,9 +84,59 @@ public:
 
     void DataModuleCreate();
 
-    // Set by a stock card opened over a pending document or sale: abandoning the card then rolls
-    // back to this savepoint only, so the work behind the card survives. Empty: a full rollback.
-    QString StokKartiSavepoint;
+    // --- Operations the windows share; windows call these instead of composing statements.
+
+    // Adds the current stock of `stock` (its STOK_ID; for an exit document also its unit cost)
+    // as a new line, quantity 1, of the open entry document, exit document or retail sale. The
+    // line rules and the database complete the line; the document then has unsaved work.
+    void addStockLine(PickerMode target, ds::DataSet *stock);
+
+    // The searched column of the stock list, in the order of its choices.
+    enum class StockColumn { Name, Code, Group, Barcode };
+    // Opens Q_Stok on the company's cards whose column matches the text, upper-cased by Turkish
+    // rules: starting with it or containing it; "%" and "_" typed act as wildcards. An empty
+    // text lists every card. The search holds until Q_Stok closes; it then reads all cards again.
+    void searchStock(const QString &text, StockColumn column, bool startsWith);
+    // The longest search text; longer than any searched column.
+    static constexpr int kMaxStockSearch = 255;
+
+    // Stores the row on screen: puts `d` into edit when it is not, and posts it.
+    static void postRow(ds::DataSet *d);
+    // Makes every pending change durable: posts `d` when given (as postRow), then commits the
+    // transaction, keeping it open. With a text, the busy notice shows it meanwhile. A stock
+    // card's guard stays armed across the commit.
+    void save(ds::DataSet *d = nullptr, const QString &busyText = {});
+    // Deletes the current row of `d` and commits.
+    void removeAndSave(ds::DataSet *d);
+    // Discards every pending change (only the stock card's, while its guard is armed): rolls back,
+    // keeping the transaction, and reads the settings and `header` (when given and open) again.
+    void abandon(ds::DataSet *header = nullptr);
+
+    // Draws the next stock code from the settings counter: the prefix and the raised counter.
+    // The raised counter is pending like any other change.
+    QString nextStockCode();
+
+    // Starts the opening-balance line of the current stock in Q_SH, left in insert state.
+    void newOpeningBalance();
+
+    // The report filters over the stock columns, as typed: each non-empty one is a
+    // case-sensitive prefix in which "%" and "_" still act as wildcards.
+    struct StockFilter {
+        QString code, name, unit, group;
+    };
+    // rStok on the company's stock cards that pass the filter: all of them by name, or only
+    // those in stock (in the server's order).
+    void openStockReport(const StockFilter &filter, bool inStockOnly);
+    // SQL on the company's valid sale lines (documents and retail sales) that pass the filter and
+    // fall within the dates, by date; without a filter and dates, on every such line.
+    void openSalesAnalysis(const StockFilter &filter = {}, const QDate &from = {}, const QDate &to = {});
+
+    // A stock card opened over a pending document or sale guards the work behind it: while the
+    // guard is armed, abandoning the card rolls back to it only. Without an open document or sale
+    // there is nothing to guard. endStockCardGuard keeps what the card did.
+    void beginStockCardGuard();
+    void endStockCardGuard();
+    std::unique_ptr<db::Savepoint> StokKartiSavepoint;
 
     // Record rules, as the datasets' event handlers.
     void Q_StokAfterOpen(ds::DataSet &);
@@ -106,8 +161,11 @@ public:
     void Q_StokAfterCancel(ds::DataSet &);
     void Q_StokAfterDelete(ds::DataSet &);
     void Q_CariAfterPost(ds::DataSet &);
+    void Q_StokAfterClose(ds::DataSet &);
 
 private:
+    void commitRetaining();
+
     ds::DataSet *dataSet(const char *name, const QString &table, const QString &select);
     ds::DataSource *source(const char *name, ds::DataSet *dataSet);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/Window.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ class R_SatisAnaliz;
 }
 
 // The sales analysis: valid sale lines of a period, filtered by stock, in the sales analysis report.
-class TR_SatisAnaliz : public QDialog {
+class TR_SatisAnaliz : public ui::Window {
     Q_OBJECT
 public:
     explicit TR_SatisAnaliz(QWidget *parent = nullptr);
@@ -18,11 +18,9 @@ public:
     void FormCreate();
     void bOnizleClick();
     void bDizaynClick();
-    void bCikisClick();
 
     std::unique_ptr<Ui::R_SatisAnaliz> ui;
 
 private:
-    void baseStatement();
     void loadTemplate();
 };

@@ -4,15 +4,12 @@
 #include "data/U_DB.h"
 #include "platform/report/Designer.h"
 #include "platform/report/Preview.h"
-#include "reports/RaporFiltre.h"
 
-TR_Stok::TR_Stok(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::R_Stok>())
+TR_Stok::TR_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::R_Stok>())
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    connect(ui->bOnizle, &QPushButton::clicked, this, &TR_Stok::bOnizleClick);
-    connect(ui->bDizayn, &QPushButton::clicked, this, &TR_Stok::bDizaynClick);
-    connect(ui->bCikis, &QPushButton::clicked, this, &TR_Stok::bCikisClick);
+    wire({{ui->bOnizle, call(&TR_Stok::bOnizleClick)}, {ui->bDizayn, call(&TR_Stok::bDizaynClick)}, {ui->bCikis, closes}});
     FormCreate();
 }
 
@@ -35,17 +32,8 @@ void TR_Stok::setROpsiyonItemIndex(int index)
 
 void TR_Stok::bOnizleClick()
 {
-    ds::DataSet *q = DM->rStok;
-    q->close();
-    q->sql().clear();
-    q->sql() << QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID ");
-    addFilterLines(q, ui->eStokKodu, ui->eStokAdi, ui->eBirimi, ui->eGrubu);
-    // Stocks in stock come in the server's order, all stocks by name.
-    if (rOpsiyonItemIndex() == 1)
-        q->sql() << QStringLiteral("AND BAKIYE > 0 ");
-    else
-        q->sql() << QStringLiteral("ORDER BY STOK_ADI ");
-    q->open();
+    DM->openStockReport({ui->eStokKodu->text(), ui->eStokAdi->text(), ui->eBirimi->text(), ui->eGrubu->text()},
+                        rOpsiyonItemIndex() == 1);
     DM->r_Stok->prepare();
     rpt::showPreview(*DM->r_Stok, this);
 }
@@ -54,9 +42,4 @@ void TR_Stok::bOnizleClick()
 void TR_Stok::bDizaynClick()
 {
     rpt::design(*DM->r_Stok, this);
-}
-
-void TR_Stok::bCikisClick()
-{
-    reject();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/Window.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ class R_Stok;
 }
 
 // The stock report: filters over the stock cards, then the preview of the stock report.
-class TR_Stok : public QDialog {
+class TR_Stok : public ui::Window {
     Q_OBJECT
 public:
     explicit TR_Stok(QWidget *parent = nullptr);
@@ -18,7 +18,6 @@ public:
     void FormCreate();
     void bOnizleClick();
     void bDizaynClick();
-    void bCikisClick();
 
     // rOpsiyon: 0 "Tümü", 1 "Stokta Olan".
     int rOpsiyonItemIndex() const;

@@ -3,10 +3,10 @@
 
 #include "data/U_DB.h"
 
-TL_Birim::TL_Birim(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::L_Birim>())
+TL_Birim::TL_Birim(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Birim>())
 {
     ui->setupUi(this);
-    ui->DBNavigator1->setup(DM->T_Birim, {Navigator::First, Navigator::Prior, Navigator::Next, Navigator::Last, Navigator::Insert, Navigator::Delete, Navigator::Edit, Navigator::Post, Navigator::Cancel, Navigator::Refresh});
+    ui->DBNavigator1->setup(DM->T_Birim, {ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next, ui::Navigator::Last, ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Edit, ui::Navigator::Post, ui::Navigator::Cancel, ui::Navigator::Refresh});
     ui->cxGrid1->setDataSource(DM->Ds_T_Birim);
     
     FormCreate();

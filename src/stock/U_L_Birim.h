@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/Window.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ class L_Birim;
 }
 
 // The stock units a card can choose from, edited in place. Changes go into the shared transaction; the next commit keeps them.
-class TL_Birim : public QDialog {
+class TL_Birim : public ui::Window {
     Q_OBJECT
 public:
     explicit TL_Birim(QWidget *parent = nullptr);

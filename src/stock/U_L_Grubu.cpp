@@ -3,10 +3,10 @@
 
 #include "data/U_DB.h"
 
-TL_Grubu::TL_Grubu(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::L_Grubu>())
+TL_Grubu::TL_Grubu(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Grubu>())
 {
     ui->setupUi(this);
-    ui->DBNavigator1->setup(DM->T_Grubu, {Navigator::Insert, Navigator::Delete, Navigator::Post, Navigator::Cancel});
+    ui->DBNavigator1->setup(DM->T_Grubu, {ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Post, ui::Navigator::Cancel});
     ui->cxGrid1->setDataSource(DM->Ds_T_Grubu);
     ui->cxGrid1->setColumns({QStringLiteral("GRUBU")});
     FormCreate();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "data/Codes.h"
+#include "platform/ui/Window.h"
 
 #include <memory>
 
@@ -11,8 +12,9 @@ class L_Stok;
 }
 
 // The stock list: browsing and searching the stock cards, and the picker that adds the chosen
-// stock to the open entry document, exit document or retail sale.
-class TL_Stok : public QDialog {
+// stock to the open entry document, exit document or retail sale. Q_Stok is closed when the list
+// closes, which ends its search.
+class TL_Stok : public ui::Window {
     Q_OBJECT
 public:
     explicit TL_Stok(QWidget *parent = nullptr);
@@ -20,10 +22,9 @@ public:
 
     Ui::L_Stok *form() const { return ui.get(); }
 
-    // The picker mode, kept as the text of the hidden label StokSevk: 1 entry document, 2 exit
-    // document, 3 retail sale, anything else the plain list.
-    void setPickerMode(int mode);
-    int pickerMode() const;
+    // The opener sets the mode before showing the list; the hidden label StokSevk shows it.
+    void setPickerMode(PickerMode mode);
+    PickerMode pickerMode() const { return m_mode; }
 
     void FormCreate();
     void eAramaChange();
@@ -35,18 +36,13 @@ public:
     void bIlkKayitClick();
     void bSonKayitClick();
     void bFiltreKaydetClick();
-    void bCikisClick();
     // Choosing the focused row: a new line in the caller's document, or the card in the plain list.
     void Aktar();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void done(int result) override;
-
 private:
     bool hasFocusedRow() const;
-    void gridKeyPressed(int row, QKeyEvent *event);
+    void gridKeyPressed(QKeyEvent *event);
 
     std::unique_ptr<Ui::L_Stok> ui;
-    bool m_closed = false;
+    PickerMode m_mode = PickerMode::List;
 };

@@ -5,14 +5,12 @@
 #include "platform/ui/GridColumn.h"
 #include "stock/U_F_Stok_Devir.h"
 
-TL_StokHareket::TL_StokHareket(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::L_StokHareket>())
+TL_StokHareket::TL_StokHareket(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_StokHareket>())
 {
     ui->setupUi(this);
     setWindowState(Qt::WindowMaximized);
-    ui->lStokAdi->bind(DM->Ds_Q_Stok, QStringLiteral("STOK_ADI"));
-    ui->lStokKodu->bind(DM->Ds_Q_Stok, QStringLiteral("STOK_KODU"));
-    ui->lBakiye->bind(DM->Ds_Q_Stok, QStringLiteral("BAKIYE"));
-    ui->DBNavigator1->setup(DM->Q_SH, {Navigator::First, Navigator::Prior, Navigator::Next, Navigator::Last});
+    bindFields(DM->Ds_Q_Stok, {{ui->lStokAdi, "STOK_ADI"}, {ui->lStokKodu, "STOK_KODU"}, {ui->lBakiye, "BAKIYE"}});
+    ui->DBNavigator1->setup(DM->Q_SH, {ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next, ui::Navigator::Last});
 
     ui::Grid *g = ui->cxGrid1;
     g->setDataSource(DM->Ds_Q_SH);
@@ -30,8 +28,8 @@ TL_StokHareket::TL_StokHareket(QWidget *parent) : QDialog(parent), ui(std::make_
     g->column("CIKAN")->setCaption(QStringLiteral("CIKAN[-]"));
     g->setFilterRowVisible(true);
 
-    connect(ui->bDevirDuzenle, &QPushButton::clicked, this, &TL_StokHareket::bDevirDuzenleClick);
-    connect(ui->bCikis, &QPushButton::clicked, this, &TL_StokHareket::bCikisClick);
+    wire({{ui->bDevirDuzenle, call(&TL_StokHareket::bDevirDuzenleClick)}, {ui->bCikis, closes}});
+    closeOnClose(DM->Q_SH);
     FormCreate();
 }
 
@@ -47,20 +45,9 @@ void TL_StokHareket::FormCreate()
 void TL_StokHareket::bDevirDuzenleClick()
 {
     ds::DataSet *sh = DM->Q_SH;
-    if (!sh->isActive() || sh->isEmpty() || sh->fieldByName("TURU_ID")->asInteger() != 6)
+    if (!sh->isActive() || sh->isEmpty() || sh->fieldByName("TURU_ID")->asInteger() != code(DocKind::OpeningBalance))
         return;
     TF_Stok_Devir F_Stok_Devir(this);
     F_Stok_Devir.setWindowTitle(QStringLiteral("Stok Devir[+]"));
     F_Stok_Devir.exec();
-}
-
-void TL_StokHareket::bCikisClick()
-{
-    reject();
-}
-
-void TL_StokHareket::done(int result)
-{
-    DM->Q_SH->close();
-    QDialog::done(result);
 }

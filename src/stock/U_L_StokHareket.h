@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/Window.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ class L_StokHareket;
 }
 
 // Every movement line of the current stock, read-only; its opening-balance lines can be edited.
-class TL_StokHareket : public QDialog {
+class TL_StokHareket : public ui::Window {
     Q_OBJECT
 public:
     explicit TL_StokHareket(QWidget *parent = nullptr);
@@ -19,10 +19,7 @@ public:
 
     void FormCreate();
     void bDevirDuzenleClick();
-    void bCikisClick();
 
-protected:
-    void done(int result) override;
 
 private:
     std::unique_ptr<Ui::L_StokHareket> ui;

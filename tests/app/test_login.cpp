@@ -1,6 +1,7 @@
 // Start-up windows: login, the main window and the settings and user windows, headless.
 
 #include "ModalDriver.h"
+#include "TestDatabase.h"
 #include "ScriptedResponder.h"
 #include "Typing.h"
 
@@ -60,16 +61,7 @@ protected:
     // Changes the database the way another program run would have left it.
     void sql(const QString &statement, const QVariantMap &values = {})
     {
-        db::Connection c;
-        c.open(params);
-        db::Transaction t(c);
-        t.start();
-        db::Query q(t);
-        q.prepare(statement);
-        for (auto it = values.begin(); it != values.end(); ++it)
-            q.setParam(it.key(), it.value());
-        q.execute();
-        t.commit();
+        runElsewhere(params, statement, values);
     }
 
     std::unique_ptr<TF_Giris> open()
@@ -284,17 +276,7 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
         main.poAyar->trigger();
         EXPECT_TRUE(settings.done());
     }
-    db::Connection other;
-    other.open(params);
-    db::Transaction tr(other);
-    tr.start();
-    db::Query q(tr);
-    q.prepare("SELECT M_PERAKENDE FROM T_AYAR");
-    q.open();
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString(), "S-");
-    q.close();
-    tr.commit();
+    EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "S-");
 
     // User window: the red label shows what is typed; saving stores the new password's hash.
     {

@@ -1,9 +1,12 @@
 // The data module's record rules, driven through its datasets as the windows drive them.
 
 #include "DataModuleTest.h"
+#include "TestDatabase.h"
 
+#include "app/U_FrmShow.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
+#include "platform/ui/Window.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -11,6 +14,7 @@
 #include <ibase.h>
 
 #include <QDate>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -142,7 +146,7 @@ TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)
     dm->Q_Stok_Baslik->edit();
     f(dm->Q_Stok_Baslik, "REC_ID")->setAsInteger(2);
     dm->Q_Stok_Baslik->post();
-    EXPECT_THROW(dm->Q_Stok_Hareket->remove(), ds::Abort);
+    EXPECT_FALSE(ui::Window::guarded([&] { dm->Q_Stok_Hareket->remove(); }));
     EXPECT_EQ(dm->Q_Stok_Hareket->recordCount(), 1);
 
     dm->Q_Perakende_Baslik->open();
@@ -156,7 +160,7 @@ TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)
     dm->Q_Perakende_Baslik->edit();
     f(dm->Q_Perakende_Baslik, "TAHSILAT_TURU_ID")->setAsInteger(1);
     dm->Q_Perakende_Baslik->post();
-    EXPECT_THROW(dm->Q_PH->remove(), ds::Abort);
+    EXPECT_FALSE(ui::Window::guarded([&] { dm->Q_PH->remove(); }));
     EXPECT_EQ(dm->Q_PH->recordCount(), 1);
 
     ASSERT_EQ(boxes.boxes().size(), 2u);
@@ -240,6 +244,32 @@ TEST_F(DataModule, CancellingAStockCardRollsBackTheRaisedCounter)
     f(dm->Q_Stok, "STOK_KODU")->setAsString("STK10");
     dm->Q_Stok->cancel();
     EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 9);
+}
+
+TEST_F(DataModule, SaveCommitsBehindTheBusyNoticeAndHidesItHoweverItEnds)
+{
+    TFrmShow notice;
+    FrmShow = &notice;
+    const QString busy = QStringLiteral("Fiş Kaydediliyor...");
+    QString shownDuringPost;
+    dm->T_Ayar->beforePost = [&](ds::DataSet &) {
+        shownDuringPost = notice.isVisible() ? notice.cxButton1->text() : QString();
+    };
+    dm->T_Ayar->edit();
+    f(dm->T_Ayar, "M_PERAKENDE")->setAsString(QStringLiteral("K-"));
+    dm->save(dm->T_Ayar, busy);
+    EXPECT_EQ(shownDuringPost, busy);
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "K-");
+
+    // A refused post stops the save: nothing more is committed, and the notice goes all the same.
+    dm->T_Ayar->beforePost = [](ds::DataSet &) { throw ds::Abort{}; };
+    dm->T_Ayar->edit();
+    f(dm->T_Ayar, "M_PERAKENDE")->setAsString(QStringLiteral("X-"));
+    EXPECT_THROW(dm->save(dm->T_Ayar, busy), ds::Abort);
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "K-");
+    FrmShow = nullptr;
 }
 
 TEST_F(DataModule, AccountPostIsCommittedAndConflictsReachTheCaller)

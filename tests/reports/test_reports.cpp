@@ -2,6 +2,7 @@
 // with the shipped templates beside the program.
 
 #include "ModalDriver.h"
+#include "TestDatabase.h"
 #include "DataModuleTest.h"
 
 #include "data/Baglanti.h"
@@ -39,12 +40,7 @@ protected:
 
     QVariant exec(const QString &sql, const QVariantMap &values)
     {
-        db::Query q(dm->Isle);
-        q.prepare(sql);
-        for (auto it = values.begin(); it != values.end(); ++it)
-            q.setParam(it.key(), it.value());
-        q.execute();
-        return sql.contains(QLatin1String("RETURNING")) ? q.value(0) : QVariant();
+        return runStatement(dm->Isle, sql, values);
     }
 
     int stock(const QString &code, const QString &name, const QString &unit = "ADET", const QString &group = "GENEL")

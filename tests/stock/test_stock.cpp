@@ -2,6 +2,7 @@
 // its codes and its savepoint guard, groups and units, opening balances and movements.
 
 #include "ModalDriver.h"
+#include "TestDatabase.h"
 #include "DataModuleTest.h"
 #include "Typing.h"
 
@@ -13,7 +14,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/ProgramDir.h"
-#include "stock/Navigator.h"
+#include "platform/ui/Navigator.h"
 #include "stock/U_F_Stok.h"
 #include "stock/U_F_Stok_Devir.h"
 #include "stock/U_L_Birim.h"
@@ -45,26 +46,12 @@ protected:
     // A statement of the test's own in the shared transaction, committed.
     void exec(const QString &sql, const QVariantMap &values = {})
     {
-        dm->SQL->close();
-        dm->SQL->sql().clear();
-        dm->SQL->sql() << sql;
-        for (auto it = values.begin(); it != values.end(); ++it)
-            dm->SQL->setParam(it.key(), it.value());
-        dm->SQL->execSql();
+        runStatement(dm->Isle, sql, values);
         dm->Isle.commitRetaining();
     }
     QVariant scalar(const QString &sql, const QVariantMap &values = {})
     {
-        ds::DataSet *q = dm->qrySelect;
-        q->close();
-        q->sql().clear();
-        q->sql() << sql;
-        for (auto it = values.begin(); it != values.end(); ++it)
-            q->setParam(it.key(), it.value());
-        q->open();
-        const QVariant v = q->isEmpty() ? QVariant() : q->field(0)->value();
-        q->close();
-        return v;
+        return runStatement(dm->Isle, sql, values);
     }
     int stock(const QString &name, const QString &code = {}, const QString &group = {}, const QString &barcode = {},
               const QString &alisKdv = QStringLiteral("True"))
@@ -244,7 +231,7 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
         // The unit cost is the database's own figure for the card (after mode 1's purchase line).
         const double cost = scalar("SELECT BIRIM_MALIYET FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble();
         TL_Stok w;
-        w.setPickerMode(mode);
+        w.setPickerMode(static_cast<PickerMode>(mode));
         QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
         EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_FALSE(dm->Q_Stok->isActive());
@@ -276,7 +263,7 @@ TEST_F(Stock, RetailPickerAddsANewLineEachTime)
     for (int pick = 1; pick <= 2; ++pick) {
         FisDurumu = 1;
         TL_Stok w;
-        w.setPickerMode(3);
+        w.setPickerMode(PickerMode::RetailSale);
         if (pick == 1) {
             QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
         } else {
@@ -320,7 +307,7 @@ TEST_F(Stock, NoFocusedRowDoesNothing)
     f(dm->Q_Stok_Baslik, "TURU_ID")->setAsInteger(1);
     dm->Q_Stok_Baslik->post();
     TL_Stok w;
-    w.setPickerMode(1);
+    w.setPickerMode(PickerMode::EntryDocument);
     typeText(child<QLineEdit>(&w, "eArama"), "yok");
     ASSERT_TRUE(dm->Q_Stok->isEmpty());
     QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
@@ -555,7 +542,7 @@ TEST_F(Stock, AbandonedCardKeepsTheDocumentBehindIt)
     EXPECT_FALSE(dm->T_Grubu->locate("GRUBU", QStringLiteral("YENİ GRUP")));
     // The document's pending header and line are still there, uncommitted.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", baslik}}).toInt(), 1);
-    EXPECT_TRUE(DM->StokKartiSavepoint.isEmpty());
+    EXPECT_FALSE(DM->StokKartiSavepoint);
 
     // A card saved over the document and then edited and abandoned keeps what was saved.
     {
@@ -590,7 +577,7 @@ TEST_F(Stock, NewOpeningBalanceTakesTheStocksValues)
         const int s = stock("ÇAY " + c.alisKdv, "K", {}, {}, c.alisKdv);
         dm->Q_Stok->open();
         ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
-        StokDevirYeni();
+        dm->newOpeningBalance();
         ds::DataSet *sh = dm->Q_SH;
         EXPECT_EQ(sh->state(), ds::DataSet::Insert);
         EXPECT_EQ(f(sh, "KDV_ID")->asInteger(), c.kdvId) << c.alisKdv.toStdString();
@@ -610,7 +597,7 @@ TEST_F(Stock, OpeningBalanceSaveTwiceDeleteAndDiscard)
 {
     const int s = stock("ÇAY", "STK1");
     dm->Q_Stok->open();
-    StokDevirYeni();
+    dm->newOpeningBalance();
     TF_Stok_Devir w;
     auto *qty = child<QLineEdit>(&w, "eDevir");
     auto *balance = child<ui::DBLabel>(&w, "lBakiye");
@@ -648,7 +635,7 @@ TEST_F(Stock, OpeningBalanceSaveTwiceDeleteAndDiscard)
 
     // "Vazgeç" drops a typed quantity without a question.
     boxes.clear();
-    StokDevirYeni();
+    dm->newOpeningBalance();
     TF_Stok_Devir again;
     typeText(child<QLineEdit>(&again, "eDevir"), "3");
     click(&again, "bVazgec");
@@ -716,7 +703,7 @@ TEST_F(Stock, MovementsListEditsOnlyOpeningBalances)
 TEST_F(Stock, GroupAndUnitListsEditTheirTables)
 {
     TL_Grubu groups;
-    auto *nav = child<Navigator>(&groups, "DBNavigator1");
+    auto *nav = child<ui::Navigator>(&groups, "DBNavigator1");
     click(nav, "navInsert");
     f(dm->T_Grubu, "GRUBU")->setAsString(QStringLiteral("GENEL"));  // the seed already has it
     click(nav, "navPost");
@@ -730,7 +717,7 @@ TEST_F(Stock, GroupAndUnitListsEditTheirTables)
 
     boxes.clear();
     TL_Birim units;
-    auto *unav = child<Navigator>(&units, "DBNavigator1");
+    auto *unav = child<ui::Navigator>(&units, "DBNavigator1");
     ASSERT_TRUE(dm->T_Birim->locate("BIRIM", QStringLiteral("KOLİ")));
     boxes.answer(QMessageBox::Cancel);
     click(unav, "navDelete");

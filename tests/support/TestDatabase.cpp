@@ -40,11 +40,31 @@ qint64 TestDatabase::exec(const QString &sql, const QVariantMap &params)
 
 QVariant TestDatabase::scalar(const QString &sql, const QVariantMap &params)
 {
-    db::Query q(*m_tr);
+    return runStatement(*m_tr, sql, params);
+}
+
+QVariant runStatement(db::Transaction &tr, const QString &sql, const QVariantMap &values)
+{
+    db::Query q(tr);
     q.prepare(sql);
-    bind(q, params);
-    q.open();
-    return q.next() ? q.value(0) : QVariant();
+    bind(q, values);
+    if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+        q.open();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    q.execute();
+    return sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) ? q.value(0) : QVariant();
+}
+
+QVariant runElsewhere(const db::ConnectParams &params, const QString &sql, const QVariantMap &values)
+{
+    db::Connection c;
+    c.open(params);
+    db::Transaction t(c);
+    t.start();
+    QVariant v = runStatement(t, sql, values);
+    t.commit();
+    return v;
 }
 
 QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &params)

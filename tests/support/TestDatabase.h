@@ -9,6 +9,13 @@
 
 #include <memory>
 
+// One statement with named parameters in the given transaction. A select, or a statement with
+// RETURNING, gives the first column of its first row; anything else a null QVariant.
+QVariant runStatement(db::Transaction &tr, const QString &sql, const QVariantMap &values = {});
+// The same on a connection and transaction of its own, committed at once: what another run of the
+// program or another till does, and what it sees of the committed data.
+QVariant runElsewhere(const db::ConnectParams &params, const QString &sql, const QVariantMap &values = {});
+
 // A fresh embedded database made from schema.sql in a temporary folder, attached with one
 // started transaction. Everything is removed when the object goes.
 class TestDatabase {

@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/Refusal.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -41,10 +42,23 @@ bool Application::notify(QObject *receiver, QEvent *event)
     }
 }
 
+bool Application::guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (...) {
+        reportError(std::current_exception());
+        return false;
+    }
+}
+
 void Application::reportError(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const Refusal &r) {
+        Msg::show(r.text, r.caption, r.icon, QMessageBox::Ok);
     } catch (const ds::Abort &) {
     } catch (const db::DbError &e) {
         Msg::error(e.message());

@@ -4,12 +4,13 @@
 #include <QTranslator>
 
 #include <exception>
+#include <functional>
 
 namespace ui {
 
 // The program's application object: Turkish locale and Qt's Turkish texts, and the one place
-// where an exception leaving an event handler ends up. ds::Abort ends the operation silently;
-// anything else is shown in the error box and the program goes on.
+// where an exception leaving an event handler ends up. ds::Abort ends the operation silently, a
+// ui::Refusal after its own box; anything else is shown in the error box and the program goes on.
 class Application : public QApplication {
     Q_OBJECT
 public:
@@ -18,7 +19,11 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
     // Shows a caught exception the way the event loop does; for code that runs outside it (start-up).
+    // A refusal shows its own box, ds::Abort nothing, anything else the error box.
     static void reportError(const std::exception_ptr &error);
+    // Runs an action so that no exception leaves it: a failure is reported as above. True when
+    // the action ran to its end.
+    static bool guarded(const std::function<void()> &action);
 
 private:
     QTranslator m_qtTranslator;

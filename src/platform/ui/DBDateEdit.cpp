@@ -1,7 +1,6 @@
 #include "platform/ui/DBDateEdit.h"
 
 #include "platform/dataset/DataSource.h"
-#include "platform/ui/FieldLink.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -15,43 +14,17 @@ namespace {
 const QDate kNullDate(1900, 1, 1);
 } // namespace
 
-DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent), m_link(new FieldLink(this))
+DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent), FieldBound(this, &DBDateEdit::showField)
 {
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     setMinimumDate(kNullDate);
     setSpecialValueText(QStringLiteral(" "));
     setCalendarPopup(true);
-    connect(m_link, &FieldLink::changed, this, &DBDateEdit::showField);
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate &date) {
         if (!m_showing)
             writeDate(date);
     });
     showField();
-}
-
-void DBDateEdit::bind(ds::DataSource *source, const QString &fieldName)
-{
-    m_link->bind(source, fieldName);
-}
-
-ds::DataSource *DBDateEdit::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-QString DBDateEdit::fieldName() const
-{
-    return m_link->fieldName();
-}
-
-ds::Field *DBDateEdit::field() const
-{
-    return m_link->field();
-}
-
-void DBDateEdit::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
 }
 
 bool DBDateEdit::isNull() const
@@ -72,8 +45,8 @@ void DBDateEdit::showDate(const QDate &value)
 
 void DBDateEdit::showField()
 {
-    const ds::Field *f = m_link->field();
-    QDateEdit::setReadOnly(!m_link->canModify());
+    const ds::Field *f = link()->field();
+    QDateEdit::setReadOnly(!link()->canModify());
     QDate value;
     if (f && !f->isNull()) {
         try {
@@ -88,7 +61,7 @@ void DBDateEdit::showField()
 void DBDateEdit::writeDate(const QDate &value)
 {
     const QDate stored = value == kNullDate ? QDate() : value;
-    if (m_link->tryWrite([&](ds::Field &f) { f.setAsDate(stored); }) != FieldLink::WriteResult::Written)
+    if (link()->tryWrite([&](ds::Field &f) { f.setAsDate(stored); }) != FieldLink::WriteResult::Written)
         showField();
 }
 

@@ -1,31 +1,21 @@
 #pragma once
 
+#include "platform/ui/FieldBound.h"
+
 #include <QDateEdit>
 
-namespace ds {
-class DataSource;
-class Field;
-} // namespace ds
-
 namespace ui {
-
-class FieldLink;
 
 // A date box bound to a date field, in the Turkish short form "dd.MM.yyyy", with a calendar.
 // An empty field shows an empty box. Every date the user sets (typing, arrows, calendar) is
 // written at once, starting the edit. Delete or Backspace with the whole text selected empties
 // the field; an arrow key in an empty box starts from today.
-class DBDateEdit : public QDateEdit {
+class DBDateEdit : public QDateEdit, public FieldBound {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget *parent = nullptr);
 
-    void bind(ds::DataSource *source, const QString &fieldName);
-    ds::DataSource *dataSource() const;
-    QString fieldName() const;
-    ds::Field *field() const;
-
-    void setReadOnly(bool readOnly);
+    using FieldBound::setReadOnly;
     // The box shows no date.
     bool isNull() const;
     // Empties the box and the field, as the user would.
@@ -42,7 +32,6 @@ private:
     void writeDate(const QDate &date);
     void showDate(const QDate &date);
 
-    FieldLink *m_link;
     bool m_showing = false;
 };
 

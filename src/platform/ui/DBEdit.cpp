@@ -2,7 +2,6 @@
 
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/DataSource.h"
-#include "platform/ui/FieldLink.h"
 #include "platform/ui/TurkishUpperCase.h"
 
 #include <QFocusEvent>
@@ -23,19 +22,17 @@ bool fieldTakes(const ds::Field &field, const QString &text)
 
 } // namespace
 
-DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(new FieldLink(this))
+DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), FieldBound(this, &DBEdit::showField)
 {
-    connect(m_link, &FieldLink::changed, this, &DBEdit::showField);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
     connect(this, &QLineEdit::editingFinished, this, &DBEdit::commit);
     showField();
 }
 
-void DBEdit::bind(ds::DataSource *source, const QString &fieldName)
+void DBEdit::rebinding(ds::DataSource *previous, ds::DataSource *source)
 {
-    if (ds::DataSource *old = m_link->dataSource())
-        old->removePendingWriter(this);
-    m_link->bind(source, fieldName);
+    if (previous)
+        previous->removePendingWriter(this);
     // A post by a key or a tool button while the box holds text its field has not taken yet
     // writes that text first; if the field refuses it, the post stops with the field's error.
     if (source)
@@ -43,29 +40,9 @@ void DBEdit::bind(ds::DataSource *source, const QString &fieldName)
             if (!m_unwritten)
                 return;
             const QString typed = text();
-            m_link->write([&](ds::Field &f) { f.setEditText(typed); });
+            link()->write([&](ds::Field &f) { f.setEditText(typed); });
             m_unwritten = false;
         });
-}
-
-ds::DataSource *DBEdit::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-QString DBEdit::fieldName() const
-{
-    return m_link->fieldName();
-}
-
-ds::Field *DBEdit::field() const
-{
-    return m_link->field();
-}
-
-void DBEdit::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
 }
 
 void DBEdit::setTurkishUpperCase(bool on)
@@ -89,8 +66,8 @@ bool DBEdit::turkishUpperCase() const
 void DBEdit::showField()
 {
     m_unwritten = false;
-    const ds::Field *f = m_link->field();
-    QLineEdit::setReadOnly(!m_link->canModify());
+    const ds::Field *f = link()->field();
+    QLineEdit::setReadOnly(!link()->canModify());
     if (f && f->dataType() == ds::FieldType::String && f->size() > 0)
         setMaxLength(f->size());
     const QString shown = !f ? QString() : hasFocus() ? f->editText() : f->displayText();
@@ -102,7 +79,7 @@ void DBEdit::showField()
 void DBEdit::userEdited(const QString &text)
 {
     m_unwritten = true;
-    const auto result = m_link->tryWrite([&](ds::Field &f) {
+    const auto result = link()->tryWrite([&](ds::Field &f) {
         if (fieldTakes(f, text)) {
             f.setEditText(text);
             m_unwritten = false;
@@ -117,7 +94,7 @@ void DBEdit::commit()
     if (!m_unwritten)
         return;
     const QString typed = text();
-    switch (m_link->tryWrite([&](ds::Field &f) { f.setEditText(typed); })) {
+    switch (link()->tryWrite([&](ds::Field &f) { f.setEditText(typed); })) {
     case FieldLink::WriteResult::Written:
         m_unwritten = false;
         if (!hasFocus())

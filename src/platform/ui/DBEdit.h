@@ -1,15 +1,10 @@
 #pragma once
 
+#include "platform/ui/FieldBound.h"
+
 #include <QLineEdit>
 
-namespace ds {
-class DataSource;
-class Field;
-} // namespace ds
-
 namespace ui {
-
-class FieldLink;
 
 // A text box bound to a field. It shows the field's display text, and its edit text while it has
 // the focus ("1.234,50" / "1234,5"); with no open dataset it is empty and read-only.
@@ -21,18 +16,12 @@ class FieldLink;
 // field's error is shown in the error box. The box then keeps the text, selected, and takes the
 // focus back, so the user can correct it; the field keeps its last good value meanwhile.
 // Moving to another row or cancelling shows the field again and drops an unwritten text.
-class DBEdit : public QLineEdit {
+class DBEdit : public QLineEdit, public FieldBound {
     Q_OBJECT
 public:
     explicit DBEdit(QWidget *parent = nullptr);
 
-    void bind(ds::DataSource *source, const QString &fieldName);
-    ds::DataSource *dataSource() const;
-    QString fieldName() const;
-    ds::Field *field() const;
-
-    // The box refuses input; so does it for a read-only field or a dataset that cannot be written.
-    void setReadOnly(bool readOnly);
+    using FieldBound::setReadOnly;
     // Upper-cases what is typed by Turkish rules (i -> İ, ı -> I).
     void setTurkishUpperCase(bool on);
     bool turkishUpperCase() const;
@@ -44,11 +33,11 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void rebinding(ds::DataSource *previous, ds::DataSource *next) override;
     void showField();
     void userEdited(const QString &text);
     void commit();
 
-    FieldLink *m_link;
     bool m_unwritten = false;
 };
 

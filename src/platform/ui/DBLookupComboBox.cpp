@@ -2,7 +2,6 @@
 
 #include "platform/dataset/DataSource.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/FieldLink.h"
 
 #include <QScopedValueRollback>
 
@@ -15,38 +14,12 @@ namespace {
 constexpr int KeyTextRole = Qt::UserRole + 1;
 } // namespace
 
-DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent), m_link(new FieldLink(this))
+DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent), FieldBound(this, &DBLookupComboBox::showField)
 {
     setEditable(false);
-    connect(m_link, &FieldLink::changed, this, &DBLookupComboBox::showField);
     // activated covers the list; keys and the wheel change the item without it.
     connect(this, &QComboBox::currentIndexChanged, this, &DBLookupComboBox::choose);
     showField();
-}
-
-void DBLookupComboBox::bind(ds::DataSource *source, const QString &fieldName)
-{
-    m_link->bind(source, fieldName);
-}
-
-ds::DataSource *DBLookupComboBox::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-QString DBLookupComboBox::fieldName() const
-{
-    return m_link->fieldName();
-}
-
-ds::Field *DBLookupComboBox::field() const
-{
-    return m_link->field();
-}
-
-void DBLookupComboBox::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
 }
 
 void DBLookupComboBox::setListSource(ds::DataSource *source, const QString &keyField, const QString &listField)
@@ -146,14 +119,14 @@ void DBLookupComboBox::showField()
         return;
     ensureList();
     const QScopedValueRollback guard(m_showing, true);
-    const ds::Field *f = m_link->field();
+    const ds::Field *f = link()->field();
     setCurrentIndex(f && !f->isNull() ? findData(f->asString(), KeyTextRole, Qt::MatchExactly) : -1);
 }
 
 void DBLookupComboBox::showPopup()
 {
     ensureList();
-    if (!m_link->canModify())
+    if (!link()->canModify())
         return;
     QComboBox::showPopup();
 }
@@ -163,7 +136,7 @@ void DBLookupComboBox::choose(int index)
     if (m_showing || index < 0)
         return;
     const QVariant key = itemData(index);
-    if (m_link->tryWrite([&](ds::Field &f) { f.setValue(key); }) != FieldLink::WriteResult::Written)
+    if (link()->tryWrite([&](ds::Field &f) { f.setValue(key); }) != FieldLink::WriteResult::Written)
         showField();
 }
 

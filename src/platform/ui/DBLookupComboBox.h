@@ -1,19 +1,14 @@
 #pragma once
 
+#include "platform/ui/FieldBound.h"
+
 #include <QComboBox>
 #include <QMetaObject>
 #include <QPointer>
 
 #include <vector>
 
-namespace ds {
-class DataSource;
-class Field;
-} // namespace ds
-
 namespace ui {
-
-class FieldLink;
 
 // A drop-down list whose items are the rows of another dataset: it shows a list field of those
 // rows and stores the chosen row's key field in the bound field (P_STOK_BIRIM.BIRIM into
@@ -23,23 +18,16 @@ class FieldLink;
 // The list is read in full (every row of the list dataset, without moving its current row) and
 // read again after the list dataset changes: at once when the box next shows its field or opens,
 // otherwise as soon as the event loop runs.
-class DBLookupComboBox : public QComboBox {
+class DBLookupComboBox : public QComboBox, public FieldBound {
     Q_OBJECT
 public:
     explicit DBLookupComboBox(QWidget *parent = nullptr);
-
-    void bind(ds::DataSource *source, const QString &fieldName);
-    ds::DataSource *dataSource() const;
-    QString fieldName() const;
-    ds::Field *field() const;
 
     // listField empty: the key field is shown.
     void setListSource(ds::DataSource *source, const QString &keyField, const QString &listField = QString());
     ds::DataSource *listSource() const;
     // Reads the list again now.
     void refreshList();
-
-    void setReadOnly(bool readOnly);
 
     void showPopup() override;
 
@@ -50,7 +38,6 @@ private:
     void readList();
     void choose(int index);
 
-    FieldLink *m_link;
     QPointer<ds::DataSource> m_listSource;
     QString m_keyField;
     QString m_listField;

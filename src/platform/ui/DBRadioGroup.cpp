@@ -1,7 +1,6 @@
 #include "platform/ui/DBRadioGroup.h"
 
 #include "platform/dataset/DataSource.h"
-#include "platform/ui/FieldLink.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -16,32 +15,11 @@ DBRadioGroup::DBRadioGroup(QWidget *parent) : DBRadioGroup(QString(), parent)
 }
 
 DBRadioGroup::DBRadioGroup(const QString &title, QWidget *parent)
-    : QGroupBox(title, parent), m_link(new FieldLink(this)), m_group(new QButtonGroup(this)),
+    : QGroupBox(title, parent), FieldBound(this, &DBRadioGroup::showField), m_group(new QButtonGroup(this)),
       m_layout(new QGridLayout(this))
 {
-    connect(m_link, &FieldLink::changed, this, &DBRadioGroup::showField);
     // idClicked comes from the user only, not from setChecked.
     connect(m_group, &QButtonGroup::idClicked, this, &DBRadioGroup::choose);
-}
-
-void DBRadioGroup::bind(ds::DataSource *source, const QString &fieldName)
-{
-    m_link->bind(source, fieldName);
-}
-
-ds::DataSource *DBRadioGroup::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-QString DBRadioGroup::fieldName() const
-{
-    return m_link->fieldName();
-}
-
-ds::Field *DBRadioGroup::field() const
-{
-    return m_link->field();
 }
 
 void DBRadioGroup::setItems(const QStringList &items)
@@ -89,17 +67,12 @@ void DBRadioGroup::setItemIndex(int index)
         choose(index);
 }
 
-void DBRadioGroup::setReadOnly(bool readOnly)
-{
-    m_link->setReadOnly(readOnly);
-}
-
 void DBRadioGroup::showField()
 {
     // Unbound, the group keeps whatever was chosen in it.
-    if (!m_link->dataSource())
+    if (!link()->dataSource())
         return;
-    const ds::Field *f = m_link->field();
+    const ds::Field *f = link()->field();
     showIndex(f ? int(m_items.indexOf(f->asString())) : -1);
 }
 
@@ -120,9 +93,9 @@ void DBRadioGroup::choose(int index)
 {
     if (index == m_shown)
         return;
-    if (m_link->dataSource()) {
+    if (link()->dataSource()) {
         const QString caption = index >= 0 ? m_items[index] : QString();
-        if (m_link->tryWrite([&](ds::Field &f) { f.setAsString(caption); }) != FieldLink::WriteResult::Written) {
+        if (link()->tryWrite([&](ds::Field &f) { f.setAsString(caption); }) != FieldLink::WriteResult::Written) {
             showField();
             return;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/FieldBound.h"
+
 #include <QGroupBox>
 #include <QStringList>
 
@@ -7,29 +9,17 @@ class QButtonGroup;
 class QGridLayout;
 class QRadioButton;
 
-namespace ds {
-class DataSource;
-class Field;
-} // namespace ds
-
 namespace ui {
-
-class FieldLink;
 
 // A group of radio buttons bound to a field that stores the chosen item's caption. The item
 // whose caption equals the field's text exactly is shown chosen; a text that matches none
 // (an empty field among them) leaves no item chosen and itemIndex() -1. Items are laid out in
 // columns, filled top to bottom, then left to right.
-class DBRadioGroup : public QGroupBox {
+class DBRadioGroup : public QGroupBox, public FieldBound {
     Q_OBJECT
 public:
     explicit DBRadioGroup(QWidget *parent = nullptr);
     explicit DBRadioGroup(const QString &title, QWidget *parent = nullptr);
-
-    void bind(ds::DataSource *source, const QString &fieldName);
-    ds::DataSource *dataSource() const;
-    QString fieldName() const;
-    ds::Field *field() const;
 
     void setItems(const QStringList &items);
     const QStringList &items() const { return m_items; }
@@ -42,8 +32,6 @@ public:
     // Chooses an item as the user does: the caption is written to the field when bound.
     void setItemIndex(int index);
 
-    void setReadOnly(bool readOnly);
-
 signals:
     // The user (or setItemIndex) chose another item; not sent when the field is shown again.
     void itemChosen(int index);
@@ -54,7 +42,6 @@ private:
     void showIndex(int index);
     void choose(int index);
 
-    FieldLink *m_link;
     QButtonGroup *m_group;
     QGridLayout *m_layout;
     QStringList m_items;

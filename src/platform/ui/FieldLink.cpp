@@ -1,4 +1,5 @@
 #include "platform/ui/FieldLink.h"
+#include "platform/ui/FieldBound.h"
 
 #include "platform/dataset/DataSource.h"
 #include "platform/ui/Application.h"
@@ -89,6 +90,12 @@ void FieldLink::notify()
 {
     if (!m_writing)
         emit changed();
+}
+
+void FieldBound::bind(ds::DataSource *source, const QString &fieldName)
+{
+    rebinding(m_link->dataSource(), source);
+    m_link->bind(source, fieldName);
 }
 
 } // namespace ui

@@ -10,6 +10,8 @@ namespace ds {
 class DataSet;
 }
 
+namespace ui {
+
 // A record navigator for the small list windows: one button per dataset operation, named
 // "nav" + the operation (navFirst, navInsert, ...). Delete asks before it removes the row.
 class Navigator : public QWidget {
@@ -26,3 +28,5 @@ private:
     ds::DataSet *m_ds = nullptr;
     QToolButton *m_buttons[Refresh + 1] = {};
 };
+
+} // namespace ui

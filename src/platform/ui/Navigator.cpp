@@ -1,10 +1,12 @@
-#include "stock/Navigator.h"
+#include "platform/ui/Navigator.h"
 
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/Msg.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
+
+namespace ui {
 
 namespace {
 struct ButtonText {
@@ -77,3 +79,5 @@ void Navigator::run(Button b)
     case Refresh: m_ds->refresh(); break;
     }
 }
+
+} // namespace ui

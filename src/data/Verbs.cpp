@@ -1,0 +1,263 @@
+// The data module's operations that several windows share.
+
+#include "data/U_DB.h"
+
+#include "app/U_FrmShow.h"
+#include "platform/db/DbError.h"
+
+#include <QPushButton>
+
+#include <QDate>
+
+namespace {
+
+const QString kStokSelect = QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID");
+
+// The part of a pattern before its first wildcard: a "starts with" search can then narrow the
+// rows through an index before LIKE decides.
+void resetStatement(ds::DataSet *stok)
+{
+    stok->sql().clear();
+    stok->sql() << kStokSelect;
+}
+
+QString literalPrefix(const QString &pattern)
+{
+    int end = 0;
+    while (end < pattern.size() && pattern[end] != QLatin1Char('%') && pattern[end] != QLatin1Char('_'))
+        ++end;
+    return pattern.left(end);
+}
+
+void addFilterLines(ds::DataSet *query, const TDM::StockFilter &filter)
+{
+    const std::pair<const QString &, const char *> columns[] = {
+        {filter.code, "STOK_KODU"}, {filter.name, "STOK_ADI"}, {filter.unit, "BIRIM"}, {filter.group, "GRUBU"}};
+    for (const auto &[typed, column] : columns) {
+        if (typed.isEmpty())
+            continue;
+        const QString col = QString::fromLatin1(column);
+        query->sql() << QStringLiteral("AND %1 LIKE :D_%1 ").arg(col);
+        query->setParam(QStringLiteral("D_") + col, typed + QLatin1Char('%'));
+    }
+}
+
+} // namespace
+
+void TDM::addStockLine(PickerMode target, ds::DataSet *stock)
+{
+    const auto stockField = [stock](const char *name) { return stock->fieldByName(QString::fromLatin1(name)); };
+    switch (target) {
+    case PickerMode::EntryDocument:
+    case PickerMode::ExitDocument: {
+        // The line rules copy the header's kind, VAT mode and key in, and mark the document changed.
+        ds::DataSet *h = Q_Stok_Hareket;
+        h->append();
+        h->fieldByName("STOK_ID")->setAsString(stockField("STOK_ID")->asString());
+        if (target == PickerMode::EntryDocument) {
+            h->fieldByName("GIREN")->setAsFloat(1);
+        } else {
+            h->fieldByName("BIRIM_MALIYET")->setAsString(stockField("BIRIM_MALIYET")->asString());
+            h->fieldByName("CIKAN")->setAsFloat(1);
+        }
+        h->post();
+        break;
+    }
+    case PickerMode::RetailSale: {
+        // The sale's line is written by a statement of its own; the database gives it its
+        // quantity, copies and amounts, and the sale's lines are read again to show them.
+        ds::DataSet *q = qryinsert;
+        q->close();
+        q->sql().clear();
+        q->sql() << QStringLiteral("INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) ")
+                 << QStringLiteral("VALUES (:D_STOK_ID, :D_PER_ID, :D_TURU_ID, :D_KDV_ID) ");
+        q->setParam(QStringLiteral("D_STOK_ID"), stockField("STOK_ID")->asInteger());
+        q->setParam(QStringLiteral("D_KDV_ID"), Q_Perakende_Baslik->fieldByName("KDV_ID")->asString());
+        q->setParam(QStringLiteral("D_PER_ID"), Q_Perakende_Baslik->fieldByName("PER_ID")->asString());
+        q->setParam(QStringLiteral("D_TURU_ID"), QString::number(code(DocKind::Retail)));
+        q->execSql();
+        Q_PH->close();
+        Q_PH->open();
+        Q_PH->last();
+        Q_PH->edit();
+        Q_PH->post();
+        FisDurumu = DocumentUnsaved;
+        break;
+    }
+    case PickerMode::List:
+        break;
+    }
+}
+
+// The typed text goes to the server as a parameter; only the column searched is chosen here.
+void TDM::searchStock(const QString &text, StockColumn column, bool startsWith)
+{
+    static const char *const kColumns[] = {"STOK_ADI", "STOK_KODU", "GRUBU", "BARKOD"};
+    ds::DataSet *q = Q_Stok;
+    q->close();
+    resetStatement(q);
+    if (!text.isEmpty()) {
+        const QString c = QString::fromLatin1(kColumns[static_cast<int>(column)]);
+        const QString pattern = startsWith ? text + QLatin1Char('%') : QLatin1Char('%') + text + QLatin1Char('%');
+        // Typed as wide as the box allows, not as the column: a text as long as the column
+        // plus the two wildcards must still be a valid pattern.
+        q->sql() << QStringLiteral("AND UPPER(%1) LIKE  UPPER(CAST(:D_ARA AS VARCHAR(%2))) ")
+                        .arg(c)
+                        .arg(kMaxStockSearch + 2);
+        q->setParam(QStringLiteral("D_ARA"), pattern);
+        if (startsWith) {
+            q->sql() << QStringLiteral("AND UPPER(%1) STARTING WITH UPPER(CAST(:D_ONEK AS VARCHAR(%2))) ")
+                            .arg(c)
+                            .arg(kMaxStockSearch);
+            q->setParam(QStringLiteral("D_ONEK"), literalPrefix(text));
+        }
+    }
+    q->open();
+}
+
+// Closing the stock list ends its search: whoever opens Q_Stok next reads every card, and the
+// movements no longer follow it.
+void TDM::Q_StokAfterClose(ds::DataSet &)
+{
+    resetStatement(Q_Stok);
+    Q_SH->setMasterSource(nullptr);
+}
+
+void TDM::postRow(ds::DataSet *d)
+{
+    if (!d->isEditing())
+        d->edit();
+    d->post();
+}
+
+void TDM::commitRetaining()
+{
+    Isle.commitRetaining();
+    // The commit ended the card's savepoint; the guard starts again from what is now saved.
+    if (StokKartiSavepoint)
+        StokKartiSavepoint->rearm();
+}
+
+void TDM::save(ds::DataSet *d, const QString &busyText)
+{
+    // Shown without waiting for the event loop; hidden again however the save ends.
+    struct Notice {
+        TFrmShow *shown = nullptr;
+        explicit Notice(const QString &text)
+        {
+            if (text.isEmpty() || !FrmShow)
+                return;
+            shown = FrmShow;
+            shown->cxButton1->setText(text);
+            shown->show();
+            shown->repaint();
+        }
+        ~Notice()
+        {
+            if (shown)
+                shown->hide();
+        }
+    } notice(busyText);
+    if (d)
+        postRow(d);
+    commitRetaining();
+}
+
+void TDM::removeAndSave(ds::DataSet *d)
+{
+    d->remove();
+    commitRetaining();
+}
+
+void TDM::abandon(ds::DataSet *header)
+{
+    if (StokKartiSavepoint)
+        StokKartiSavepoint->rollback();
+    else
+        Isle.rollbackRetaining();
+    T_Ayar->refresh();
+    if (header && header->isActive())
+        header->refresh();
+}
+
+QString TDM::nextStockCode()
+{
+    if (!T_Ayar->isEditing())
+        T_Ayar->edit();
+    const int counter = T_Ayar->fieldByName("N_STOK_KODU")->asInteger() + 1;
+    T_Ayar->fieldByName("N_STOK_KODU")->setAsInteger(counter);
+    T_Ayar->post();
+    return T_Ayar->fieldByName("M_STOK_KODU")->asString() + QString::number(counter);
+}
+
+void TDM::newOpeningBalance()
+{
+    ds::DataSet *sh = Q_SH;
+    ds::DataSet *stok = Q_Stok;
+    sh->setMasterSource(Ds_Q_Stok);
+    sh->open();
+    sh->append();
+    sh->fieldByName("TARIH")->setAsDate(QDate::currentDate());
+    sh->fieldByName("KDV")->setAsString(stok->fieldByName("KDV")->asString());
+    sh->fieldByName("FIYAT")->setAsString(stok->fieldByName("ALIS_FIYATI")->asString());
+    sh->fieldByName("FIS_NO")->setAsString(QStringLiteral("Devir"));
+    sh->fieldByName("TURU")->setAsString(QStringLiteral("Devir"));
+    sh->fieldByName("TURU_ID")->setAsInteger(code(DocKind::OpeningBalance));
+    // Only an explicit "False" means the purchase price is without VAT.
+    const bool haric = stok->fieldByName("ALIS_KDV")->asString() == QLatin1String("False");
+    sh->fieldByName("KDV_ID")->setAsInteger(code(haric ? VatMode::Excluded : VatMode::Included));
+    sh->fieldByName("KDV_TURU")->setAsString(haric ? QStringLiteral("Hariç") : QStringLiteral("Dahil"));
+}
+
+void TDM::beginStockCardGuard()
+{
+    if (StokKartiSavepoint || (!Q_Stok_Baslik->isActive() && !Q_Perakende_Baslik->isActive()))
+        return;
+    StokKartiSavepoint = std::make_unique<db::Savepoint>(Isle, QStringLiteral("STOK_KARTI"));
+}
+
+void TDM::endStockCardGuard()
+{
+    const std::unique_ptr<db::Savepoint> guard = std::move(StokKartiSavepoint);
+    if (!guard)
+        return;
+    try {
+        guard->keep();
+    } catch (const db::DbError &) {
+        // Already ended by the transaction; there is nothing left to keep.
+        guard->disarm();
+    }
+}
+
+void TDM::openStockReport(const StockFilter &filter, bool inStockOnly)
+{
+    ds::DataSet *q = rStok;
+    q->close();
+    q->sql().clear();
+    q->sql() << QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID ");
+    addFilterLines(q, filter);
+    if (inStockOnly)
+        q->sql() << QStringLiteral("AND BAKIYE > 0 ");
+    else
+        q->sql() << QStringLiteral("ORDER BY STOK_ADI ");
+    q->open();
+}
+
+void TDM::openSalesAnalysis(const StockFilter &filter, const QDate &from, const QDate &to)
+{
+    ds::DataSet *q = SQL;
+    q->close();
+    q->sql().clear();
+    q->sql() << QStringLiteral("SELECT * FROM T_STOK_HAREKET WHERE REC_ID = %1 AND FRM_ID = :D_FRM_ID AND TURU_ID IN(%2,%3)")
+                    .arg(code(RecordState::Active))
+                    .arg(code(DocKind::Sale))
+                    .arg(code(DocKind::Retail));
+    q->setParam(QStringLiteral("D_FRM_ID"), Q_Firma->fieldByName(QStringLiteral("FRM_ID"))->asString());
+    addFilterLines(q, filter);
+    if (from.isValid() && to.isValid()) {
+        q->sql() << QStringLiteral("AND TARIH >= :D_TARIH1 AND TARIH <= :D_TARIH2 ORDER BY TARIH ");
+        q->setParam(QStringLiteral("D_TARIH1"), from);
+        q->setParam(QStringLiteral("D_TARIH2"), to);
+    }
+    q->open();
+}
