@@ -3,7 +3,7 @@
 
 #include "data/U_DB.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/TurkishCapitalI.h"
+#include "platform/ui/TurkishUpperCase.h"
 #include "stock/U_F_Stok_Devir.h"
 #include "stock/U_L_Birim.h"
 #include "stock/U_L_Grubu.h"
@@ -24,7 +24,7 @@ TF_Stok::TF_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     ui->eStokAdi->setTurkishUpperCase(true);
     for (QLineEdit *e : {ui->eStokKodu, ui->eKdv, ui->eIskonto, ui->eAlisFiyati, ui->eSatisFiyati,
                          ui->eAciklama, ui->eBarkod})
-        ui::TurkishCapitalI::install(e);
+        ui::TurkishUpperCase::install(e, ui::TurkishUpperCase::OnlyI);
     ui->cBirim->setListSource(DM->Ds_T_Birim, QStringLiteral("BIRIM"));
     ui->cGrubu->setListSource(DM->Ds_T_Grubu, QStringLiteral("GRUBU"));
 

@@ -4,31 +4,39 @@
 
 namespace ui {
 
-TurkishUpperCase::TurkishUpperCase(QObject *parent)
-    : QValidator(parent)
+TurkishUpperCase::TurkishUpperCase(QObject *parent, Mode mode)
+    : QValidator(parent), m_mode(mode)
 {
 }
 
-void TurkishUpperCase::install(QLineEdit *edit)
+void TurkishUpperCase::install(QLineEdit *edit, Mode mode)
 {
-    edit->setValidator(new TurkishUpperCase(edit));
+    edit->setValidator(new TurkishUpperCase(edit, mode));
+}
+
+QString TurkishUpperCase::upper(const QString &text) const
+{
+    if (m_mode == AllLetters)
+        return turkishUpper(text);
+    QString s = text;
+    return s.replace(QChar(u'i'), QChar(u'İ')).replace(QChar(u'ı'), QChar(u'I'));
 }
 
 QValidator::State TurkishUpperCase::validate(QString &input, int &pos) const
 {
-    const QString upper = turkishUpper(input);
-    if (upper != input) {
+    const QString u = upper(input);
+    if (u != input) {
         // A few letters grow when upper-cased (ß -> SS); keep the cursor after the same text.
-        if (upper.size() != input.size())
-            pos = int(turkishUpper(input.left(pos)).size());
-        input = upper;
+        if (u.size() != input.size())
+            pos = int(upper(input.left(pos)).size());
+        input = u;
     }
     return Acceptable;
 }
 
 void TurkishUpperCase::fixup(QString &input) const
 {
-    input = turkishUpper(input);
+    input = upper(input);
 }
 
 } // namespace ui
