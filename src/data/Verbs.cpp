@@ -5,22 +5,20 @@
 #include "app/U_FrmShow.h"
 #include "platform/db/DbError.h"
 
-#include <QPushButton>
-
 #include <QDate>
 
 namespace {
 
 const QString kStokSelect = QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID");
 
-// The part of a pattern before its first wildcard: a "starts with" search can then narrow the
-// rows through an index before LIKE decides.
 void resetStatement(ds::DataSet *stok)
 {
     stok->sql().clear();
     stok->sql() << kStokSelect;
 }
 
+// The part of a pattern before its first wildcard: a "starts with" search can then narrow the
+// rows through an index before LIKE decides.
 QString literalPrefix(const QString &pattern)
 {
     int end = 0;
