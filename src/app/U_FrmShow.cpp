@@ -24,3 +24,19 @@ TFrmShow::TFrmShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
+
+BusyNotice::BusyNotice(const QString &text)
+{
+    if (text.isEmpty() || !FrmShow)
+        return;
+    m_shown = FrmShow;
+    m_shown->cxButton1->setText(text);
+    m_shown->show();
+    m_shown->repaint();
+}
+
+BusyNotice::~BusyNotice()
+{
+    if (m_shown)
+        m_shown->hide();
+}

@@ -14,3 +14,16 @@ public:
 };
 
 extern TFrmShow *FrmShow;
+
+// Shows the busy notice with a text until the scope ends, drawn at once without waiting for the
+// event loop. Nothing happens when the text is empty or the program has no notice.
+class BusyNotice {
+public:
+    explicit BusyNotice(const QString &text);
+    ~BusyNotice();
+    BusyNotice(const BusyNotice &) = delete;
+    BusyNotice &operator=(const BusyNotice &) = delete;
+
+private:
+    TFrmShow *m_shown = nullptr;
+};

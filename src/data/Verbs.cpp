@@ -138,24 +138,7 @@ void TDM::commitRetaining()
 
 void TDM::save(ds::DataSet *d, const QString &busyText)
 {
-    // Shown without waiting for the event loop; hidden again however the save ends.
-    struct Notice {
-        TFrmShow *shown = nullptr;
-        explicit Notice(const QString &text)
-        {
-            if (text.isEmpty() || !FrmShow)
-                return;
-            shown = FrmShow;
-            shown->cxButton1->setText(text);
-            shown->show();
-            shown->repaint();
-        }
-        ~Notice()
-        {
-            if (shown)
-                shown->hide();
-        }
-    } notice(busyText);
+    BusyNotice notice(busyText);
     if (d)
         postRow(d);
     commitRetaining();
