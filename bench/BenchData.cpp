@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -178,10 +179,9 @@ db::ConnectParams paramsFor(const QString &path)
     return p;
 }
 
-// Sets what the database header keeps about storage, as gfix does. Generation leaves writes
-// to the OS and gets a cache that holds its working set, which makes it about three times
-// faster; the file then gets the usual settings back so that benchmarks see what a shop sees.
-void setFastStorage(const QString &path, bool fast)
+// Attaches once with the program's user and the extra DPB items, and detaches: what gfix does
+// to a database file.
+void attachOnceWith(const QString &path, const std::function<void(Firebird::IXpbBuilder *, Firebird::CheckStatusWrapper *)> &items)
 {
     using namespace Firebird;
     const db::ConnectParams params = paramsFor(path);
@@ -190,8 +190,7 @@ void setFastStorage(const QString &path, bool fast)
     IXpbBuilder *dpb = db::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&st, isc_dpb_user_name, user.constData());
     dpb->insertString(&st, isc_dpb_password, password.constData());
-    dpb->insertInt(&st, isc_dpb_force_write, fast ? 0 : 1);
-    dpb->insertInt(&st, isc_dpb_set_page_buffers, fast ? 50000 : 0);  // 0: the server's default
+    items(dpb, &st);
     IProvider *provider = db::master()->getDispatcher();
     IAttachment *att = nullptr;
     if (!(st.getState() & IStatus::STATE_ERRORS))
@@ -206,6 +205,27 @@ void setFastStorage(const QString &path, bool fast)
         throw error;
     }
     st.dispose();
+}
+
+// Sets what the database header keeps about storage, as gfix does. Generation leaves writes
+// to the OS and gets a cache that holds its working set, which makes it about three times
+// faster; the file then gets the usual settings back so that benchmarks see what a shop sees.
+void setFastStorage(const QString &path, bool fast)
+{
+    attachOnceWith(path, [fast](Firebird::IXpbBuilder *dpb, Firebird::CheckStatusWrapper *st) {
+        dpb->insertInt(st, isc_dpb_force_write, fast ? 0 : 1);
+        dpb->insertInt(st, isc_dpb_set_page_buffers, fast ? 50000 : 0);  // 0: the server's default
+    });
+}
+
+// Garbage-collects every table once, as gfix -sweep does: generation leaves hundreds of
+// thousands of old record versions (the balance triggers update each card per line), and
+// whichever benchmark first scanned them would pay for removing them.
+void sweep(const QString &path)
+{
+    attachOnceWith(path, [](Firebird::IXpbBuilder *dpb, Firebird::CheckStatusWrapper *st) {
+        dpb->insertInt(st, isc_dpb_sweep, isc_dpb_records);
+    });
 }
 
 class Generator {
@@ -493,8 +513,9 @@ bool reuse(const QString &path, BenchDatabase &out)
     if (!QFileInfo::exists(path) || !marker.open(QIODevice::ReadOnly))
         return false;
     const QStringList f = QString::fromUtf8(marker.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (f.size() != 4 || f[0].toInt() != kFormat)
+    if (f.size() < 4 || f[0].toInt() != kFormat)
         return false;
+    out.swept = f.size() > 4 && f[4] == QLatin1String("swept");
     out.path = path;
     out.firstStock = f[1].toInt();
     out.hotStock = f[2].toInt();
@@ -521,7 +542,36 @@ bool reuse(const QString &path, BenchDatabase &out)
     }
 }
 
+void writeMarker(const BenchDatabase &data)
+{
+    QFile marker(markerPath(data.path));
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw db::DbError(QStringLiteral("bench data: cannot write %1").arg(marker.fileName()));
+    marker.write(QStringLiteral("%1 %2 %3 %4%5\n")
+                     .arg(kFormat)
+                     .arg(data.firstStock)
+                     .arg(data.hotStock)
+                     .arg(data.coldStock)
+                     .arg(data.swept ? QStringLiteral(" swept") : QString())
+                     .toUtf8());
+}
+
+void sweepOnce(BenchDatabase &data)
+{
+    QElapsedTimer t;
+    t.start();
+    sweep(data.path);
+    data.swept = true;
+    writeMarker(data);
+    std::fprintf(stderr, "bench data: swept in %.1f s\n", t.elapsed() / 1000.0);
+}
+
 } // namespace
+
+const char *cleanedBy()
+{
+    return "swept once after generation (old record versions garbage-collected, as gfix -sweep)";
+}
 
 QString barcode(int n)
 {
@@ -542,6 +592,8 @@ BenchDatabase benchDatabase()
     BenchDatabase out;
     if (reuse(path, out)) {
         std::fprintf(stderr, "bench data: reusing %s\n", qPrintable(path));
+        if (!out.swept)
+            sweepOnce(out);
         return out;
     }
 
@@ -555,11 +607,9 @@ BenchDatabase benchDatabase()
     out = Generator(path).run();
     out.generationSeconds = t.elapsed() / 1000.0;
 
-    QFile marker(markerPath(path));
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw db::DbError(QStringLiteral("bench data: cannot write %1").arg(marker.fileName()));
-    marker.write(QStringLiteral("%1 %2 %3 %4\n").arg(kFormat).arg(out.firstStock).arg(out.hotStock).arg(out.coldStock).toUtf8());
+    writeMarker(out);
     std::fprintf(stderr, "bench data: generated in %.1f s\n", out.generationSeconds);
+    sweepOnce(out);
     return out;
 }
 
@@ -576,6 +626,7 @@ int runBenchmarks(int argc, char **argv)
         s.data = benchDatabase();
         if (s.data.generationSeconds > 0)
             std::printf("bench data generated in %.1f s\n", s.data.generationSeconds);
+        std::printf("bench data: %s\n", cleanedBy());
         db::ConnectParams params;
         params.database = s.data.path;
         s.conn.open(params);

@@ -2,6 +2,7 @@
 #include "ui_U_L_Stok.h"
 
 #include "data/U_DB.h"
+#include "platform/ui/CoalescedCall.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ProgramDir.h"
@@ -66,7 +67,10 @@ TL_Stok::TL_Stok(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::L_S
     connect(g, &ui::Grid::cellDoubleClicked, this, [this](int, const QString &) { Aktar(); });
     connect(g, &ui::Grid::keyPressed, this, &TL_Stok::gridKeyPressed);
 
-    connect(ui->eArama, &QLineEdit::textChanged, this, &TL_Stok::eAramaChange);
+    // A search still running when the next key comes is replaced, not queued behind.
+    m_search = new ui::CoalescedCall([this] { eAramaChange(); }, this);
+    m_search->setBurstGap(30);
+    connect(ui->eArama, &QLineEdit::textChanged, m_search, &ui::CoalescedCall::request);
     connect(ui->bYeniStok, &QPushButton::clicked, this, &TL_Stok::bYeniStokClick);
     connect(ui->bStokDuzenle, &QPushButton::clicked, this, &TL_Stok::bStokDuzenleClick);
     connect(ui->bStokSil, &QPushButton::clicked, this, &TL_Stok::bStokSilClick);
@@ -132,6 +136,7 @@ void TL_Stok::eAramaChange()
 
 bool TL_Stok::hasFocusedRow() const
 {
+    m_search->flush();  // the row of the text typed so far
     return DM->Q_Stok->isActive() && !DM->Q_Stok->isEmpty() && DM->Q_Stok->recNo() > 0;
 }
 
@@ -287,6 +292,7 @@ void TL_Stok::done(int result)
 {
     if (!m_closed) {
         m_closed = true;
+        m_search->cancel();
         DM->Q_SH->setMasterSource(nullptr);
         DM->Q_Stok->close();
         DM->Q_Stok->sql().clear();

@@ -9,6 +9,9 @@ class QKeyEvent;
 namespace Ui {
 class L_Stok;
 }
+namespace ui {
+class CoalescedCall;
+}
 
 // The stock list: browsing and searching the stock cards, and the picker that adds the chosen
 // stock to the open entry document, exit document or retail sale.
@@ -48,5 +51,6 @@ private:
     void gridKeyPressed(int row, QKeyEvent *event);
 
     std::unique_ptr<Ui::L_Stok> ui;
+    ui::CoalescedCall *m_search;  // typing runs eAramaChange through it
     bool m_closed = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/BackgroundRunner.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -51,8 +52,11 @@ void check(CheckStatusWrapper &st)
 
 } // namespace
 
+Connection::Connection() : m_owner(std::this_thread::get_id()) {}
+
 Connection::~Connection()
 {
+    m_runner.reset();
     try {
         close();
     } catch (...) {
@@ -60,8 +64,22 @@ Connection::~Connection()
     }
 }
 
+void Connection::claim() const
+{
+    if (m_runner && std::this_thread::get_id() == m_owner)
+        m_runner->stopAll();
+}
+
+BackgroundRunner &Connection::backgroundRunner()
+{
+    if (!m_runner)
+        m_runner = std::make_unique<BackgroundRunner>(*this);
+    return *m_runner;
+}
+
 IAttachment *Connection::attachment() const
 {
+    claim();
     if (!m_att)
         throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
     return m_att;
@@ -116,6 +134,7 @@ void Connection::close()
 {
     if (!m_att)
         return;
+    claim();
     CheckStatusWrapper st(master()->getStatus());
     m_att->detach(&st);
     if (st.getState() & IStatus::STATE_ERRORS) {

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+#include <thread>
+
 namespace Firebird {
 class IAttachment;
 class IMaster;
@@ -10,6 +13,8 @@ class IUtil;
 } // namespace Firebird
 
 namespace db {
+
+class BackgroundRunner;
 
 struct ConnectParams {
     // Anything the Firebird client accepts: "/path/file.fdb" opens the file with the embedded
@@ -29,7 +34,7 @@ Firebird::IUtil *util();
 // One attachment to a database, SQL dialect 3. Not copyable; detaches when destroyed.
 class Connection {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -48,9 +53,19 @@ public:
     // Bytes per character of a Firebird character set id, read from the database once.
     int bytesPerChar(unsigned charsetId);
 
+    // Called by this layer before the thread that opened the connection uses the attachment:
+    // a statement running in the background (BackgroundQuery) is cancelled and its thread
+    // waited for, so the attachment is never used by two threads at once. Other threads (the
+    // background worker itself) pass straight through.
+    void claim() const;
+    BackgroundRunner &backgroundRunner();
+
 private:
+    friend class BackgroundRunner;  // cancels through the attachment without claiming it
     void attach(const ConnectParams &params, bool create, int pageSize);
 
+    std::unique_ptr<BackgroundRunner> m_runner;
+    std::thread::id m_owner;
     Firebird::IAttachment *m_att = nullptr;
     ConnectParams m_params;
     QHash<unsigned, int> m_bytesPerChar;

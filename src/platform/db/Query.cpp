@@ -147,6 +147,8 @@ QString Query::charset() const
 
 void Query::release()
 {
+    if (m_rs || m_stmt)
+        m_tr.connection().claim();
     if (m_rs) {
         Status st;
         m_rs->close(&st);
@@ -496,6 +498,7 @@ bool Query::next()
         m_hasRow = false;
         return false;
     }
+    m_tr.connection().claim();
     Status st(charset());
     const int r = m_rs->fetchNext(&st, m_outBuf.data());
     st.check();
@@ -508,6 +511,7 @@ void Query::close()
     m_singleton = false;
     if (!m_rs)
         return;
+    m_tr.connection().claim();
     Status st(charset());
     m_rs->close(&st);
     if (st.failed())
@@ -537,6 +541,7 @@ qint64 Query::rowsAffected() const
 {
     if (!m_stmt)
         return 0;
+    m_tr.connection().claim();
     Status st(charset());
     const ISC_UINT64 n = m_stmt->getAffectedRecords(&st);
     return st.failed() ? 0 : qint64(n);

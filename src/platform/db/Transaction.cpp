@@ -14,6 +14,7 @@ Transaction::~Transaction()
 {
     if (!m_tra)
         return;
+    m_conn.claim();
     Status st;
     m_tra->rollback(&st);
     if (st.failed())
@@ -23,6 +24,7 @@ Transaction::~Transaction()
 
 ITransaction *Transaction::handle() const
 {
+    m_conn.claim();
     if (!m_tra)
         throw DbError(QStringLiteral("İşlem (transaction) başlatılmamış."));
     return m_tra;
