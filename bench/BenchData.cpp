@@ -560,7 +560,10 @@ void sweepOnce(BenchDatabase &data)
 {
     QElapsedTimer t;
     t.start();
+    // With forced writes every page the sweep cleans is written through at once.
+    setFastStorage(data.path, true);
     sweep(data.path);
+    setFastStorage(data.path, false);
     data.swept = true;
     writeMarker(data);
     std::fprintf(stderr, "bench data: swept in %.1f s\n", t.elapsed() / 1000.0);
