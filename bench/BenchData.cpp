@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QTime>
 
 #include <algorithm>
@@ -218,14 +219,30 @@ void setFastStorage(const QString &path, bool fast)
     });
 }
 
-// Garbage-collects every table once, as gfix -sweep does: generation leaves hundreds of
-// thousands of old record versions (the balance triggers update each card per line), and
-// whichever benchmark first scanned them would pay for removing them.
-void sweep(const QString &path)
+// Makes the file clean once, as a shop's yearly maintenance does: backed up without garbage
+// collection and restored with gbak. Generation leaves hundreds of thousands of old record
+// versions (the balance triggers update each card per line), and whichever benchmark first
+// scanned them would pay for removing them. (A sweep in place does the same work but rewrites
+// pages so often that it took longer than the generation on a busy disk.)
+void backupAndRestore(const QString &path)
 {
-    attachOnceWith(path, [](Firebird::IXpbBuilder *dpb, Firebird::CheckStatusWrapper *st) {
-        dpb->insertInt(st, isc_dpb_sweep, isc_dpb_records);
-    });
+    const db::ConnectParams params = paramsFor(path);
+    const QString backup = path + QStringLiteral(".fbk"), restored = path + QStringLiteral(".restored");
+    QFile::remove(backup);
+    QFile::remove(restored);
+    const auto gbak = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral("gbak"), QStringList{QStringLiteral("-user"), params.user, QStringLiteral("-password"),
+                                                     params.password} + args);
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            throw db::DbError(QStringLiteral("bench data: gbak %1 failed").arg(args.join(QLatin1Char(' '))));
+    };
+    gbak({QStringLiteral("-b"), QStringLiteral("-g"), path, backup});
+    gbak({QStringLiteral("-c"), backup, restored});
+    QFile::remove(backup);
+    if (!QFile::remove(path) || !QFile::rename(restored, path))
+        throw db::DbError(QStringLiteral("bench data: cannot replace %1 by its restored copy").arg(path));
 }
 
 class Generator {
@@ -515,7 +532,7 @@ bool reuse(const QString &path, BenchDatabase &out)
     const QStringList f = QString::fromUtf8(marker.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (f.size() < 4 || f[0].toInt() != kFormat)
         return false;
-    out.swept = f.size() > 4 && f[4] == QLatin1String("swept");
+    out.cleaned = f.size() > 4 && f[4] == QLatin1String("cleaned");
     out.path = path;
     out.firstStock = f[1].toInt();
     out.hotStock = f[2].toInt();
@@ -552,28 +569,25 @@ void writeMarker(const BenchDatabase &data)
                      .arg(data.firstStock)
                      .arg(data.hotStock)
                      .arg(data.coldStock)
-                     .arg(data.swept ? QStringLiteral(" swept") : QString())
+                     .arg(data.cleaned ? QStringLiteral(" cleaned") : QString())
                      .toUtf8());
 }
 
-void sweepOnce(BenchDatabase &data)
+void cleanOnce(BenchDatabase &data)
 {
     QElapsedTimer t;
     t.start();
-    // With forced writes every page the sweep cleans is written through at once.
-    setFastStorage(data.path, true);
-    sweep(data.path);
-    setFastStorage(data.path, false);
-    data.swept = true;
+    backupAndRestore(data.path);
+    data.cleaned = true;
     writeMarker(data);
-    std::fprintf(stderr, "bench data: swept in %.1f s\n", t.elapsed() / 1000.0);
+    std::fprintf(stderr, "bench data: backed up and restored in %.1f s\n", t.elapsed() / 1000.0);
 }
 
 } // namespace
 
 const char *cleanedBy()
 {
-    return "swept once after generation (old record versions garbage-collected, as gfix -sweep)";
+    return "cleaned once after generation by gbak backup (-g) and restore: no old record versions";
 }
 
 QString barcode(int n)
@@ -595,8 +609,8 @@ BenchDatabase benchDatabase()
     BenchDatabase out;
     if (reuse(path, out)) {
         std::fprintf(stderr, "bench data: reusing %s\n", qPrintable(path));
-        if (!out.swept)
-            sweepOnce(out);
+        if (!out.cleaned)
+            cleanOnce(out);
         return out;
     }
 
@@ -612,7 +626,7 @@ BenchDatabase benchDatabase()
 
     writeMarker(out);
     std::fprintf(stderr, "bench data: generated in %.1f s\n", out.generationSeconds);
-    sweepOnce(out);
+    cleanOnce(out);
     return out;
 }
 

@@ -21,7 +21,7 @@ struct BenchDatabase {
     int hotStock = 0;    // STOK_ID of the stock with kHotLines lines
     int coldStock = 0;   // STOK_ID of the stock with kColdLines lines
     double generationSeconds = 0;  // 0 when a complete cached file was reused
-    bool swept = false;            // garbage-collected once after generation
+    bool cleaned = false;          // backed up and restored once after generation
 };
 
 // How the database was made clean before anything is timed, for the benchmarks' output.

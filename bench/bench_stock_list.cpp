@@ -295,10 +295,17 @@ void openSale()
 {
     if (DM->Q_Perakende_Baslik->isActive() && !DM->Q_Perakende_Baslik->isEmpty())
         return;
+    // Search choices of the earlier rounds stay unposted in the settings row, which the sale's
+    // numbering is about to write: they are dropped, and the row read again after.
+    DM->T_Ayar->close();
+    DM->T_Ayar->open();
     DM->Q_Perakende_Baslik->open();
     DM->Q_Perakende_Baslik->append();
     DM->Q_Perakende_Baslik->fieldByName(QStringLiteral("KDV_ID"))->setAsInteger(2);
     DM->Q_Perakende_Baslik->post();
+    // The sale took its number from the settings row; the search choices are posted there next.
+    DM->T_Ayar->close();
+    DM->T_Ayar->open();
 }
 
 void scanBarcode(benchmark::State &state)

@@ -5,7 +5,9 @@
 namespace ds {
 
 namespace {
-constexpr int kFetchBatch = 256;
+// Rows read each time the view asks for more: a screenful or two. More would cost a search
+// that matches sparsely (a "contains" search) a scan well past what the first screen shows.
+constexpr int kFetchBatch = 64;
 }
 
 DataSetModel::DataSetModel(DataSource *source, QObject *parent) : QAbstractTableModel(parent), m_source(source)
