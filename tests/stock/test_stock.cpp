@@ -111,6 +111,14 @@ protected:
         QApplication::setActiveWindow(w);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     }
+    // A new retail sale waiting for lines, as the sale screen leaves it before "Stok Ekle".
+    void openRetailSale()
+    {
+        dm->Q_Perakende_Baslik->open();
+        dm->Q_Perakende_Baslik->append();
+        f(dm->Q_Perakende_Baslik, "KDV_ID")->setAsInteger(2);
+        dm->Q_Perakende_Baslik->post();
+    }
     // A pending entry document with one line, as the entry window leaves it before saving.
     void pendingEntryDocument(int stockId)
     {
@@ -188,10 +196,7 @@ TEST_F(Stock, ScannerBurstRunsOneSearchAndEnterPicksTheWholeCode)
 {
     stock("SİMİT", "STK1", "FIRIN", "8690001");
     const int wanted = stock("AYRAN", "STK2", "SÜT", "8690002");
-    dm->Q_Perakende_Baslik->open();
-    dm->Q_Perakende_Baslik->append();
-    f(dm->Q_Perakende_Baslik, "KDV_ID")->setAsInteger(2);
-    dm->Q_Perakende_Baslik->post();
+    openRetailSale();
 
     TL_Stok w;
     w.setPickerMode(3);
@@ -315,10 +320,7 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
 TEST_F(Stock, RetailPickerAddsANewLineEachTime)
 {
     const int s = stock("SİMİT", "STK1");
-    dm->Q_Perakende_Baslik->open();
-    dm->Q_Perakende_Baslik->append();
-    f(dm->Q_Perakende_Baslik, "KDV_ID")->setAsInteger(2);
-    dm->Q_Perakende_Baslik->post();
+    openRetailSale();
     for (int pick = 1; pick <= 2; ++pick) {
         FisDurumu = 1;
         TL_Stok w;
