@@ -17,10 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QTime>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -171,10 +173,10 @@ QString markerPath(const QString &path)
     return path + QStringLiteral(".ok");
 }
 
-// Sets what the database header keeps about storage, as gfix does. Generation leaves writes
-// to the OS and gets a cache that holds its working set, which makes it about three times
-// faster; the file then gets the usual settings back so that benchmarks see what a shop sees.
-void setFastStorage(const QString &path, bool fast)
+// Attaches once with the program's user and the extra DPB items, and detaches: what gfix does
+// to a database file.
+void attachOnceWith(const QString &path,
+                    const std::function<void(Firebird::IXpbBuilder *, Firebird::CheckStatusWrapper *)> &items)
 {
     using namespace Firebird;
     const db::ConnectParams params = defaultConnectParams(path);
@@ -184,14 +186,50 @@ void setFastStorage(const QString &path, bool fast)
     st.check();
     dpb->insertString(&st, isc_dpb_user_name, user.constData());
     dpb->insertString(&st, isc_dpb_password, password.constData());
-    dpb->insertInt(&st, isc_dpb_force_write, fast ? 0 : 1);
-    dpb->insertInt(&st, isc_dpb_set_page_buffers, fast ? 50000 : 0);  // 0: the server's default
+    items(dpb.get(), &st);
     st.check();
     db::FbPtr<IProvider> provider(db::master()->getDispatcher());
     db::FbPtr<IAttachment> att(provider->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
     st.check();
     att->detach(&st);
     st.checkFreed(att);
+}
+
+// Sets what the database header keeps about storage, as gfix does. Generation leaves writes
+// to the OS and gets a cache that holds its working set, which makes it about three times
+// faster; the file then gets the usual settings back so that benchmarks see what a shop sees.
+void setFastStorage(const QString &path, bool fast)
+{
+    attachOnceWith(path, [fast](Firebird::IXpbBuilder *dpb, Firebird::CheckStatusWrapper *st) {
+        dpb->insertInt(st, isc_dpb_force_write, fast ? 0 : 1);
+        dpb->insertInt(st, isc_dpb_set_page_buffers, fast ? 50000 : 0);  // 0: the server's default
+    });
+}
+
+// Makes the file clean once, as a shop's yearly maintenance does: backed up without garbage
+// collection and restored with gbak. Generation leaves hundreds of thousands of old record
+// versions (the balance triggers update each card per line), and whichever benchmark first
+// scanned them would pay for removing them. (A sweep in place does the same work but rewrites
+// pages so often that it took longer than the generation on a busy disk.)
+void backupAndRestore(const QString &path)
+{
+    const db::ConnectParams params = defaultConnectParams(path);
+    const QString backup = path + QStringLiteral(".fbk"), restored = path + QStringLiteral(".restored");
+    QFile::remove(backup);
+    QFile::remove(restored);
+    const auto gbak = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral("gbak"), QStringList{QStringLiteral("-user"), params.user, QStringLiteral("-password"),
+                                                     params.password} + args);
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            throw db::DbError(QStringLiteral("bench data: gbak %1 failed").arg(args.join(QLatin1Char(' '))));
+    };
+    gbak({QStringLiteral("-b"), QStringLiteral("-g"), path, backup});
+    gbak({QStringLiteral("-c"), backup, restored});
+    QFile::remove(backup);
+    if (!QFile::remove(path) || !QFile::rename(restored, path))
+        throw db::DbError(QStringLiteral("bench data: cannot replace %1 by its restored copy").arg(path));
 }
 
 class Generator {
@@ -479,8 +517,9 @@ bool reuse(const QString &path, BenchDatabase &out)
     if (!QFileInfo::exists(path) || !marker.open(QIODevice::ReadOnly))
         return false;
     const QStringList f = QString::fromUtf8(marker.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (f.size() != 4 || f[0].toInt() != kFormat)
+    if (f.size() < 4 || f[0].toInt() != kFormat)
         return false;
+    out.cleaned = f.size() > 4 && f[4] == QLatin1String("cleaned");
     out.path = path;
     out.firstStock = f[1].toInt();
     out.hotStock = f[2].toInt();
@@ -507,7 +546,36 @@ bool reuse(const QString &path, BenchDatabase &out)
     }
 }
 
+void writeMarker(const BenchDatabase &data)
+{
+    QFile marker(markerPath(data.path));
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw db::DbError(QStringLiteral("bench data: cannot write %1").arg(marker.fileName()));
+    marker.write(QStringLiteral("%1 %2 %3 %4%5\n")
+                     .arg(kFormat)
+                     .arg(data.firstStock)
+                     .arg(data.hotStock)
+                     .arg(data.coldStock)
+                     .arg(data.cleaned ? QStringLiteral(" cleaned") : QString())
+                     .toUtf8());
+}
+
+void cleanOnce(BenchDatabase &data)
+{
+    QElapsedTimer t;
+    t.start();
+    backupAndRestore(data.path);
+    data.cleaned = true;
+    writeMarker(data);
+    std::fprintf(stderr, "bench data: backed up and restored in %.1f s\n", t.elapsed() / 1000.0);
+}
+
 } // namespace
+
+const char *cleanedBy()
+{
+    return "cleaned once after generation by gbak backup (-g) and restore: no old record versions";
+}
 
 QString barcode(int n)
 {
@@ -528,6 +596,8 @@ BenchDatabase benchDatabase()
     BenchDatabase out;
     if (reuse(path, out)) {
         std::fprintf(stderr, "bench data: reusing %s\n", qPrintable(path));
+        if (!out.cleaned)
+            cleanOnce(out);
         return out;
     }
 
@@ -541,11 +611,9 @@ BenchDatabase benchDatabase()
     out = Generator(path).run();
     out.generationSeconds = t.elapsed() / 1000.0;
 
-    QFile marker(markerPath(path));
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw db::DbError(QStringLiteral("bench data: cannot write %1").arg(marker.fileName()));
-    marker.write(QStringLiteral("%1 %2 %3 %4\n").arg(kFormat).arg(out.firstStock).arg(out.hotStock).arg(out.coldStock).toUtf8());
+    writeMarker(out);
     std::fprintf(stderr, "bench data: generated in %.1f s\n", out.generationSeconds);
+    cleanOnce(out);
     return out;
 }
 
@@ -562,6 +630,7 @@ int runBenchmarks(int argc, char **argv)
         s.data = benchDatabase();
         if (s.data.generationSeconds > 0)
             std::printf("bench data generated in %.1f s\n", s.data.generationSeconds);
+        std::printf("bench data: %s\n", cleanedBy());
         s.conn.open(defaultConnectParams(s.data.path));
         s.tr.start();
         session = &s;

@@ -21,7 +21,11 @@ struct BenchDatabase {
     int hotStock = 0;    // STOK_ID of the stock with kHotLines lines
     int coldStock = 0;   // STOK_ID of the stock with kColdLines lines
     double generationSeconds = 0;  // 0 when a complete cached file was reused
+    bool cleaned = false;          // backed up and restored once after generation
 };
+
+// How the database was made clean before anything is timed, for the benchmarks' output.
+const char *cleanedBy();
 
 // EAN-13 barcode of stock n (0-based): "869", nine digits unique per n, check digit.
 QString barcode(int n);

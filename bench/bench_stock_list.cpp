@@ -1,15 +1,20 @@
-// The stock list window over 100,000 stock cards: opening it, and typing a six-letter name into
-// its search box one key at a time with "İçerir" and with "Başlar", and a barcode search.
-// Each time runs from the key (or the window's creation) to the first screen of rows painted.
-// The footer (count and sums over every matching row) is filled afterwards by the event loop;
-// its time is reported as the counter footer_ms (footer_max_ms over the keys). Between keys the
-// event loop runs, as it does while a user types, so each key also pays for freeing the rows the
-// previous footer read (closeReadList shows that cost for the whole list). search_part_ms is
-// the part of a key's time until the dataset is open again; the rest is reading the grid's
-// first batch of rows and drawing them.
+// The stock list window over 100,000 stock cards, timed as the user waits: from the key (or the
+// click that opens the window) until the window is free again, that is until the event loop has
+// nothing left to do for it. Beside that: when the first screen of rows was drawn, and when the
+// footer (count and sums) was filled.
 //
-// The cached bench database is copied aside first and given the schema's stock indexes it
-// lacks, so the cached file stays as generated.
+//   openList      opening the unfiltered list; the first open of the process reported apart.
+//   refreshList   "Yenile": a commit of the shared transaction and the list read again.
+//   typeBaslar    "karade" typed key by key with "Başlar" on the name (matches all the way).
+//   typeIcerir    "kayısı" typed key by key with "İçerir" on the name.
+//   scanBarcode   a barcode typed by a scanner into the picker of a retail sale: 13 digits and
+//                 Enter, 2 ms apart, arriving while the window may be busy; to the line added
+//                 and the list closed.
+//   pick          opening the list as the retail sale's picker and picking the focused row.
+//
+// Human typing leaves 150 ms between one key's window-free and the next key, during which the
+// event loop runs as it does while a person types. Figures: median, 95th percentile and maximum
+// over every key of every round.
 
 #include "BenchData.h"
 
@@ -24,150 +29,390 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTableView>
-#include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
+
+constexpr int kHumanPauseMs = 150;
+constexpr int kScannerGapMs = 2;
+
+struct Stats {
+    double median = 0, p95 = 0, max = 0;
+};
+
+Stats stats(std::vector<double> v)
+{
+    Stats s;
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
+    s.median = at(0.5);
+    s.p95 = at(0.95);
+    s.max = v.back();
+    return s;
+}
+
+void report(benchmark::State &state, const std::string &name, const std::vector<double> &samples)
+{
+    const Stats s = stats(samples);
+    state.counters[name + "_med"] = s.median;
+    state.counters[name + "_p95"] = s.p95;
+    state.counters[name + "_max"] = s.max;
+}
+
+// Runs the event loop until it has nothing to do: no posted event, no due timer, no paint.
+void drain()
+{
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    for (int quiet = 0; quiet < 2;) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quiet = d->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
+    }
+}
+
+// Lets the event loop run for a while, as it does between a person's keys.
+void idle(int ms)
+{
+    QDeadlineTimer until(ms);
+    while (!until.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, int(until.remainingTime()));
+}
+
+ui::Grid *gridOf(TL_Stok &w)
+{
+    return w.findChild<ui::Grid *>(QStringLiteral("cxGrid1"));
+}
 
 QLineEdit *searchBox(TL_Stok &w)
 {
     return w.findChild<QLineEdit *>(QStringLiteral("eArama"));
 }
 
-constexpr int kScreenRows = 40;
-
-// What the user sees: the grid's first screen of rows read (as the view asks for them) and drawn.
-void paintFirstScreen(TL_Stok &w)
+// Whether the footer still waits for its figures. A grid that fills its footer while the event
+// loop runs has no such property and is filled once the loop is drained.
+bool footerPending(TL_Stok &w)
 {
-    QTableView *view = w.findChild<ui::Grid *>(QStringLiteral("cxGrid1"))->view();
-    QAbstractItemModel *model = view->model();
-    while (model->rowCount() < kScreenRows && model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
-    view->viewport()->repaint();
+    return gridOf(w)->property("footerPending").toBool();
 }
 
-// Lets the event loop finish what the key started (the footer reads every matching row).
-double settleMs()
+// Waits for the footer, returning when it was filled (ms on the clock), or -1 after 10 s.
+double waitFooter(TL_Stok &w, const QElapsedTimer &clock)
 {
-    QElapsedTimer t;
-    t.start();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
+    QDeadlineTimer until(10000);
+    while (footerPending(w) && !until.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return footerPending(w) ? -1 : clock.nsecsElapsed() / 1e6;
 }
 
-// Closing a list that has read every row (as the footer makes it) costs before the next search.
-void closeReadList(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        DM->Q_Stok->open();
-        DM->Q_Stok->last();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        DM->Q_Stok->close();
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+// Notes when the grid draws the rows of a freshly opened list: the first paint of its viewport
+// after the stock dataset has been opened again.
+class ScreenClock : public QObject {
+public:
+    explicit ScreenClock(QWidget *viewport) : m_viewport(viewport)
+    {
+        viewport->installEventFilter(this);
+        connect(DM->Q_Stok, &ds::DataSet::rowsReset, this, [this] {
+            if (DM->Q_Stok->isActive())
+                m_reopened = true;
+        });
     }
-}
+    ~ScreenClock() override
+    {
+        if (m_viewport)
+            m_viewport->removeEventFilter(this);
+    }
+    // `opened`: the list is open already (the window opened it as it was made).
+    void start(const QElapsedTimer *clock, bool opened = false)
+    {
+        m_clock = clock;
+        m_reopened = opened;
+        m_at = -1;
+    }
+    double at() const { return m_at; }
+    int opens = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && m_reopened && m_at < 0 && m_clock)
+            m_at = m_clock->nsecsElapsed() / 1e6;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_viewport;
+    const QElapsedTimer *m_clock = nullptr;
+    bool m_reopened = false;
+    double m_at = -1;
+};
+
+// Counts the searches (opens of the stock dataset) while it lives.
+struct OpenCounter {
+    int count = 0;
+    QMetaObject::Connection c = QObject::connect(DM->Q_Stok, &ds::DataSet::stateChanged, [this](ds::DataSet::State s) {
+        if (s == ds::DataSet::Browse)
+            ++count;
+    });
+    ~OpenCounter() { QObject::disconnect(c); }
+};
 
 void typeKey(QWidget *w, QChar c)
 {
-    QTest::sendKeyEvent(QTest::Click, w, c.unicode() < 0x100 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown,
-                        QString(c), Qt::NoModifier);
+    const Qt::Key key = c.unicode() < 0x100 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(w, &press);
+    QCoreApplication::sendEvent(w, &release);
 }
 
 void openList(benchmark::State &state)
 {
-    double footer = 0;
-    int rowsShown = 0;
+    std::vector<double> free, screen, footer;
+    double firstFree = -1, firstScreen = -1, firstFooter = -1;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        QElapsedTimer clock;
+        clock.start();
         TL_Stok w;
+        ScreenClock sc(gridOf(w)->view()->viewport());
+        sc.start(&clock, true);
         w.show();
-        paintFirstScreen(w);
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        rowsShown = DM->Q_Stok->fetchedCount();
-        footer = settleMs();
+        drain();
+        const double f = clock.nsecsElapsed() / 1e6;
+        const double ft = waitFooter(w, clock);
+        if (firstFree < 0) {
+            firstFree = f, firstScreen = sc.at(), firstFooter = ft;
+        } else {
+            free.push_back(f), screen.push_back(sc.at()), footer.push_back(ft);
+        }
+        state.SetIterationTime(f / 1000);
         w.reject();
+        drain();
     }
-    state.counters["rows_read_for_first_screen"] = rowsShown;
-    state.counters["footer_ms"] = footer;
+    state.counters["fresh_free_ms"] = firstFree;
+    state.counters["fresh_screen_ms"] = firstScreen;
+    state.counters["fresh_footer_ms"] = firstFooter;
+    report(state, "free_ms", free);
+    report(state, "screen_ms", screen);
+    report(state, "footer_ms", footer);
+}
+
+// "Yenile": commits the shared transaction and reads the list again, its search kept.
+void refreshList(benchmark::State &state)
+{
+    std::vector<double> free, screen;
+    TL_Stok w;
+    w.show();
+    drain();
+    ScreenClock sc(gridOf(w)->view()->viewport());
+    auto *button = w.findChild<QAbstractButton *>(QStringLiteral("bYenile"));
+    for (auto _ : state) {
+        idle(kHumanPauseMs);
+        QElapsedTimer clock;
+        clock.start();
+        sc.start(&clock);
+        button->click();
+        drain();
+        free.push_back(clock.nsecsElapsed() / 1e6);
+        screen.push_back(sc.at());
+        state.SetIterationTime(free.back() / 1000);
+    }
+    report(state, "free_ms", free);
+    report(state, "screen_ms", screen);
+    w.reject();
+    drain();
 }
 
 // Arg: the match option, 0 "Başlar", 1 "İçerir".
-void typeName(benchmark::State &state)
+void typeWord(benchmark::State &state, const QString &word, int option)
 {
-    const QString name = QStringLiteral("kayısı");  // six letters; typed lower case, shown KAYISI
-    std::vector<double> perKey(size_t(name.size()), 0);
-    double footerMax = 0;
-    double searchMs = 0;  // of the time per key, the part until the dataset is open again
-    int iterations = 0;
+    std::vector<double> free, screen, footerAfterLast;
+    int searches = 0, rounds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         TL_Stok w;
         w.show();
         w.findChild<ui::DBRadioGroup *>(QStringLiteral("rFilter"))->setItemIndex(0);
-        w.findChild<ui::DBRadioGroup *>(QStringLiteral("rOpsiyon"))->setItemIndex(int(state.range(0)));
-        settleMs();
-        double total = 0;
-        for (int i = 0; i < name.size(); ++i) {
-            QElapsedTimer t;
-            t.start();
-            typeKey(searchBox(w), name[i]);
-            searchMs += t.nsecsElapsed() / 1e6;
-            paintFirstScreen(w);
-            const double ms = t.nsecsElapsed() / 1e6;
-            perKey[size_t(i)] += ms;
-            total += ms;
-            footerMax = std::max(footerMax, settleMs());
+        w.findChild<ui::DBRadioGroup *>(QStringLiteral("rOpsiyon"))->setItemIndex(option);
+        drain();
+        idle(kHumanPauseMs);
+        ScreenClock sc(gridOf(w)->view()->viewport());
+        OpenCounter opens;
+        QElapsedTimer clock;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (i > 0)
+                idle(kHumanPauseMs);
+            clock.start();
+            sc.start(&clock);
+            typeKey(searchBox(w), word[i]);
+            drain();
+            free.push_back(clock.nsecsElapsed() / 1e6);
+            screen.push_back(sc.at());
         }
-        state.SetIterationTime(total / name.size() / 1000.0);
-        ++iterations;
+        footerAfterLast.push_back(waitFooter(w, clock));
+        state.SetIterationTime(stats(free).median / 1000);
+        searches += opens.count;
+        ++rounds;
         w.reject();
-        state.ResumeTiming();
+        drain();
     }
-    for (size_t i = 0; i < perKey.size(); ++i)
-        state.counters["key" + std::to_string(i + 1) + "_ms"] = perKey[i] / iterations;
-    state.counters["footer_max_ms"] = footerMax;
-    state.counters["search_part_ms"] = searchMs / iterations / name.size();
+    report(state, "key_free_ms", free);
+    report(state, "key_screen_ms", screen);
+    report(state, "footer_after_last_key_ms", footerAfterLast);
+    state.counters["searches_per_word"] = double(searches) / rounds;
 }
 
-void barcodeSearch(benchmark::State &state)
+void typeBaslar(benchmark::State &state)
 {
-    const QString code = bench::barcode(54321);
-    double footer = 0;
+    typeWord(state, QStringLiteral("karade"), 0);
+}
+
+void typeIcerir(benchmark::State &state)
+{
+    typeWord(state, QStringLiteral("kayısı"), 1);
+}
+
+// A retail sale waiting for lines, as the sale screen leaves it before "Stok Ekle".
+void openSale()
+{
+    if (DM->Q_Perakende_Baslik->isActive() && !DM->Q_Perakende_Baslik->isEmpty())
+        return;
+    // Search choices of the earlier rounds stay unposted in the settings row, which the sale's
+    // numbering is about to write: they are dropped, and the row read again after.
+    DM->T_Ayar->close();
+    DM->T_Ayar->open();
+    DM->Q_Perakende_Baslik->open();
+    DM->Q_Perakende_Baslik->append();
+    DM->Q_Perakende_Baslik->fieldByName(QStringLiteral("KDV_ID"))->setAsInteger(2);
+    DM->Q_Perakende_Baslik->post();
+    // The sale took its number from the settings row; the search choices are posted there next.
+    DM->T_Ayar->close();
+    DM->T_Ayar->open();
+}
+
+void scanBarcode(benchmark::State &state)
+{
+    openSale();
+    std::vector<double> total, keyDelay;
+    int searches = 0, rounds = 0, misses = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        const QString code = bench::barcode(54321 + rounds * 1009);
         TL_Stok w;
+        w.setPickerMode(PickerMode::RetailSale);
         w.show();
         w.findChild<ui::DBRadioGroup *>(QStringLiteral("rFilter"))->setItemIndex(3);
         w.findChild<ui::DBRadioGroup *>(QStringLiteral("rOpsiyon"))->setItemIndex(0);
-        settleMs();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        searchBox(w)->setText(code);  // a scanner types the whole code at once
-        paintFirstScreen(w);
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        state.PauseTiming();
-        if (DM->Q_Stok->recordCount() != 1)
-            state.SkipWithError("barcode not found exactly once");
-        footer = settleMs();
+        drain();
+        idle(kHumanPauseMs);
+        const int linesBefore = DM->Q_PH->isActive() ? DM->Q_PH->recordCount() : 0;
+
+        // The scanner's keys arrive on their own clock, busy window or not.
+        QLineEdit *box = searchBox(w);
+        std::vector<double> handled;
+        struct KeyClock : QObject {
+            std::vector<double> *out;
+            const QElapsedTimer *clock;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::KeyPress)
+                    out->push_back(clock->nsecsElapsed() / 1e6);
+                return false;
+            }
+        } keyClock;
+        QElapsedTimer clock;
+        keyClock.out = &handled;
+        keyClock.clock = &clock;
+        box->installEventFilter(&keyClock);
+        OpenCounter opens;
+        const QString keys = code + QLatin1Char('\r');
+        clock.start();
+        std::thread scanner([&, start = std::chrono::steady_clock::now()] {
+            for (int i = 0; i < keys.size(); ++i) {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(i * kScannerGapMs));
+                const QChar c = keys[i];
+                const Qt::Key key = c == QLatin1Char('\r') ? Qt::Key_Return : Qt::Key(c.unicode());
+                const QString text = c == QLatin1Char('\r') ? QString() : QString(c);
+                QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+                QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+            }
+        });
+        while (handled.size() < size_t(keys.size()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        drain();
+        total.push_back(clock.nsecsElapsed() / 1e6);
+        scanner.join();
+        box->removeEventFilter(&keyClock);
+        for (size_t i = 0; i < handled.size(); ++i)
+            keyDelay.push_back(handled[i] - double(i) * kScannerGapMs);
+        searches += opens.count;
+        ++rounds;
+        if (w.isVisible() || DM->Q_PH->recordCount() != linesBefore + 1)
+            ++misses;
+        state.SetIterationTime(total.back() / 1000);
         w.reject();
-        state.ResumeTiming();
+        drain();
     }
-    state.counters["footer_ms"] = footer;
+    report(state, "scan_to_free_ms", total);
+    report(state, "key_wait_ms", keyDelay);
+    state.counters["searches_per_scan"] = double(searches) / rounds;
+    if (misses)
+        state.SkipWithError("the scanned stock was not added and the list not closed");
+}
+
+void pick(benchmark::State &state)
+{
+    openSale();
+    std::vector<double> open, pickClose, both;
+    int misses = 0;
+    for (auto _ : state) {
+        const int linesBefore = DM->Q_PH->isActive() ? DM->Q_PH->recordCount() : 0;
+        QElapsedTimer clock;
+        clock.start();
+        auto w = std::make_unique<TL_Stok>();
+        w->setPickerMode(PickerMode::RetailSale);
+        w->show();
+        drain();
+        const double opened = clock.nsecsElapsed() / 1e6;
+        idle(kHumanPauseMs);
+        QElapsedTimer pickClock;
+        pickClock.start();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(searchBox(*w), &enter);
+        const bool closed = !w->isVisible();
+        w.reset();  // the opener frees the list once it has closed
+        drain();
+        const double picked = pickClock.nsecsElapsed() / 1e6;
+        if (!closed || DM->Q_PH->recordCount() != linesBefore + 1)
+            ++misses;
+        open.push_back(opened);
+        pickClose.push_back(picked);
+        both.push_back(opened + picked);
+        state.SetIterationTime((opened + picked) / 1000);
+    }
+    report(state, "open_free_ms", open);
+    report(state, "pick_close_free_ms", pickClose);
+    report(state, "open_pick_close_ms", both);
+    if (misses)
+        state.SkipWithError("the pick added no line or left the list open");
 }
 
 // The schema's CREATE INDEX statements on T_STOK that the attached database lacks.
@@ -194,10 +439,13 @@ void addMissingStockIndexes(TDM &dm)
 
 } // namespace
 
-BENCHMARK(closeReadList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(openList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(typeName)->Arg(0)->Arg(1)->ArgName("icerir")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(barcodeSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// openList runs first: its first round is the fresh process's first action.
+BENCHMARK(openList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(refreshList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(typeBaslar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(typeIcerir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(scanBarcode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(pick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 int main(int argc, char **argv)
 {
@@ -207,7 +455,9 @@ int main(int argc, char **argv)
     db::useLockDirOfUser();
     ui::Application app(argc, argv);
     const bench::BenchDatabase data = bench::benchDatabase();
+    std::printf("bench data: %s\n", bench::cleanedBy());
 
+    // A copy, so that the picks' lines and the added indexes leave the cached file as it was.
     const QString copy = QFileInfo(data.path).absolutePath() + QStringLiteral("/stock-list.fdb");
     QFile::remove(copy);
     if (!QFile::copy(data.path, copy)) {
@@ -221,6 +471,7 @@ int main(int argc, char **argv)
         dm.T_Ayar->open();
         dm.Q_Firma->open();
         benchmark::RunSpecifiedBenchmarks();
+        dm.Isle.rollbackRetaining();
     }
     QFile::remove(copy);
     benchmark::Shutdown();

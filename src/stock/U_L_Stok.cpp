@@ -2,6 +2,7 @@
 #include "ui_U_L_Stok.h"
 
 #include "data/U_DB.h"
+#include "platform/ui/CoalescedCall.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ProgramDir.h"
@@ -42,7 +43,12 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     connect(g, &ui::Grid::cellDoubleClicked, this, guard(call(&TL_Stok::Aktar)));
     connect(g, &ui::Grid::keyPressed, this, [this](int, QKeyEvent *event) { gridKeyPressed(event); });
 
-    connect(ui->eArama, &QLineEdit::textChanged, this, guard(call(&TL_Stok::eAramaChange)));
+    // A search still running when the next key comes is replaced, not queued behind; a search
+    // still waiting when the list closes never runs.
+    m_search = new ui::CoalescedCall(guard(call(&TL_Stok::eAramaChange)), this);
+    m_search->setBurstGap(30);
+    connect(ui->eArama, &QLineEdit::textChanged, m_search, &ui::CoalescedCall::request);
+    connect(this, &QDialog::finished, m_search, &ui::CoalescedCall::cancel);
     wire({{ui->bYeniStok, call(&TL_Stok::bYeniStokClick)},
           {ui->bStokDuzenle, call(&TL_Stok::bStokDuzenleClick)},
           {ui->bStokSil, call(&TL_Stok::bStokSilClick)},
@@ -82,6 +88,7 @@ void TL_Stok::eAramaChange()
 
 bool TL_Stok::hasFocusedRow() const
 {
+    m_search->flush();  // the row of the text typed so far
     return DM->Q_Stok->isActive() && !DM->Q_Stok->isEmpty() && DM->Q_Stok->recNo() > 0;
 }
 

@@ -10,6 +10,9 @@ class QKeyEvent;
 namespace Ui {
 class L_Stok;
 }
+namespace ui {
+class CoalescedCall;
+}
 
 // The stock list: browsing and searching the stock cards, and the picker that adds the chosen
 // stock to the open entry document, exit document or retail sale. Q_Stok is closed when the list
@@ -45,4 +48,5 @@ private:
 
     std::unique_ptr<Ui::L_Stok> ui;
     PickerMode m_mode = PickerMode::List;
+    ui::CoalescedCall *m_search;  // typing runs eAramaChange through it
 };

@@ -9,6 +9,7 @@
 #include "data/Schema.h"
 #include "data/U_DB.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CoalescedCall.h"
 #include "platform/ui/DBLabel.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Grid.h"
@@ -70,8 +71,16 @@ protected:
         dm->T_Ayar->post();
         dm->Isle.commitRetaining();
     }
+    // The searches typing asked for run once the event loop gets to them; here, at once.
+    static void flushSearches()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (auto *search : top->findChildren<ui::CoalescedCall *>())
+                search->flush();
+    }
     QStringList names()
     {
+        flushSearches();
         QStringList out;
         ds::DataSet *q = dm->Q_Stok;
         for (q->first(); !q->eof(); q->next())
@@ -88,6 +97,14 @@ protected:
         w->show();
         QApplication::setActiveWindow(w);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    // A new retail sale waiting for lines, as the sale screen leaves it before "Stok Ekle".
+    void openRetailSale()
+    {
+        dm->Q_Perakende_Baslik->open();
+        dm->Q_Perakende_Baslik->append();
+        f(dm->Q_Perakende_Baslik, "KDV_ID")->setAsInteger(2);
+        dm->Q_Perakende_Baslik->post();
     }
     // A pending entry document with one line, as the entry window leaves it before saving.
     void pendingEntryDocument(int stockId)
@@ -155,6 +172,40 @@ TEST_F(Stock, SearchByEveryFieldAndOption)
     search->clear();
     EXPECT_EQ(names(), all);
     w.reject();
+    EXPECT_FALSE(dm->Q_Stok->isActive());
+    EXPECT_EQ(dm->Q_Stok->sql(), QStringList{"SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID"});
+}
+
+// A barcode scanner types its keys faster than a search runs: the burst costs one search, of
+// the whole code, and the Enter that ends it picks that code's stock, not the row the list
+// showed before. A window closed with a search still waiting stays closed.
+TEST_F(Stock, ScannerBurstRunsOneSearchAndEnterPicksTheWholeCode)
+{
+    stock("SİMİT", "STK1", "FIRIN", "8690001");
+    const int wanted = stock("AYRAN", "STK2", "SÜT", "8690002");
+    openRetailSale();
+
+    TL_Stok w;
+    w.setPickerMode(PickerMode::RetailSale);
+    child<ui::DBRadioGroup>(&w, "rFilter")->setItemIndex(3);
+    child<ui::DBRadioGroup>(&w, "rOpsiyon")->setItemIndex(0);
+    QCoreApplication::processEvents();
+    int searches = 0;
+    QObject::connect(dm->Q_Stok, &ds::DataSet::stateChanged, &w, [&](ds::DataSet::State s) {
+        searches += s == ds::DataSet::Browse;
+    });
+    auto *search = child<QLineEdit>(&w, "eArama");
+    typeText(search, "8690002");
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    ASSERT_EQ(dm->Q_PH->recordCount(), 1);
+    EXPECT_EQ(f(dm->Q_PH, "STOK_ID")->asInteger(), wanted);
+
+    TL_Stok closing;
+    typeText(child<QLineEdit>(&closing, "eArama"), "86");
+    closing.reject();
+    QTest::qWait(100);  // longer than any burst the search waits for
     EXPECT_FALSE(dm->Q_Stok->isActive());
     EXPECT_EQ(dm->Q_Stok->sql(), QStringList{"SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID"});
 }
@@ -256,10 +307,7 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
 TEST_F(Stock, RetailPickerAddsANewLineEachTime)
 {
     const int s = stock("SİMİT", "STK1");
-    dm->Q_Perakende_Baslik->open();
-    dm->Q_Perakende_Baslik->append();
-    f(dm->Q_Perakende_Baslik, "KDV_ID")->setAsInteger(2);
-    dm->Q_Perakende_Baslik->post();
+    openRetailSale();
     for (int pick = 1; pick <= 2; ++pick) {
         FisDurumu = 1;
         TL_Stok w;
@@ -309,6 +357,7 @@ TEST_F(Stock, NoFocusedRowDoesNothing)
     TL_Stok w;
     w.setPickerMode(PickerMode::EntryDocument);
     typeText(child<QLineEdit>(&w, "eArama"), "yok");
+    flushSearches();
     ASSERT_TRUE(dm->Q_Stok->isEmpty());
     QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
     for (const char *b : {"bStokDuzenle", "bStokSil", "bStokDetay"})

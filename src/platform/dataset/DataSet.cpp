@@ -301,8 +301,11 @@ void DataSet::prepareStatement()
     }
     const QStringList names = m_select->paramNames();
     takeMasterParams(names);
-    for (const QString &p : names)
+    m_boundParams.clear();
+    for (const QString &p : names) {
         m_select->setParam(p, m_params.value(p));
+        m_boundParams.insert(p, m_params.value(p));
+    }
 }
 
 void DataSet::doOpen()

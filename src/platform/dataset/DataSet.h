@@ -23,8 +23,10 @@ class Transaction;
 
 namespace ds {
 
-// How many rows a grid or a search reads from the cursor at a time.
-inline constexpr int kFetchBatch = 256;
+// How many rows a grid or a search reads from the cursor at a time: a screenful or two. More
+// would cost a search that matches sparsely (a "contains" search) a scan well past what the
+// first screen shows.
+inline constexpr int kFetchBatch = 64;
 
 class DataSource;
 struct TableInfo;
@@ -156,6 +158,11 @@ public:
     void checkBrowseMode();
     bool isModified() const { return m_modified; }
 
+    // --- the statement text and parameter values (master values included) of the last open,
+    // for another statement over the same rows (Totals)
+    const QString &openedSelect() const { return m_selectText; }
+    const QVariantMap &openedParams() const { return m_boundParams; }
+
     // --- for grids: rows read so far, and reading on
     int currentRow() const { return m_cur; }  // 0-based, -1 without a row
     int fetchedCount() const { return int(m_rows.size()); }
@@ -247,6 +254,7 @@ private:
 
     std::unique_ptr<db::Query> m_select;
     QString m_selectText;
+    QVariantMap m_boundParams;  // upper-case names, as bound by the last prepareStatement
     bool m_cursorOpen = false;
     QSet<QString> m_postedKeys;  // rows this dataset inserted while its cursor was open
 

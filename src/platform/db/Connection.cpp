@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/BackgroundRunner.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FbStatus.h"
 #include "platform/db/Query.h"
@@ -40,10 +41,11 @@ FbPtr<IXpbBuilder> newXpb(unsigned kind)
 
 } // namespace
 
-Connection::Connection() = default;
+Connection::Connection() : m_owner(std::this_thread::get_id()) {}
 
 Connection::~Connection()
 {
+    m_runner.reset();
     try {
         close();
     } catch (...) {
@@ -51,8 +53,22 @@ Connection::~Connection()
     }
 }
 
+void Connection::claim() const
+{
+    if (m_runner && std::this_thread::get_id() == m_owner)
+        m_runner->stopAll();
+}
+
+BackgroundRunner &Connection::backgroundRunner()
+{
+    if (!m_runner)
+        m_runner = std::make_unique<BackgroundRunner>(*this);
+    return *m_runner;
+}
+
 IAttachment *Connection::attachment() const
 {
+    claim();
     if (!m_att)
         throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
     return m_att.get();
@@ -101,6 +117,7 @@ void Connection::close()
 {
     if (!m_att)
         return;
+    claim();
     // A detach that fails (a transaction still active, say) is reported, but the attachment is
     // released all the same so that the object does not leak.
     FbPtr<IAttachment> att = std::move(m_att);

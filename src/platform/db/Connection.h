@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+#include <thread>
+
 namespace Firebird {
 class IAttachment;
 class IMaster;
@@ -12,6 +15,8 @@ class IUtil;
 } // namespace Firebird
 
 namespace db {
+
+class BackgroundRunner;
 
 struct ConnectParams {
     // Anything the Firebird client accepts: "/path/file.fdb" opens the file with the embedded
@@ -49,9 +54,19 @@ public:
     // Bytes per character of a Firebird character set id, read from the database once.
     int bytesPerChar(unsigned charsetId);
 
+    // Called by this layer before the thread that opened the connection uses the attachment:
+    // a statement running in the background (BackgroundQuery) is cancelled and its thread
+    // waited for, so the attachment is never used by two threads at once. Other threads (the
+    // background worker itself) pass straight through.
+    void claim() const;
+    BackgroundRunner &backgroundRunner();
+
 private:
+    friend class BackgroundRunner;  // cancels through the attachment without claiming it
     void attach(const ConnectParams &params, const QString *createCharset, int pageSize);
 
+    std::unique_ptr<BackgroundRunner> m_runner;
+    std::thread::id m_owner;
     FbPtr<Firebird::IAttachment> m_att;
     ConnectParams m_params;
     QHash<unsigned, int> m_bytesPerChar;

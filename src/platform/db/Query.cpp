@@ -147,6 +147,8 @@ QString Query::charset() const
 
 void Query::freeStatement()
 {
+    if (m_rs || m_stmt)
+        m_tr.connection().claim();
     close();
     m_outMeta.reset();
     if (m_stmt) {
@@ -478,6 +480,7 @@ bool Query::next()
         m_hasRow = false;
         return false;
     }
+    m_tr.connection().claim();
     Status st(charset());
     const int r = m_rs->fetchNext(&st, m_outBuf.data());
     st.check();
@@ -490,6 +493,7 @@ void Query::close()
     m_singleton = false;
     if (!m_rs)
         return;
+    m_tr.connection().claim();
     Status st(charset());
     m_rs->close(&st);
     st.dropFreed(m_rs);
@@ -515,6 +519,7 @@ qint64 Query::rowsAffected() const
 {
     if (!m_stmt)
         return 0;
+    m_tr.connection().claim();
     Status st(charset());
     const ISC_UINT64 n = m_stmt->getAffectedRecords(&st);
     return st.failed() ? 0 : qint64(n);

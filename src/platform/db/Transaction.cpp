@@ -14,6 +14,7 @@ Transaction::~Transaction()
 {
     if (!m_tra)
         return;
+    m_conn.claim();
     Status st;
     m_tra->rollback(&st);
     st.dropFreed(m_tra);
@@ -21,6 +22,7 @@ Transaction::~Transaction()
 
 ITransaction *Transaction::handle() const
 {
+    m_conn.claim();
     if (!m_tra)
         throw DbError(QStringLiteral("İşlem (transaction) başlatılmamış."));
     return m_tra.get();

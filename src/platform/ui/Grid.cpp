@@ -3,6 +3,7 @@
 #include "platform/dataset/DataSource.h"  // before DataSetModel.h, which needs it whole
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/Format.h"
+#include "platform/dataset/Totals.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridDelegate.h"
@@ -118,6 +119,7 @@ Grid::~Grid()
     delete m_view;
     delete m_delegate;
     delete m_model;
+    delete m_totals;
     delete m_dataModel;
 }
 
@@ -134,6 +136,7 @@ void Grid::setDataSource(ds::DataSource *source)
         connect(m_dataModel, &ds::DataSetModel::currentRowChanged, this, &Grid::followDataSet);
     m_model->setSourceModel(m_dataModel);  // resets: modelReset() lays the columns out
     delete old;
+    updateTotals();
 }
 
 ds::DataSource *Grid::dataSource() const
@@ -222,11 +225,13 @@ void Grid::columnChanged(GridColumn &)
     m_model->columnsChanged();
     applyColumns();
     refreshCustomization();
+    updateTotals();
     summariesChanged();
 }
 
 void Grid::modelReset()
 {
+    updateTotals();
     realizeColumns();
     applyColumns();
     rebuildFilterEditors();
@@ -446,13 +451,58 @@ void Grid::moveToNextCell(bool startEdit)
 
 // ---------------------------------------------------------------- filter and footer
 
+bool Grid::hasSummaries() const
+{
+    return m_footerVisible && std::any_of(m_columns.begin(), m_columns.end(), [](const auto &c) {
+               return c->summary() != GridColumn::Summary::None;
+           });
+}
+
+// The footer is summed from the grid's own rows rather than by the database.
+bool Grid::summedByRows() const
+{
+    return m_model->hasFilter() || (m_totals && m_totals->hasFailed());
+}
+
 bool Grid::needsAllRows() const
 {
-    if (m_model->hasFilter())
-        return true;
-    return m_footerVisible
-        && std::any_of(m_columns.begin(), m_columns.end(),
-                       [](const auto &c) { return c->summary() != GridColumn::Summary::None; });
+    return m_model->hasFilter() || (hasSummaries() && summedByRows());
+}
+
+void Grid::updateTotals()
+{
+    ds::DataSet *d = dataSet();
+    if (!hasSummaries() || !d) {
+        delete m_totals;
+        m_totals = nullptr;
+        return;
+    }
+    if (m_totals && &m_totals->dataSet() != d) {
+        delete m_totals;
+        m_totals = nullptr;
+    }
+    if (!m_totals) {
+        m_totals = new ds::Totals(*d, this);
+        connect(m_totals, &ds::Totals::changed, this, [this] {
+            summariesChanged();
+            if (needsAllRows())
+                queueFetchAll();  // the database could not sum this statement
+            emit footerChanged();
+        });
+    }
+    std::vector<ds::Totals::Item> items;
+    for (const auto &c : m_columns) {
+        if (c->summary() == GridColumn::Summary::Count)
+            items.push_back({ds::Totals::Kind::Count, {}});
+        else if (c->summary() == GridColumn::Summary::Sum)
+            items.push_back({ds::Totals::Kind::Sum, c->fieldName()});
+    }
+    m_totals->setItems(std::move(items));
+}
+
+bool Grid::isFooterPending() const
+{
+    return m_totals && !summedByRows() && m_totals->isPending();
 }
 
 void Grid::fetchAll()
@@ -553,6 +603,7 @@ void Grid::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
     m_footer->setVisible(visible);
+    updateTotals();
     if (needsAllRows())
         queueFetchAll();
 }
@@ -564,7 +615,8 @@ bool Grid::isFooterVisible() const
 
 QString Grid::footerText(const QString &fieldName)
 {
-    fetchAll();
+    if (summedByRows())
+        fetchAll();
     return summaryText(fieldName);
 }
 
@@ -589,6 +641,26 @@ void Grid::computeSummaries()
     const ds::DataSet *d = dataSet();
     if (!d || !d->isActive())
         return;
+    if (m_totals && !summedByRows()) {
+        if (!m_totals->isReady())
+            return;
+        const auto &items = m_totals->items();
+        for (const auto &c : m_columns) {
+            if (c->summary() == GridColumn::Summary::None)
+                continue;
+            const bool count = c->summary() == GridColumn::Summary::Count;
+            const auto it = std::find_if(items.begin(), items.end(), [&](const ds::Totals::Item &i) {
+                return count ? i.kind == ds::Totals::Kind::Count
+                             : i.kind == ds::Totals::Kind::Sum && i.field.compare(c->fieldName(), Qt::CaseInsensitive) == 0;
+            });
+            if (it == items.end())
+                continue;
+            const QVariant v = m_totals->values()[size_t(it - items.begin())];
+            m_summaryTexts.insert(c->fieldName().toUpper(),
+                                  ds::formatFloat(c->summaryFormat(), v.isValid() ? v.toDouble() : 0));
+        }
+        return;
+    }
     const int rows = m_model->rowCount();
     for (const auto &c : m_columns) {
         const int logical = logicalOf(c->fieldName());

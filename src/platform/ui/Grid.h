@@ -23,6 +23,7 @@ namespace ds {
 class DataSet;
 class DataSetModel;
 class DataSource;
+class Totals;
 } // namespace ds
 
 namespace ui {
@@ -45,14 +46,21 @@ class GridView;
 // The user's changes (moving, resizing, hiding) stay with the grid while the dataset reopens.
 //
 // Rows. The grid's current row and the dataset's current row are kept in step both ways. The
-// dataset is read lazily as the view scrolls; a filter or a footer summary reads every row,
-// since either must see them all. Row numbers in the hooks and signals are dataset rows.
+// dataset is read lazily as the view scrolls; only a filter row in use reads every row, since
+// it must see them all. Row numbers in the hooks and signals are dataset rows.
+//
+// Footer. Counts and sums come from the database (ds::Totals: one aggregate over the dataset's
+// own statement and parameters, run in the background), so the rows show and the window takes
+// keys at once and the footer follows; until then, and whenever the rows change, it is empty
+// (footerPending). While the filter row filters, or when the database cannot aggregate the
+// statement, the footer is computed from the rows the grid lets through, every row read.
 //
 // Layout file. "Kaydet" writes column order, widths and visibility to the layout file (INI, one
 // group per field: Index, Width, Visible); restoreLayout reads it back. A missing file, or
 // columns in it the grid does not have, are ignored.
 class Grid : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(bool footerPending READ isFooterPending NOTIFY footerChanged)
 public:
     using CellFontHook = std::function<void(int row, const QString &fieldName, QFont &font)>;
     using BeforeEditHook = std::function<bool(int row, const QString &fieldName)>;
@@ -102,8 +110,10 @@ public:
     // Shown when a column has a summary.
     void setFooterVisible(bool visible);
     bool isFooterVisible() const;
-    // What the footer shows under a column, computed over every row.
+    // What the footer shows under a column now; empty while its figures are pending.
     QString footerText(const QString &fieldName);
+    // The footer waits for the database's figures.
+    bool isFooterPending() const;
 
     // --- layout file, pop-up menu, customisation box
     void setLayoutFile(const QString &path) { m_layoutFile = path; }
@@ -121,6 +131,8 @@ signals:
     // A key pressed in the grid (not in a cell editor). A receiver that handles the key accepts
     // the event (it comes ignored); the grid then does nothing else with it.
     void keyPressed(int row, QKeyEvent *event);
+    // The footer's figures came in or were dropped.
+    void footerChanged();
 
 private:
     friend class GridColumn;
@@ -152,6 +164,9 @@ private:
     void moveToNextCell(bool startEdit);
 
     bool needsAllRows() const;
+    bool hasSummaries() const;
+    bool summedByRows() const;
+    void updateTotals();
     void fetchAll();
     void queueFetchAll();
     void filterChanged();
@@ -170,6 +185,7 @@ private:
     QListWidget *m_customization;
     QPointer<ds::DataSource> m_source;
     ds::DataSetModel *m_dataModel = nullptr;
+    ds::Totals *m_totals = nullptr;  // of the dataset shown, while the footer has summaries
 
     std::vector<std::unique_ptr<GridColumn>> m_columns;  // in the order shown
     bool m_explicitColumns = false;

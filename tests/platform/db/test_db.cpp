@@ -4,6 +4,7 @@
 
 #include "data/Baglanti.h"
 #include "data/Schema.h"
+#include "platform/db/BackgroundQuery.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
@@ -11,6 +12,11 @@
 
 #include <gtest/gtest.h>
 #include <ibase.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include <QDate>
 #include <QDateTime>
@@ -278,4 +284,94 @@ TEST(Script, SplitsOnTerminatorsKeepingPsqlBodiesWhole)
     ASSERT_EQ(s.size(), 4);
     EXPECT_EQ(s[1], "INSERT INTO A VALUES ('a;b')");
     EXPECT_EQ(s[2], "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'q'; END");
+}
+
+// ---------------------------------------------------------------- background statements
+
+namespace {
+
+// Long enough to be still running whenever the owner gets to its next statement.
+const QString kLongCount = QStringLiteral(
+    "SELECT COUNT(*) FROM RDB$FIELDS A CROSS JOIN RDB$FIELDS B CROSS JOIN RDB$FIELDS C");
+
+struct Outcome {
+    std::vector<QVariant> row;
+    QString error;
+};
+
+} // namespace
+
+TEST(BackgroundQuery, ReadsTheFirstRowSeeingTheOwnersPendingWork)
+{
+    TestDatabase t;
+    t.exec("INSERT INTO T_STOK (STOK_ID, FRM_ID, STOK_ADI, SATIS_FIYATI) VALUES (1, 1, 'A', 2.5)");
+    t.exec("INSERT INTO T_STOK (STOK_ID, FRM_ID, STOK_ADI, SATIS_FIYATI) VALUES (2, 1, 'B', 4)");
+    db::BackgroundQuery bq(t.transaction());
+    std::promise<Outcome> got;
+    bq.start("SELECT COUNT(*), SUM(SATIS_FIYATI) FROM T_STOK WHERE FRM_ID = :F", {{"F", 1}},
+             [&](const std::vector<QVariant> &row, const QString &error) { got.set_value({row, error}); });
+    const Outcome o = got.get_future().get();
+    EXPECT_EQ(o.error, QString());
+    ASSERT_EQ(o.row.size(), 2u);
+    EXPECT_EQ(o.row[0].toInt(), 2) << "uncommitted rows of the same transaction count";
+    EXPECT_DOUBLE_EQ(o.row[1].toDouble(), 6.5);
+}
+
+TEST(BackgroundQuery, OwnersNextStatementCancelsItAndRunsUnharmed)
+{
+    TestDatabase t;
+    db::BackgroundQuery bq(t.transaction());
+    std::atomic<int> done{0};
+    int interrupted = 0;
+    bq.interrupted = [&] { ++interrupted; };
+    bq.start(kLongCount, {}, [&](const std::vector<QVariant> &, const QString &) { ++done; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // well inside the statement
+    ASSERT_TRUE(bq.isBusy());
+
+    // Without the cancel this would wait for the whole cross join.
+    EXPECT_EQ(t.scalar("SELECT 7 FROM RDB$DATABASE").toInt(), 7);
+    EXPECT_FALSE(bq.isBusy());
+    EXPECT_EQ(interrupted, 1);
+    EXPECT_EQ(done.load(), 0) << "a run cut short delivers nothing";
+    EXPECT_EQ(t.scalar("SELECT 8 FROM RDB$DATABASE").toInt(), 8);
+
+    // Withdrawn by its owner: no word of it afterwards.
+    bq.start(kLongCount, {}, [&](const std::vector<QVariant> &, const QString &) { ++done; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bq.cancel();
+    EXPECT_EQ(t.scalar("SELECT 9 FROM RDB$DATABASE").toInt(), 9);
+    EXPECT_EQ(interrupted, 1);
+    EXPECT_EQ(done.load(), 0);
+}
+
+// A cancel may reach the attachment just after the background statement ended; it must not
+// cancel the owner's next statement instead. Racing the two many times finds that window.
+TEST(BackgroundQuery, ALateCancelNeverHitsTheOwnersNextStatement)
+{
+    TestDatabase t;
+    db::BackgroundQuery bq(t.transaction());
+    for (int i = 0; i < 200; ++i) {
+        bq.start("SELECT COUNT(*) FROM RDB$RELATIONS", {}, [](const std::vector<QVariant> &, const QString &) {});
+        if (i % 2)
+            std::this_thread::sleep_for(std::chrono::microseconds(50 * (i % 20)));
+        ASSERT_NO_THROW(t.scalar("SELECT 1 FROM RDB$DATABASE")) << "round " << i;
+    }
+}
+
+TEST(BackgroundQuery, RunsOneAtATimeInTheOrderStarted)
+{
+    TestDatabase t;
+    db::BackgroundQuery a(t.transaction()), b(t.transaction());
+    std::promise<QString> first, second;
+    std::atomic<int> order{0};
+    a.start("SELECT 'a' FROM RDB$DATABASE", {}, [&](const std::vector<QVariant> &row, const QString &) {
+        ++order;
+        first.set_value(row.at(0).toString() + QString::number(order.load()));
+    });
+    b.start("SELECT 'b' FROM RDB$DATABASE", {}, [&](const std::vector<QVariant> &row, const QString &) {
+        ++order;
+        second.set_value(row.at(0).toString() + QString::number(order.load()));
+    });
+    EXPECT_EQ(first.get_future().get(), "a1");
+    EXPECT_EQ(second.get_future().get(), "b2");
 }

@@ -227,7 +227,7 @@ TEST_F(GridTest, FilterRowMatchesTextByTurkishCaseOverEveryRow)
     }
 }
 
-TEST_F(GridTest, FooterSumsAndCountsFollowInsertPostAndDelete)
+TEST_F(GridTest, FooterSumsAndCountsFollowPostAndDeleteWithoutReadingTheRows)
 {
     openStocks(3);  // 1,5 + 3 + 4,5
     stok->setGenerator("STOK_ID", "T_STOK_STOK_ID_GEN", ds::GeneratorWhen::OnNewRecord);
@@ -235,17 +235,20 @@ TEST_F(GridTest, FooterSumsAndCountsFollowInsertPostAndDelete)
     grid.setColumns({"STOK_ADI", "SATIS_FIYATI"});
     grid.column("STOK_ADI")->setSummary(GridColumn::Summary::Count);
     grid.column("SATIS_FIYATI")->setSummary(GridColumn::Summary::Sum, "###,###,##0.00");
+    grid.setFooterVisible(true);
     grid.setDataSource(&source);
+    // The figures come from the database in the background: wait for them, as the footer does.
     const auto footer = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !grid.isFooterPending(); }, 20000));
         return std::pair(grid.footerText("STOK_ADI"), grid.footerText("SATIS_FIYATI"));
     };
 
     EXPECT_EQ(footer(), std::pair(QString("3"), QString("9,00"))) << "every row, not just those read";
+    EXPECT_EQ(stok->fetchedCount(), 1) << "the footer read no rows of its own";
 
     stok->append();
     stok->fieldByName("FRM_ID")->setAsInteger(1);
     stok->fieldByName("SATIS_FIYATI")->setAsFloat(1000);
-    EXPECT_EQ(footer(), std::pair(QString("4"), QString("1.009,00")));
     stok->post();
     EXPECT_EQ(footer(), std::pair(QString("4"), QString("1.009,00")));
 
@@ -260,6 +263,8 @@ TEST_F(GridTest, FooterSumsAndCountsFollowInsertPostAndDelete)
 
     grid.setFilterText("STOK_ADI", "stok 3");
     EXPECT_EQ(footer(), std::pair(QString("1"), QString("4,50"))) << "the rows the filter lets through";
+    grid.clearFilter();
+    EXPECT_EQ(footer(), std::pair(QString("3"), QString("1.007,50")));
 }
 
 TEST_F(GridTest, BeforeEditHookMayRefuseAnEditor)
