@@ -3,6 +3,7 @@
 // The data module: the one connection, the one transaction and every dataset the windows share,
 // with the rules that must hold whichever window writes a row.
 
+#include "data/Counters.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/db/Connection.h"
@@ -78,6 +79,15 @@ public:
     rpt::DesignerSettings frxDesigner1;
 
     void DataModuleCreate();
+
+    // This till's name from the connection settings; empty when it is the only till.
+    QString Kasa;
+
+    // Raises a counter in Isle (a rollback gives the number back) and returns the number as shown:
+    // the settings row's series without a till name, the till's own series with one. The
+    // settings dataset is re-read so that it shows the raised value.
+    QString nextNumber(Counter counter);
+    QString nextStockCode() { return nextNumber(Counter::StokKodu); }
 
     // Set by a stock card opened over a pending document or sale: abandoning the card then rolls
     // back to this savepoint only, so the work behind the card survives. Empty: a full rollback.

@@ -102,16 +102,10 @@ void TF_Stok::bKodVerClick()
 {
     if (!ui->eStokKodu->text().isEmpty())
         return;
-    ds::DataSet *ayar = DM->T_Ayar;
-    if (!ayar->isEditing())
-        ayar->edit();
-    const int counter = ayar->fieldByName("N_STOK_KODU")->asInteger() + 1;
-    ayar->fieldByName("N_STOK_KODU")->setAsInteger(counter);
-    ayar->post();
+    const QString code = DM->nextStockCode();
     if (!DM->Q_Stok->isEditing())
         DM->Q_Stok->edit();
-    DM->Q_Stok->fieldByName("STOK_KODU")->setAsString(ayar->fieldByName("M_STOK_KODU")->asString()
-                                                      + QString::number(counter));
+    DM->Q_Stok->fieldByName("STOK_KODU")->setAsString(code);
     ui->eStokAdi->setFocus();
 }
 

@@ -3,6 +3,8 @@
 
 #include "TestDatabase.h"
 
+#include "platform/dataset/DataSet.h"
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -248,14 +250,21 @@ TEST_F(Rules, BalancesFollowEveryChangeOfLines)
     EXPECT_DOUBLE_EQ(stockRow(s)["SON_ALIS"].toDouble(), 5.0);
     EXPECT_EQ(lineRow(p2)["STOK_KODU"].toString(), "STK2");
 
-    // Deleted.
+    // Deleted, while the stock card is open with the balances it read before.
+    ds::DataSet shown(t.transaction());
+    shown.sql() << QStringLiteral("select * from T_STOK WHERE STOK_ID = :STOK_ID");
+    shown.setTableName(QStringLiteral("T_STOK"));
+    shown.setParam(QStringLiteral("STOK_ID"), s);
+    shown.open();
+    shown.edit();
     t.exec("DELETE FROM T_STOK_HAREKET WHERE SN = :SN", {{"SN", p1}});
     EXPECT_EQ(balances(s), (std::vector<double>{4, 0, 4, 4, 2}));
 
-    // A stock card posted back with the balances it read earlier keeps the right ones.
-    t.exec("UPDATE T_STOK SET STOK_ADI = 'YEŞİL ÇAY', GIREN = 0, CIKAN = 99, BAKIYE = -99, DEVIR = 0, "
-           "SON_ALIS = 1, SON_SATIS = 1, BIRIM_MALIYET = 1 WHERE STOK_ID = :S", {{"S", s}});
+    // The card posted back with those earlier balances keeps the right ones.
+    shown.fieldByName(QStringLiteral("STOK_ADI"))->setAsString(QStringLiteral("YEŞİL ÇAY"));
+    shown.post();
     EXPECT_EQ(balances(s), (std::vector<double>{4, 0, 4, 4, 2}));
+    EXPECT_DOUBLE_EQ(shown.fieldByName(QStringLiteral("BAKIYE"))->asFloat(), 4.0);
     EXPECT_EQ(stockRow(s)["STOK_ADI"].toString(), QStringLiteral("YEŞİL ÇAY"));
     EXPECT_TRUE(stockRow(s)["SON_ALIS"].isNull());  // its purchases are gone
 }

@@ -28,27 +28,27 @@ static void bind(db::Query &q, const QVariantMap &params)
         q.setParam(it.key(), it.value());
 }
 
-qint64 TestDatabase::exec(const QString &sql, const QVariantMap &params)
+qint64 execIn(db::Transaction &tr, const QString &sql, const QVariantMap &params)
 {
-    db::Query q(*m_tr);
+    db::Query q(tr);
     q.prepare(sql);
     bind(q, params);
     q.execute();
     return q.rowsAffected();
 }
 
-QVariant TestDatabase::scalar(const QString &sql, const QVariantMap &params)
+QVariant scalarIn(db::Transaction &tr, const QString &sql, const QVariantMap &params)
 {
-    db::Query q(*m_tr);
+    db::Query q(tr);
     q.prepare(sql);
     bind(q, params);
     q.open();
     return q.next() ? q.value(0) : QVariant();
 }
 
-QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &params)
+QVariantMap rowIn(db::Transaction &tr, const QString &sql, const QVariantMap &params)
 {
-    db::Query q(*m_tr);
+    db::Query q(tr);
     q.prepare(sql);
     bind(q, params);
     q.open();
@@ -57,4 +57,19 @@ QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &params)
         for (size_t i = 0; i < q.columns().size(); ++i)
             out.insert(q.columns()[i].name, q.value(int(i)));
     return out;
+}
+
+qint64 TestDatabase::exec(const QString &sql, const QVariantMap &params)
+{
+    return execIn(*m_tr, sql, params);
+}
+
+QVariant TestDatabase::scalar(const QString &sql, const QVariantMap &params)
+{
+    return scalarIn(*m_tr, sql, params);
+}
+
+QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &params)
+{
+    return rowIn(*m_tr, sql, params);
 }

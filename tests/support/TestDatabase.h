@@ -9,6 +9,12 @@
 
 #include <memory>
 
+// One statement with named parameters in the given transaction: rows affected, the first column
+// of the first row (null when there is none), or the named columns of the first row.
+qint64 execIn(db::Transaction &tr, const QString &sql, const QVariantMap &params = {});
+QVariant scalarIn(db::Transaction &tr, const QString &sql, const QVariantMap &params = {});
+QVariantMap rowIn(db::Transaction &tr, const QString &sql, const QVariantMap &params = {});
+
 // A fresh embedded database made from schema.sql in a temporary folder, attached with one
 // started transaction. Everything is removed when the object goes.
 class TestDatabase {
