@@ -597,28 +597,31 @@ DECLARE XD DOUBLE PRECISION;
 DECLARE XMM DOUBLE PRECISION;
 DECLARE XMT DOUBLE PRECISION;
 BEGIN
-    IN AUTONOMOUS TRANSACTION DO
     FOR SELECT X.STOK_ID FROM X_STOK_TOPLAM X
          WHERE :STOK_ID IS NULL OR X.STOK_ID = :STOK_ID
          GROUP BY X.STOK_ID HAVING COUNT(*) > 1
           INTO :S
     DO
     BEGIN
-        N = 0; G = 0; C = 0; D = 0; MM = 0; MT = 0;
-        FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR
-              FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :S
-              INTO :XG, :XC, :XD, :XMM, :XMT
-              AS CURSOR R
-        DO
+        /* An error inside rolls the whole fold of this stock back, so no row is ever lost. */
+        IN AUTONOMOUS TRANSACTION DO
         BEGIN
-            G = G + XG; C = C + XC; D = D + XD; MM = MM + XMM; MT = MT + XMT;
-            N = N + 1;
-            DELETE FROM X_STOK_TOPLAM WHERE CURRENT OF R;
+            N = 0; G = 0; C = 0; D = 0; MM = 0; MT = 0;
+            FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR
+                  FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :S
+                  INTO :XG, :XC, :XD, :XMM, :XMT
+                  AS CURSOR R
+            DO
+            BEGIN
+                G = G + XG; C = C + XC; D = D + XD; MM = MM + XMM; MT = MT + XMT;
+                N = N + 1;
+                DELETE FROM X_STOK_TOPLAM WHERE CURRENT OF R;
+            END
+            IF (N > 0) THEN
+                INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
+                VALUES (:S, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9));
         END
-        IF (N > 0) THEN
-            INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
-            VALUES (:S, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9));
-        /* The block's changes are undone when another fold holds one of its rows. */
+        /* Another fold holds one of the rows: this stock stays as it is for now. */
         WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
             N = 0;
     END

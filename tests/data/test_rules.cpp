@@ -269,6 +269,40 @@ TEST_F(Rules, BalancesFollowEveryChangeOfLines)
     EXPECT_TRUE(stockRow(s)["SON_ALIS"].isNull());  // its purchases are gone
 }
 
+// Balances are running sums folded now and then into one row per stock. A fold takes only what
+// is committed, and when another connection holds one of the rows it leaves the stock alone
+// instead of waiting or failing; the balance reads the same throughout.
+TEST_F(Rules, FoldingRunningSumsTakesCommittedRowsAndNeverWaits)
+{
+    const int s = stock({});
+    const int h = header(1, {{"KDV_ID", 1}});
+    auto rows = [&] { return t.scalar("SELECT COUNT(*) FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}).toInt(); };
+    for (int i = 0; i < 40; ++i)
+        line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
+    // Nothing was committed, so nothing could be folded.
+    EXPECT_EQ(rows(), 40);
+    EXPECT_DOUBLE_EQ(stockRow(s)["BAKIYE"].toDouble(), 60.0);
+    t.transaction().commitRetaining();
+    line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
+    EXPECT_EQ(rows(), 2);  // the committed 40 folded, the new line pending
+
+    // Another till holds the folded row (as a fold of its own would).
+    db::Connection other;
+    other.open(t.params());
+    db::Transaction otherTr(other);
+    otherTr.start();
+    EXPECT_EQ(execIn(otherTr, "DELETE FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}), 1);
+    t.transaction().commitRetaining();
+    EXPECT_NO_THROW(t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(:S)", {{"S", s}}));
+    EXPECT_EQ(rows(), 2);
+    otherTr.rollback();
+    t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NULL)");
+    EXPECT_EQ(rows(), 1);
+    const QVariantMap card = stockRow(s);
+    EXPECT_DOUBLE_EQ(card["BAKIYE"].toDouble(), 61.5);
+    EXPECT_DOUBLE_EQ(card["BIRIM_MALIYET"].toDouble(), 2.0);
+}
+
 TEST_F(Rules, RepeatedSmallQuantitiesLeaveNoBinaryDust)
 {
     const int s = stock({});
