@@ -34,7 +34,7 @@ constexpr int kFormat = 1;
 
 constexpr int kHotIndex = 4711;
 constexpr int kColdIndex = 54321;
-constexpr int kCommitEvery = 5000;
+constexpr int kCommitEvery = 500;  // as documents are saved one by one: running sums fold as they go
 constexpr int kProgressEvery = 50000;
 
 constexpr int kOpeningLines = 30000;

@@ -481,7 +481,9 @@ BEGIN
     /* The stock card's values. */
     IF (NEW.STOK_ID IS NOT NULL) THEN
         SELECT 1, FRM_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, BARKOD, KDV, ISKONTO,
-               ALIS_FIYATI, SATIS_FIYATI, ALIS_KDV, SATIS_KDV, BIRIM_MALIYET
+               ALIS_FIYATI, SATIS_FIYATI, ALIS_KDV, SATIS_KDV,
+               /* The unit cost is summed from the running sums: only what goes out needs it. */
+               IIF(NEW.TURU_ID IN (3, 4, 5), BIRIM_MALIYET, NULL)
           FROM T_STOK WHERE STOK_ID = NEW.STOK_ID
           INTO :S_FOUND, :S_FRM_ID, NEW.STOK_KODU, NEW.STOK_ADI, NEW.BIRIM, NEW.GRUBU, NEW.BARKOD,
                :S_KDV, :S_ISKONTO, :S_ALIS_FIYATI, :S_SATIS_FIYATI, :S_ALIS_KDV, :S_SATIS_KDV, :S_MALIYET;
@@ -676,10 +678,15 @@ BEGIN
     BEGIN
         EXECUTE PROCEDURE P_STOK_TOPLAM_EKLE(NEW.STOK_ID, 1, NEW.TURU_ID, NEW.REC_ID,
                                               NEW.GIREN, NEW.CIKAN, NEW.ARA_TUTAR);
-        SELECT COUNT(*) FROM (SELECT FIRST 17 1 AS ONE FROM X_STOK_TOPLAM WHERE STOK_ID = NEW.STOK_ID)
-          INTO :ROWS_;
-        IF (ROWS_ > 16) THEN
-            EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NEW.STOK_ID);
+        /* Tried on one line in eight, so a long uncommitted document (whose own rows no fold
+           can take yet) does not try on every line. */
+        IF (MOD(NEW.SN, 8) = 0) THEN
+        BEGIN
+            SELECT COUNT(*) FROM (SELECT FIRST 17 1 AS ONE FROM X_STOK_TOPLAM WHERE STOK_ID = NEW.STOK_ID)
+              INTO :ROWS_;
+            IF (ROWS_ > 16) THEN
+                EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NEW.STOK_ID);
+        END
     END
 END^
 

@@ -283,23 +283,25 @@ TEST_F(Rules, FoldingRunningSumsTakesCommittedRowsAndNeverWaits)
     EXPECT_EQ(rows(), 40);
     EXPECT_DOUBLE_EQ(stockRow(s)["BAKIYE"].toDouble(), 60.0);
     t.transaction().commitRetaining();
-    line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
-    EXPECT_EQ(rows(), 2);  // the committed 40 folded, the new line pending
+    for (int i = 0; i < 8; ++i)  // folds are tried on some lines only
+        line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
+    EXPECT_LE(rows(), 9);  // the committed 40 folded into one, the new lines pending
 
-    // Another till holds the folded row (as a fold of its own would).
+    // Another till holds the committed rows (as a fold of its own would).
     db::Connection other;
     other.open(t.params());
     db::Transaction otherTr(other);
     otherTr.start();
-    EXPECT_EQ(execIn(otherTr, "DELETE FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}), 1);
+    EXPECT_GE(execIn(otherTr, "DELETE FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}), 1);
     t.transaction().commitRetaining();
+    const int before = rows();
     EXPECT_NO_THROW(t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(:S)", {{"S", s}}));
-    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(rows(), before);
     otherTr.rollback();
     t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NULL)");
     EXPECT_EQ(rows(), 1);
     const QVariantMap card = stockRow(s);
-    EXPECT_DOUBLE_EQ(card["BAKIYE"].toDouble(), 61.5);
+    EXPECT_DOUBLE_EQ(card["BAKIYE"].toDouble(), 72.0);
     EXPECT_DOUBLE_EQ(card["BIRIM_MALIYET"].toDouble(), 2.0);
 }
 
