@@ -343,8 +343,12 @@ private:
     void lineWritten()
     {
         ++m_lines;
-        if (m_lines % kCommitEvery == 0)
-            m_tr.commitRetaining();
+        if (m_lines % kCommitEvery == 0) {
+            // A hard commit, so the rows that folding the running sums leaves behind can be
+            // collected as the work goes on.
+            m_tr.commit();
+            m_tr.start();
+        }
         if (m_lines % kProgressEvery == 0) {
             const double s = m_clock.elapsed() / 1000.0;
             std::fprintf(stderr, "bench data: %d / %d lines, %.0f s, %.0f lines/s\n", m_lines, kLineCount, s,
