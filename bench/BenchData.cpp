@@ -36,7 +36,7 @@ constexpr int kFormat = 1;
 
 constexpr int kHotIndex = 4711;
 constexpr int kColdIndex = 54321;
-constexpr int kCommitEvery = 5000;
+constexpr int kCommitEvery = 500;  // as documents are saved one by one: running sums fold as they go
 constexpr int kProgressEvery = 50000;
 
 constexpr int kOpeningLines = 30000;
@@ -367,8 +367,12 @@ private:
     void lineWritten()
     {
         ++m_lines;
-        if (m_lines % kCommitEvery == 0)
-            m_tr.commitRetaining();
+        if (m_lines % kCommitEvery == 0) {
+            // A hard commit, so the rows that folding the running sums leaves behind can be
+            // collected as the work goes on.
+            m_tr.commit();
+            m_tr.start();
+        }
         if (m_lines % kProgressEvery == 0) {
             const double s = m_clock.elapsed() / 1000.0;
             std::fprintf(stderr, "bench data: %d / %d lines, %.0f s, %.0f lines/s\n", m_lines, kLineCount, s,

@@ -1,5 +1,6 @@
 // Cost of a retail line as the sale screen writes it, for a stock with 10 lines and for one
-// with 200,000: the database keeps balances incrementally, so both should cost about the same.
+// with 200,000: the balances are running sums folded into a few rows per stock, so both should
+// cost about the same.
 // Also the barcode look-up the sale screen does for every scan.
 //
 // The database comes from BenchData (cached; DORVIKA_BENCH_DB names the file). Everything a
@@ -25,8 +26,8 @@
 namespace {
 
 // Uncommitted lines are discarded this often, outside the timing, so the transaction's
-// pending work stays small as a real sale's does.
-constexpr int kRollbackEvery = 1000;
+// pending work stays as small as a real sale's: a sale of 20 lines of one product.
+constexpr int kRollbackEvery = 20;
 
 
 // Writes retail lines for one stock the way the sale screen does and reads each back.

@@ -22,3 +22,9 @@ db::ConnectParams readConnectionSettings(const QString &programDir)
     p.charset = ini.value(QStringLiteral("KarakterSeti"), p.charset).toString();
     return p;
 }
+
+QString readTillName(const QString &programDir)
+{
+    QSettings ini(programDir + QStringLiteral("/baglanti.ini"), QSettings::IniFormat);
+    return ini.value(QStringLiteral("Baglanti/Kasa")).toString().trimmed();
+}

@@ -11,6 +11,7 @@
 //   Kullanici=...      database user
 //   Sifre=...          its password
 //   KarakterSeti=...   connection character set
+//   Kasa=...           this till's name, when several tills share one database
 // A missing file or key keeps the defaults.
 
 #include "platform/db/Connection.h"
@@ -20,3 +21,6 @@ db::ConnectParams defaultConnectParams(const QString &database = QString());
 
 // The defaults overridden by the program folder's baglanti.ini (no database named).
 db::ConnectParams readConnectionSettings(const QString &programDir);
+
+// This till's name (the "Kasa" key), trimmed; empty when the program is the only till.
+QString readTillName(const QString &programDir);

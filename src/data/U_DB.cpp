@@ -1,5 +1,6 @@
 #include "data/U_DB.h"
 
+#include "data/Baglanti.h"
 #include "data/TutarYazi.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
@@ -205,6 +206,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB)
     Q_Perakende_Baslik->beforePost = bind(&TDM::Q_Perakende_BaslikBeforePost);
     Q_PH->beforeDelete = bind(&TDM::Q_PHBeforeDelete);
 
+    Kasa = readTillName(ui::programDir());
     DataModuleCreate();
 }
 
@@ -351,14 +353,7 @@ void TDM::Q_Perakende_BaslikAfterOpen(ds::DataSet &)
 // transaction is rolled back before the next commit.
 void TDM::Q_Perakende_BaslikAfterInsert(ds::DataSet &)
 {
-    qryUpdate->close();
-    qryUpdate->sql().clear();
-    qryUpdate->sql() << QStringLiteral("UPDATE T_AYAR SET ") << QStringLiteral("N_PERAKENDE = N_PERAKENDE + 1 ");
-    qryUpdate->execSql();
-    T_Ayar->refresh();
-    T_Ayar->open();
-    Q_Perakende_Baslik->fieldByName("FIS_NO")->setAsString(
-        T_Ayar->fieldByName("M_PERAKENDE")->asString() + T_Ayar->fieldByName("N_PERAKENDE")->asString());
+    Q_Perakende_Baslik->fieldByName("FIS_NO")->setAsString(nextNumber(Counter::Perakende));
     Q_Perakende_Baslik->fieldByName("TARIH")->setAsDate(QDate::currentDate());
     Q_Perakende_Baslik->fieldByName("SAAT")->setValue(QTime::currentTime());
     Q_Perakende_Baslik->fieldByName("TURU")->setAsString(QStringLiteral("Perakende"));

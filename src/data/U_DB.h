@@ -4,6 +4,7 @@
 // with the rules that must hold whichever window writes a row.
 
 #include "data/Codes.h"
+#include "data/Counters.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/db/Connection.h"
@@ -112,9 +113,15 @@ public:
     // keeping the transaction, and reads the settings and `header` (when given and open) again.
     void abandon(ds::DataSet *header = nullptr);
 
-    // Draws the next stock code from the settings counter: the prefix and the raised counter.
-    // The raised counter is pending like any other change.
-    QString nextStockCode();
+    // This till's name from the connection settings; empty when it is the only till.
+    QString Kasa;
+
+    // Raises a counter in Isle (a rollback gives the number back) and returns the number as shown:
+    // the settings row's series without a till name, the till's own series with one. The
+    // settings dataset is re-read so that it shows the raised value.
+    QString nextNumber(Counter counter);
+    // The next stock code, pending like any other change.
+    QString nextStockCode() { return nextNumber(Counter::StokKodu); }
 
     // Starts the opening-balance line of the current stock in Q_SH, left in insert state.
     void newOpeningBalance();

@@ -161,14 +161,17 @@ void TDM::abandon(ds::DataSet *header)
         header->refresh();
 }
 
-QString TDM::nextStockCode()
+QString TDM::nextNumber(Counter counter)
 {
-    if (!T_Ayar->isEditing())
-        T_Ayar->edit();
-    const int counter = T_Ayar->fieldByName("N_STOK_KODU")->asInteger() + 1;
-    T_Ayar->fieldByName("N_STOK_KODU")->setAsInteger(counter);
-    T_Ayar->post();
-    return T_Ayar->fieldByName("M_STOK_KODU")->asString() + QString::number(counter);
+    // Pending choices on the settings row (the stock list binds some) are kept, not lost to the re-read.
+    if (T_Ayar->isEditing())
+        T_Ayar->post();
+    const DrawnNumber n = drawNumber(Isle, counter, Kasa);
+    if (Kasa.isEmpty()) {
+        T_Ayar->refresh();
+        T_Ayar->open();
+    }
+    return n.text;
 }
 
 void TDM::newOpeningBalance()

@@ -66,6 +66,9 @@ CREATE TABLE T_CARI (
     CONSTRAINT FK_T_CARI_FIRMA FOREIGN KEY (FRM_ID) REFERENCES T_FIRMA (FRM_ID)
 );
 
+/* The balance columns (GIREN, CIKAN, BAKIYE, DEVIR, SON_ALIS, SON_SATIS, BIRIM_MALIYET) are
+   computed from the movements when read, so that no line write touches the card's row: two tills
+   selling the same product, or one selling it while another edits its card, never meet on it. */
 CREATE TABLE T_STOK (
     STOK_ID             INTEGER NOT NULL,
     FRM_ID              INTEGER,
@@ -75,21 +78,21 @@ CREATE TABLE T_STOK (
     GRUBU               VARCHAR(40),
     KDV                 DOUBLE PRECISION,
     ISKONTO             DOUBLE PRECISION,
-    SON_ALIS            DOUBLE PRECISION,
-    SON_SATIS           DOUBLE PRECISION,
+    SON_ALIS            DOUBLE PRECISION COMPUTED BY (CAST(NULL AS DOUBLE PRECISION)),
+    SON_SATIS           DOUBLE PRECISION COMPUTED BY (CAST(NULL AS DOUBLE PRECISION)),
     ALIS_FIYATI         DOUBLE PRECISION,
     SATIS_FIYATI        DOUBLE PRECISION,
     ACIKLAMA            VARCHAR(75),
     STOK_KODU           VARCHAR(50),
     KISA_YOL            INTEGER,
-    GIREN               DOUBLE PRECISION,
-    CIKAN               DOUBLE PRECISION,
-    BAKIYE              DOUBLE PRECISION,
-    DEVIR               DOUBLE PRECISION,
+    GIREN               DOUBLE PRECISION COMPUTED BY (CAST(NULL AS DOUBLE PRECISION)),
+    CIKAN               DOUBLE PRECISION COMPUTED BY (CAST(NULL AS DOUBLE PRECISION)),
+    BAKIYE              DOUBLE PRECISION COMPUTED BY (CAST(NULL AS DOUBLE PRECISION)),
+    DEVIR               DOUBLE PRECISION COMPUTED BY (CAST(NULL AS DOUBLE PRECISION)),
     ALIS_KDV            VARCHAR(20),
     SATIS_KDV           VARCHAR(20),
     GRAMAJ              VARCHAR(20),
-    BIRIM_MALIYET       DOUBLE PRECISION,
+    BIRIM_MALIYET       DOUBLE PRECISION COMPUTED BY (CAST(NULL AS DOUBLE PRECISION)),
     CONSTRAINT PK_T_STOK PRIMARY KEY (STOK_ID),
     CONSTRAINT FK_T_STOK_FIRMA FOREIGN KEY (FRM_ID) REFERENCES T_FIRMA (FRM_ID)
 );
@@ -202,10 +205,12 @@ CREATE TABLE P_STOK_BIRIM (
     CONSTRAINT PK_P_STOK_BIRIM PRIMARY KEY (BIRIM)
 );
 
-/* Running sums behind the balance columns of T_STOK, one row per stock card, kept by the
-   line triggers so that writing a line costs the same however many lines the stock has.
-   MALIYET_MIKTAR and MALIYET_TUTAR are the quantity and net amount of the active purchase
-   and opening-balance lines, whose ratio is the unit cost. No window reads this table. */
+/* Running sums behind the balance columns of T_STOK as insert-only rows: every line write adds
+   a row with its change (the old line's share taken away, the new one's added), and the balance
+   is the SUM of a stock's rows. Inserts never wait for another till; P_STOK_TOPLAM_KATLA folds a
+   stock's committed rows into one from time to time so the sums stay a few rows long.
+   MALIYET_MIKTAR and MALIYET_TUTAR are the quantity and net amount of the active purchase and
+   opening-balance lines, whose ratio is the unit cost. No window reads this table. */
 CREATE TABLE X_STOK_TOPLAM (
     STOK_ID             INTEGER NOT NULL,
     GIREN               DOUBLE PRECISION DEFAULT 0 NOT NULL,
@@ -213,10 +218,16 @@ CREATE TABLE X_STOK_TOPLAM (
     DEVIR               DOUBLE PRECISION DEFAULT 0 NOT NULL,
     MALIYET_MIKTAR      DOUBLE PRECISION DEFAULT 0 NOT NULL,
     MALIYET_TUTAR       DOUBLE PRECISION DEFAULT 0 NOT NULL,
-    SON_ALIS            DOUBLE PRECISION,
-    SON_SATIS           DOUBLE PRECISION,
-    CONSTRAINT PK_X_STOK_TOPLAM PRIMARY KEY (STOK_ID),
     CONSTRAINT FK_X_STOK_TOPLAM_STOK FOREIGN KEY (STOK_ID) REFERENCES T_STOK (STOK_ID) ON DELETE CASCADE
+);
+
+/* Number series of each till that names itself in its connection settings, so that tills never
+   share the settings row's counters. SAYAC is the counter's column name in T_AYAR. */
+CREATE TABLE X_KASA_SAYAC (
+    KASA                VARCHAR(20) NOT NULL,
+    SAYAC               VARCHAR(20) NOT NULL,
+    DEGER               INTEGER DEFAULT 0 NOT NULL,
+    CONSTRAINT PK_X_KASA_SAYAC PRIMARY KEY (KASA, SAYAC)
 );
 
 /* ---------------------------------------------------------------- indexes */
@@ -285,37 +296,11 @@ BEGIN
         NEW.CARI_ID = GEN_ID(T_CARI_CARI_ID_GEN, 1);
 END^
 
-/* Stock card: the balance columns always mirror the running sums, so a card posted back
-   with the values it read earlier cannot undo movements written since. */
-CREATE TRIGGER T_STOK_BIU FOR T_STOK ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+CREATE TRIGGER T_STOK_BI FOR T_STOK ACTIVE BEFORE INSERT POSITION 0
 AS
-DECLARE GIREN DOUBLE PRECISION = 0;
-DECLARE CIKAN DOUBLE PRECISION = 0;
-DECLARE DEVIR DOUBLE PRECISION = 0;
-DECLARE M_MIKTAR DOUBLE PRECISION = 0;
-DECLARE M_TUTAR DOUBLE PRECISION = 0;
-DECLARE SON_ALIS DOUBLE PRECISION;
-DECLARE SON_SATIS DOUBLE PRECISION;
 BEGIN
-    IF (INSERTING AND NEW.STOK_ID IS NULL) THEN
+    IF (NEW.STOK_ID IS NULL) THEN
         NEW.STOK_ID = GEN_ID(T_STOK_STOK_ID_GEN, 1);
-    IF (UPDATING) THEN
-        SELECT GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR, SON_ALIS, SON_SATIS
-          FROM X_STOK_TOPLAM WHERE STOK_ID = OLD.STOK_ID
-          INTO :GIREN, :CIKAN, :DEVIR, :M_MIKTAR, :M_TUTAR, :SON_ALIS, :SON_SATIS;
-    NEW.GIREN = GIREN;
-    NEW.CIKAN = CIKAN;
-    NEW.BAKIYE = ROUND(GIREN - CIKAN, 6);
-    NEW.DEVIR = DEVIR;
-    NEW.SON_ALIS = SON_ALIS;
-    NEW.SON_SATIS = SON_SATIS;
-    NEW.BIRIM_MALIYET = IIF(M_MIKTAR = 0, 0, M_TUTAR / M_MIKTAR);
-END^
-
-CREATE TRIGGER T_STOK_AI FOR T_STOK ACTIVE AFTER INSERT POSITION 0
-AS
-BEGIN
-    INSERT INTO X_STOK_TOPLAM (STOK_ID) VALUES (NEW.STOK_ID);
 END^
 
 /* Stock document header: state, VAT mode and the account's details. */
@@ -497,7 +482,9 @@ BEGIN
     /* The stock card's values. */
     IF (NEW.STOK_ID IS NOT NULL) THEN
         SELECT 1, FRM_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, BARKOD, KDV, ISKONTO,
-               ALIS_FIYATI, SATIS_FIYATI, ALIS_KDV, SATIS_KDV, BIRIM_MALIYET
+               ALIS_FIYATI, SATIS_FIYATI, ALIS_KDV, SATIS_KDV,
+               /* The unit cost is summed from the running sums: only what goes out needs it. */
+               IIF(NEW.TURU_ID IN (3, 4, 5), BIRIM_MALIYET, NULL)
           FROM T_STOK WHERE STOK_ID = NEW.STOK_ID
           INTO :S_FOUND, :S_FRM_ID, NEW.STOK_KODU, NEW.STOK_ADI, NEW.BIRIM, NEW.GRUBU, NEW.BARKOD,
                :S_KDV, :S_ISKONTO, :S_ALIS_FIYATI, :S_SATIS_FIYATI, :S_ALIS_KDV, :S_SATIS_KDV, :S_MALIYET;
@@ -573,95 +560,155 @@ BEGIN
     END
 END^
 
-/* Adds (SIGN 1) or takes away (SIGN -1) one line's share of its stock's running sums.
-   Cancelled lines have no share. */
+/* Adds (SIGN 1) or takes away (SIGN -1) one line's share of its stock's running sums, as a row
+   of its own. Cancelled lines have no share; a stock being deleted takes its rows with it. */
 CREATE PROCEDURE P_STOK_TOPLAM_EKLE (
     STOK_ID INTEGER, SIGN_ INTEGER, TURU_ID INTEGER, REC_ID INTEGER,
     GIREN DOUBLE PRECISION, CIKAN DOUBLE PRECISION, ARA_TUTAR DOUBLE PRECISION)
 AS
 DECLARE G DOUBLE PRECISION;
-DECLARE C DOUBLE PRECISION;
 DECLARE COST_LINE SMALLINT;
 BEGIN
     IF (STOK_ID IS NULL OR REC_ID IS DISTINCT FROM 1) THEN
         EXIT;
+    IF (NOT EXISTS(SELECT 1 FROM T_STOK WHERE STOK_ID = :STOK_ID)) THEN
+        EXIT;
     G = SIGN_ * COALESCE(GIREN, 0);
-    C = SIGN_ * COALESCE(CIKAN, 0);
     COST_LINE = IIF(TURU_ID IN (1, 6), 1, 0);
-    /* Sums are rounded well below any shown digit so that adding and taking away the
-       same quantities leaves no binary dust behind. */
-    UPDATE X_STOK_TOPLAM T
-       SET T.GIREN = ROUND(T.GIREN + :G, 9),
-           T.CIKAN = ROUND(T.CIKAN + :C, 9),
-           T.DEVIR = IIF(:TURU_ID = 6, ROUND(T.DEVIR + :G, 9), T.DEVIR),
-           T.MALIYET_MIKTAR = IIF(:COST_LINE = 1, ROUND(T.MALIYET_MIKTAR + :G, 9), T.MALIYET_MIKTAR),
-           T.MALIYET_TUTAR = IIF(:COST_LINE = 1,
-                                 ROUND(T.MALIYET_TUTAR + :SIGN_ * COALESCE(:ARA_TUTAR, 0), 9),
-                                 T.MALIYET_TUTAR)
-     WHERE T.STOK_ID = :STOK_ID;
+    INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
+    VALUES (:STOK_ID, :G, :SIGN_ * COALESCE(:CIKAN, 0), IIF(:TURU_ID = 6, :G, 0),
+            IIF(:COST_LINE = 1, :G, 0), IIF(:COST_LINE = 1, :SIGN_ * COALESCE(:ARA_TUTAR, 0), 0));
 END^
 
-/* Finds the stock's newest purchase and sale prices where the kind needs it, and lets the
-   stock card take up its sums (T_STOK_BIU copies them). */
-CREATE PROCEDURE P_STOK_YENILE (STOK_ID INTEGER, TURU_ID INTEGER)
+/* Folds the committed rows of a stock's running sums (of every stock when STOK_ID is null) into
+   one row each. It works in a transaction of its own, so it sees only committed rows and holds
+   nothing past its own end; a row another till is folding at the same moment makes it leave that
+   stock as it is (nothing waits, nothing fails). Sums are rounded well below any shown digit so
+   that adding and taking away the same quantities leaves no binary dust behind. */
+CREATE PROCEDURE P_STOK_TOPLAM_KATLA (STOK_ID INTEGER)
+AS
+DECLARE S INTEGER;
+DECLARE N INTEGER;
+DECLARE G DOUBLE PRECISION;
+DECLARE C DOUBLE PRECISION;
+DECLARE D DOUBLE PRECISION;
+DECLARE MM DOUBLE PRECISION;
+DECLARE MT DOUBLE PRECISION;
+DECLARE XG DOUBLE PRECISION;
+DECLARE XC DOUBLE PRECISION;
+DECLARE XD DOUBLE PRECISION;
+DECLARE XMM DOUBLE PRECISION;
+DECLARE XMT DOUBLE PRECISION;
+BEGIN
+    FOR SELECT X.STOK_ID FROM X_STOK_TOPLAM X
+         WHERE :STOK_ID IS NULL OR X.STOK_ID = :STOK_ID
+         GROUP BY X.STOK_ID HAVING COUNT(*) > 1
+          INTO :S
+    DO
+    BEGIN
+        /* An error inside rolls the whole fold of this stock back, so no row is ever lost. */
+        IN AUTONOMOUS TRANSACTION DO
+        BEGIN
+            N = 0; G = 0; C = 0; D = 0; MM = 0; MT = 0;
+            FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR
+                  FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :S
+                  INTO :XG, :XC, :XD, :XMM, :XMT
+                  AS CURSOR R
+            DO
+            BEGIN
+                G = G + XG; C = C + XC; D = D + XD; MM = MM + XMM; MT = MT + XMT;
+                N = N + 1;
+                DELETE FROM X_STOK_TOPLAM WHERE CURRENT OF R;
+            END
+            IF (N > 0) THEN
+                INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
+                VALUES (:S, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9));
+        END
+        /* Another fold holds one of the rows: this stock stays as it is for now. */
+        WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
+            N = 0;
+    END
+END^
+
+/* The newest active purchase price of a stock, and the newest sale price over documents and
+   retail sales, found through IX_T_STOK_HAREKET_SON without scanning the stock's lines. */
+CREATE FUNCTION F_STOK_SON_ALIS (STOK_ID INTEGER) RETURNS DOUBLE PRECISION
+AS
+DECLARE F DOUBLE PRECISION;
+BEGIN
+    SELECT FIRST 1 H.FIYAT FROM T_STOK_HAREKET H
+     WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 1 AND H.REC_ID = 1
+     ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
+      INTO :F;
+    RETURN F;
+END^
+
+CREATE FUNCTION F_STOK_SON_SATIS (STOK_ID INTEGER) RETURNS DOUBLE PRECISION
 AS
 DECLARE SN3 INTEGER;
 DECLARE SN5 INTEGER;
 DECLARE F3 DOUBLE PRECISION;
 DECLARE F5 DOUBLE PRECISION;
-DECLARE F1 DOUBLE PRECISION;
 BEGIN
-    IF (STOK_ID IS NULL) THEN
-        EXIT;
-    IF (TURU_ID = 1) THEN
-    BEGIN
-        SELECT FIRST 1 H.FIYAT FROM T_STOK_HAREKET H
-         WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 1 AND H.REC_ID = 1
-         ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
-          INTO :F1;
-        UPDATE X_STOK_TOPLAM SET SON_ALIS = :F1 WHERE STOK_ID = :STOK_ID;
-    END
-    ELSE IF (TURU_ID IN (3, 5)) THEN
-    BEGIN
-        SELECT FIRST 1 H.SN, H.FIYAT FROM T_STOK_HAREKET H
-         WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 3 AND H.REC_ID = 1
-         ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
-          INTO :SN3, :F3;
-        SELECT FIRST 1 H.SN, H.FIYAT FROM T_STOK_HAREKET H
-         WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 5 AND H.REC_ID = 1
-         ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
-          INTO :SN5, :F5;
-        UPDATE X_STOK_TOPLAM
-           SET SON_SATIS = IIF(:SN5 IS NULL OR :SN3 > :SN5, :F3, :F5)
-         WHERE STOK_ID = :STOK_ID;
-    END
-    UPDATE T_STOK SET STOK_ID = STOK_ID WHERE STOK_ID = :STOK_ID;
+    SELECT FIRST 1 H.SN, H.FIYAT FROM T_STOK_HAREKET H
+     WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 3 AND H.REC_ID = 1
+     ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
+      INTO :SN3, :F3;
+    SELECT FIRST 1 H.SN, H.FIYAT FROM T_STOK_HAREKET H
+     WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 5 AND H.REC_ID = 1
+     ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
+      INTO :SN5, :F5;
+    RETURN IIF(SN5 IS NULL OR SN3 > SN5, F3, F5);
 END^
 
-/* Balances follow every change of a line that moves stock or its cost. */
+/* Balances follow every change of a line that moves stock or its cost. Once a stock has
+   gathered more than a few rows of sums, they are folded. */
 CREATE TRIGGER T_STOK_HAREKET_AIUD FOR T_STOK_HAREKET ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
 AS
+DECLARE ROWS_ INTEGER;
 BEGIN
     IF (UPDATING) THEN
         IF (NEW.STOK_ID IS NOT DISTINCT FROM OLD.STOK_ID AND NEW.REC_ID IS NOT DISTINCT FROM OLD.REC_ID
             AND NEW.TURU_ID IS NOT DISTINCT FROM OLD.TURU_ID AND NEW.GIREN IS NOT DISTINCT FROM OLD.GIREN
-            AND NEW.CIKAN IS NOT DISTINCT FROM OLD.CIKAN AND NEW.ARA_TUTAR IS NOT DISTINCT FROM OLD.ARA_TUTAR
-            AND NEW.FIYAT IS NOT DISTINCT FROM OLD.FIYAT AND NEW.SN = OLD.SN) THEN
+            AND NEW.CIKAN IS NOT DISTINCT FROM OLD.CIKAN AND NEW.ARA_TUTAR IS NOT DISTINCT FROM OLD.ARA_TUTAR) THEN
             EXIT;
     IF (NOT INSERTING) THEN
         EXECUTE PROCEDURE P_STOK_TOPLAM_EKLE(OLD.STOK_ID, -1, OLD.TURU_ID, OLD.REC_ID,
                                               OLD.GIREN, OLD.CIKAN, OLD.ARA_TUTAR);
     IF (NOT DELETING) THEN
+    BEGIN
         EXECUTE PROCEDURE P_STOK_TOPLAM_EKLE(NEW.STOK_ID, 1, NEW.TURU_ID, NEW.REC_ID,
                                               NEW.GIREN, NEW.CIKAN, NEW.ARA_TUTAR);
-    IF (NOT INSERTING) THEN
-        EXECUTE PROCEDURE P_STOK_YENILE(OLD.STOK_ID, OLD.TURU_ID);
-    IF (INSERTING OR (UPDATING AND (NEW.STOK_ID IS DISTINCT FROM OLD.STOK_ID
-                                    OR NEW.TURU_ID IS DISTINCT FROM OLD.TURU_ID))) THEN
-        EXECUTE PROCEDURE P_STOK_YENILE(NEW.STOK_ID, NEW.TURU_ID);
+        /* Tried on one line in eight, so a long uncommitted document (whose own rows no fold
+           can take yet) does not try on every line. */
+        IF (MOD(NEW.SN, 8) = 0) THEN
+        BEGIN
+            SELECT COUNT(*) FROM (SELECT FIRST 17 1 AS ONE FROM X_STOK_TOPLAM WHERE STOK_ID = NEW.STOK_ID)
+              INTO :ROWS_;
+            IF (ROWS_ > 16) THEN
+                EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NEW.STOK_ID);
+        END
+    END
 END^
 
 SET TERM ; ^
+
+/* ---------------------------------------------------------------- stock balances */
+
+ALTER TABLE T_STOK ALTER GIREN COMPUTED BY
+    (ROUND(COALESCE((SELECT SUM(X.GIREN) FROM X_STOK_TOPLAM X WHERE X.STOK_ID = T_STOK.STOK_ID), 0), 9));
+ALTER TABLE T_STOK ALTER CIKAN COMPUTED BY
+    (ROUND(COALESCE((SELECT SUM(X.CIKAN) FROM X_STOK_TOPLAM X WHERE X.STOK_ID = T_STOK.STOK_ID), 0), 9));
+ALTER TABLE T_STOK ALTER BAKIYE COMPUTED BY
+    (ROUND(COALESCE((SELECT SUM(X.GIREN) - SUM(X.CIKAN) FROM X_STOK_TOPLAM X WHERE X.STOK_ID = T_STOK.STOK_ID), 0), 6));
+ALTER TABLE T_STOK ALTER DEVIR COMPUTED BY
+    (ROUND(COALESCE((SELECT SUM(X.DEVIR) FROM X_STOK_TOPLAM X WHERE X.STOK_ID = T_STOK.STOK_ID), 0), 9));
+ALTER TABLE T_STOK ALTER SON_ALIS COMPUTED BY (F_STOK_SON_ALIS(STOK_ID));
+ALTER TABLE T_STOK ALTER SON_SATIS COMPUTED BY (F_STOK_SON_SATIS(STOK_ID));
+ALTER TABLE T_STOK ALTER BIRIM_MALIYET COMPUTED BY
+    ((SELECT IIF(ROUND(COALESCE(SUM(X.MALIYET_MIKTAR), 0), 9) = 0, 0,
+                 ROUND(SUM(X.MALIYET_TUTAR), 9) / ROUND(SUM(X.MALIYET_MIKTAR), 9))
+        FROM X_STOK_TOPLAM X WHERE X.STOK_ID = T_STOK.STOK_ID));
 
 /* ---------------------------------------------------------------- seed rows */
 

@@ -3,6 +3,8 @@
 
 #include "TestDatabase.h"
 
+#include "platform/dataset/DataSet.h"
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -248,16 +250,59 @@ TEST_F(Rules, BalancesFollowEveryChangeOfLines)
     EXPECT_DOUBLE_EQ(stockRow(s)["SON_ALIS"].toDouble(), 5.0);
     EXPECT_EQ(lineRow(p2)["STOK_KODU"].toString(), "STK2");
 
-    // Deleted.
+    // Deleted, while the stock card is open with the balances it read before.
+    ds::DataSet shown(t.transaction());
+    shown.sql() << QStringLiteral("select * from T_STOK WHERE STOK_ID = :STOK_ID");
+    shown.setTableName(QStringLiteral("T_STOK"));
+    shown.setParam(QStringLiteral("STOK_ID"), s);
+    shown.open();
+    shown.edit();
     t.exec("DELETE FROM T_STOK_HAREKET WHERE SN = :SN", {{"SN", p1}});
     EXPECT_EQ(balances(s), (std::vector<double>{4, 0, 4, 4, 2}));
 
-    // A stock card posted back with the balances it read earlier keeps the right ones.
-    t.exec("UPDATE T_STOK SET STOK_ADI = 'YEŞİL ÇAY', GIREN = 0, CIKAN = 99, BAKIYE = -99, DEVIR = 0, "
-           "SON_ALIS = 1, SON_SATIS = 1, BIRIM_MALIYET = 1 WHERE STOK_ID = :S", {{"S", s}});
+    // The card posted back with those earlier balances keeps the right ones.
+    shown.fieldByName(QStringLiteral("STOK_ADI"))->setAsString(QStringLiteral("YEŞİL ÇAY"));
+    shown.post();
     EXPECT_EQ(balances(s), (std::vector<double>{4, 0, 4, 4, 2}));
+    EXPECT_DOUBLE_EQ(shown.fieldByName(QStringLiteral("BAKIYE"))->asFloat(), 4.0);
     EXPECT_EQ(stockRow(s)["STOK_ADI"].toString(), QStringLiteral("YEŞİL ÇAY"));
     EXPECT_TRUE(stockRow(s)["SON_ALIS"].isNull());  // its purchases are gone
+}
+
+// Balances are running sums folded now and then into one row per stock. A fold takes only what
+// is committed, and when another connection holds one of the rows it leaves the stock alone
+// instead of waiting or failing; the balance reads the same throughout.
+TEST_F(Rules, FoldingRunningSumsTakesCommittedRowsAndNeverWaits)
+{
+    const int s = stock({});
+    const int h = header(1, {{"KDV_ID", 1}});
+    auto rows = [&] { return t.scalar("SELECT COUNT(*) FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}).toInt(); };
+    for (int i = 0; i < 40; ++i)
+        line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
+    // Nothing was committed, so nothing could be folded.
+    EXPECT_EQ(rows(), 40);
+    EXPECT_DOUBLE_EQ(stockRow(s)["BAKIYE"].toDouble(), 60.0);
+    t.transaction().commitRetaining();
+    for (int i = 0; i < 8; ++i)  // folds are tried on some lines only
+        line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
+    EXPECT_LE(rows(), 9);  // the committed 40 folded into one, the new lines pending
+
+    // Another till holds the committed rows (as a fold of its own would).
+    db::Connection other;
+    other.open(t.params());
+    db::Transaction otherTr(other);
+    otherTr.start();
+    EXPECT_GE(execIn(otherTr, "DELETE FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}), 1);
+    t.transaction().commitRetaining();
+    const int before = rows();
+    EXPECT_NO_THROW(t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(:S)", {{"S", s}}));
+    EXPECT_EQ(rows(), before);
+    otherTr.rollback();
+    t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NULL)");
+    EXPECT_EQ(rows(), 1);
+    const QVariantMap card = stockRow(s);
+    EXPECT_DOUBLE_EQ(card["BAKIYE"].toDouble(), 72.0);
+    EXPECT_DOUBLE_EQ(card["BIRIM_MALIYET"].toDouble(), 2.0);
 }
 
 TEST_F(Rules, RepeatedSmallQuantitiesLeaveNoBinaryDust)

@@ -40,7 +40,7 @@ protected:
 
     QVariant exec(const QString &sql, const QVariantMap &values)
     {
-        return runStatement(dm->Isle, sql, values);
+        return scalarIn(dm->Isle, sql, values);
     }
 
     int stock(const QString &code, const QString &name, const QString &unit = "ADET", const QString &group = "GENEL")

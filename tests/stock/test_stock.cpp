@@ -47,12 +47,12 @@ protected:
     // A statement of the test's own in the shared transaction, committed.
     void exec(const QString &sql, const QVariantMap &values = {})
     {
-        runStatement(dm->Isle, sql, values);
+        scalarIn(dm->Isle, sql, values);
         dm->Isle.commitRetaining();
     }
     QVariant scalar(const QString &sql, const QVariantMap &values = {})
     {
-        return runStatement(dm->Isle, sql, values);
+        return scalarIn(dm->Isle, sql, values);
     }
     int stock(const QString &name, const QString &code = {}, const QString &group = {}, const QString &barcode = {},
               const QString &alisKdv = QStringLiteral("True"))

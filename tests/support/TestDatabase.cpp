@@ -29,21 +29,16 @@ static void bind(db::Query &q, const QVariantMap &params)
         q.setParam(it.key(), it.value());
 }
 
-qint64 TestDatabase::exec(const QString &sql, const QVariantMap &params)
+qint64 execIn(db::Transaction &tr, const QString &sql, const QVariantMap &params)
 {
-    db::Query q(*m_tr);
+    db::Query q(tr);
     q.prepare(sql);
     bind(q, params);
     q.execute();
     return q.rowsAffected();
 }
 
-QVariant TestDatabase::scalar(const QString &sql, const QVariantMap &params)
-{
-    return runStatement(*m_tr, sql, params);
-}
-
-QVariant runStatement(db::Transaction &tr, const QString &sql, const QVariantMap &values)
+QVariant scalarIn(db::Transaction &tr, const QString &sql, const QVariantMap &values)
 {
     db::Query q(tr);
     q.prepare(sql);
@@ -62,14 +57,14 @@ QVariant runElsewhere(const db::ConnectParams &params, const QString &sql, const
     c.open(params);
     db::Transaction t(c);
     t.start();
-    QVariant v = runStatement(t, sql, values);
+    QVariant v = scalarIn(t, sql, values);
     t.commit();
     return v;
 }
 
-QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &params)
+QVariantMap rowIn(db::Transaction &tr, const QString &sql, const QVariantMap &params)
 {
-    db::Query q(*m_tr);
+    db::Query q(tr);
     q.prepare(sql);
     bind(q, params);
     q.open();
@@ -78,4 +73,19 @@ QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &params)
         for (size_t i = 0; i < q.columns().size(); ++i)
             out.insert(q.columns()[i].name, q.value(int(i)));
     return out;
+}
+
+qint64 TestDatabase::exec(const QString &sql, const QVariantMap &params)
+{
+    return execIn(*m_tr, sql, params);
+}
+
+QVariant TestDatabase::scalar(const QString &sql, const QVariantMap &params)
+{
+    return scalarIn(*m_tr, sql, params);
+}
+
+QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &params)
+{
+    return rowIn(*m_tr, sql, params);
 }

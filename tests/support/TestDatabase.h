@@ -9,10 +9,13 @@
 
 #include <memory>
 
-// One statement with named parameters in the given transaction. A select, or a statement with
-// RETURNING, gives the first column of its first row; anything else a null QVariant.
-QVariant runStatement(db::Transaction &tr, const QString &sql, const QVariantMap &values = {});
-// The same on a connection and transaction of its own, committed at once: what another run of the
+// One statement with named parameters in the given transaction. execIn gives the rows affected;
+// scalarIn, for a select or a statement with RETURNING, the first column of the first row (null
+// when there is none), and null for anything else; rowIn the named columns of the first row.
+qint64 execIn(db::Transaction &tr, const QString &sql, const QVariantMap &params = {});
+QVariant scalarIn(db::Transaction &tr, const QString &sql, const QVariantMap &params = {});
+QVariantMap rowIn(db::Transaction &tr, const QString &sql, const QVariantMap &params = {});
+// scalarIn on a connection and transaction of its own, committed at once: what another run of the
 // program or another till does, and what it sees of the committed data.
 QVariant runElsewhere(const db::ConnectParams &params, const QString &sql, const QVariantMap &values = {});
 

@@ -1,0 +1,291 @@
+// Several tills on one server, each with its one long read-committed, no-wait transaction as the
+// program keeps it. Each case interleaves the tills' work; no statement may meet a lock, and once
+// all is committed the balances and number series must be what one till gives doing the same
+// units of work one after another (in the order they were committed) on an embedded file.
+
+#include "ServerDatabase.h"
+#include "TestDatabase.h"
+
+#include "data/Counters.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/DbError.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+enum class Op {
+    StartSale,   // a new sale takes the till's next number
+    Scan,        // one piece of a stock, as the sale screen writes it
+    Pay,         // the sale is closed and committed
+    Abandon,     // the unpaid sale is thrown away (its number comes back)
+    EditCard,    // the stock card's sale price is changed through the card's dataset and saved
+    Purchase,    // a purchase document with one line of `amount` pieces at `price`, saved
+    NewCard,     // a new stock card with the next stock code, saved
+};
+
+struct Step {
+    char till;  // 'A' or 'B'
+    Op op;
+    int stock = 0;  // index into the shop's first stocks
+    double amount = 0;
+    double price = 0;
+};
+
+bool commits(Op op)
+{
+    return op == Op::Pay || op == Op::Abandon || op == Op::EditCard || op == Op::Purchase || op == Op::NewCard;
+}
+
+// One till: its connection, transaction and name, and the sale it has open.
+class Till {
+public:
+    Till(const db::ConnectParams &params, QString name) : m_name(std::move(name))
+    {
+        m_conn.open(params);
+        m_tr.start();
+    }
+    // A till that shares another's transaction: the one-till run keeps both names' series.
+    Till(Till &other, QString name) : m_name(std::move(name)), m_shared(&other.m_tr) {}
+
+    db::Transaction &tr() { return m_shared ? *m_shared : m_tr; }
+
+    void run(const Step &s, const std::vector<int> &stocks)
+    {
+        switch (s.op) {
+        case Op::StartSale:
+            m_sale = scalarIn(tr(), "INSERT INTO T_PERAKENDE_BASLIK (FRM_ID, TARIH, SAAT, TURU_ID, TURU, FIS_NO) "
+                                    "VALUES (1, CURRENT_DATE, CURRENT_TIME, 5, 'Perakende', :FIS_NO) RETURNING PER_ID",
+                             {{"FIS_NO", drawNumber(tr(), Counter::Perakende, m_name).text}}).toInt();
+            break;
+        case Op::Scan:
+            execIn(tr(), "INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) VALUES (:S, :P, 5, 2)",
+                   {{"S", stocks.at(s.stock)}, {"P", m_sale}});
+            break;
+        case Op::Pay:
+            execIn(tr(), "UPDATE T_PERAKENDE_BASLIK SET TAHSILAT_TURU_ID = 1, TUTAR = (SELECT SUM(GENEL_TUTAR) "
+                         "FROM T_STOK_HAREKET WHERE PER_ID = :P) WHERE PER_ID = :P", {{"P", m_sale}});
+            tr().commitRetaining();
+            break;
+        case Op::Abandon:
+            tr().rollbackRetaining();
+            break;
+        case Op::EditCard: {
+            ds::DataSet card(tr());
+            card.sql() << QStringLiteral("select * from T_STOK WHERE STOK_ID = :STOK_ID");
+            card.setTableName(QStringLiteral("T_STOK"));
+            card.setParam(QStringLiteral("STOK_ID"), stocks.at(s.stock));
+            card.open();
+            card.edit();
+            card.fieldByName(QStringLiteral("SATIS_FIYATI"))->setAsFloat(s.price);
+            card.post();
+            tr().commitRetaining();
+            break;
+        }
+        case Op::Purchase: {
+            const int doc = scalarIn(tr(), "INSERT INTO T_STOK_BASLIK (FRM_ID, TARIH, FIS_NO, TURU_ID, TURU, KDV_ID) "
+                                           "VALUES (1, CURRENT_DATE, :FIS_NO, 1, 'Alış', 1) RETURNING BASLIK_ID",
+                                    {{"FIS_NO", drawNumber(tr(), Counter::StokGiris, m_name).text}}).toInt();
+            execIn(tr(), "INSERT INTO T_STOK_HAREKET (STOK_ID, BASLIK_ID, TURU_ID, KDV_ID, GIREN, FIYAT) "
+                         "VALUES (:S, :B, 1, 1, :Q, :F)",
+                   {{"S", stocks.at(s.stock)}, {"B", doc}, {"Q", s.amount}, {"F", s.price}});
+            tr().commitRetaining();
+            break;
+        }
+        case Op::NewCard:
+            execIn(tr(), "INSERT INTO T_STOK (FRM_ID, STOK_ADI, STOK_KODU, SATIS_FIYATI, SATIS_KDV, KDV) "
+                         "VALUES (1, 'YENİ', :KOD, 10, 'True', 18)",
+                   {{"KOD", drawNumber(tr(), Counter::StokKodu, m_name).text}});
+            tr().commitRetaining();
+            break;
+        }
+    }
+
+private:
+    QString m_name;
+    db::Connection m_conn;
+    db::Transaction m_tr{m_conn};
+    db::Transaction *m_shared = nullptr;
+    int m_sale = 0;
+};
+
+// Three stocks with an opening balance and a purchase price, committed before the tills start.
+std::vector<int> stockUp(db::Transaction &tr)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        const int id = scalarIn(tr, "INSERT INTO T_STOK (FRM_ID, STOK_ADI, STOK_KODU, BARKOD, KDV, ISKONTO, "
+                                    "ALIS_FIYATI, SATIS_FIYATI, ALIS_KDV, SATIS_KDV) VALUES (1, :AD, :KOD, :KOD, 18, 0, "
+                                    "10, 20, 'False', 'True') RETURNING STOK_ID",
+                                {{"AD", QStringLiteral("ÜRÜN %1").arg(i)}, {"KOD", QStringLiteral("S%1").arg(i)}}).toInt();
+        execIn(tr, "INSERT INTO T_STOK_HAREKET (STOK_ID, TURU_ID, GIREN, FIYAT, TARIH, FIS_NO) "
+                   "VALUES (:S, 6, 50, 10, CURRENT_DATE, 'Devir')", {{"S", id}});
+        ids.push_back(id);
+    }
+    tr.commitRetaining();
+    return ids;
+}
+
+// What the shop holds once all is committed: every card's balances by code, and the numbers given.
+using Snapshot = std::map<QString, QVariantMap>;
+
+Snapshot snapshot(db::Transaction &tr)
+{
+    Snapshot out;
+    db::Query q(tr);
+    q.prepare(QStringLiteral("SELECT STOK_KODU, GIREN, CIKAN, BAKIYE, DEVIR, SON_ALIS, SON_SATIS, BIRIM_MALIYET, "
+                             "SATIS_FIYATI FROM T_STOK"));
+    q.open();
+    while (q.next()) {
+        QVariantMap row;
+        for (size_t i = 1; i < q.columns().size(); ++i)
+            row.insert(q.columns()[i].name, q.value(int(i)));
+        out[QStringLiteral("stock ") + q.value(0).toString()] = row;
+    }
+    q.prepare(QStringLiteral("SELECT FIS_NO, COUNT(*) FROM T_PERAKENDE_BASLIK GROUP BY FIS_NO "
+                             "UNION ALL SELECT FIS_NO, COUNT(*) FROM T_STOK_BASLIK GROUP BY FIS_NO"));
+    q.open();
+    while (q.next())
+        out[QStringLiteral("number ") + q.value(0).toString()] = {{"count", q.value(1)}};
+    q.prepare(QStringLiteral("SELECT KASA, SAYAC, DEGER FROM X_KASA_SAYAC"));
+    q.open();
+    while (q.next())
+        out[QStringLiteral("counter %1 %2").arg(q.value(0).toString(), q.value(1).toString())] = {{"value", q.value(2)}};
+    return out;
+}
+
+struct Case {
+    const char *name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> all = {
+        {"BothSellTheSameStockAndPay",
+         {{'A', Op::StartSale}, {'B', Op::StartSale}, {'A', Op::Scan, 0}, {'B', Op::Scan, 0}, {'A', Op::Scan, 0},
+          {'B', Op::Scan, 1}, {'B', Op::Scan, 0}, {'A', Op::Pay}, {'B', Op::Pay}}},
+        {"SalesStartTogetherAndPayInEitherOrder",
+         {{'A', Op::StartSale}, {'B', Op::StartSale}, {'B', Op::Scan, 2}, {'B', Op::Pay}, {'B', Op::StartSale},
+          {'A', Op::Scan, 2}, {'B', Op::Scan, 2}, {'B', Op::Pay}, {'A', Op::Pay}}},
+        {"CardEditedWhileAnotherTillHasItUnpaid",
+         {{'A', Op::StartSale}, {'A', Op::Scan, 1}, {'B', Op::EditCard, 1, 0, 25}, {'A', Op::Scan, 1},
+          {'A', Op::Pay}}},
+        {"DocumentSavedWhileASaleIsOpen",
+         {{'A', Op::StartSale}, {'A', Op::Scan, 0}, {'B', Op::Purchase, 0, 30, 13}, {'A', Op::Scan, 0},
+          {'B', Op::Purchase, 1, 10, 11}, {'A', Op::Scan, 1}, {'A', Op::Pay}}},
+        {"AbandonedSaleGivesItsNumberBack",
+         {{'A', Op::StartSale}, {'B', Op::StartSale}, {'A', Op::Scan, 0}, {'B', Op::Scan, 0}, {'A', Op::Abandon},
+          {'A', Op::StartSale}, {'A', Op::Scan, 0}, {'B', Op::Pay}, {'A', Op::Pay}}},
+        {"NewCardsAtBothTills",
+         {{'A', Op::StartSale}, {'A', Op::Scan, 2}, {'B', Op::NewCard}, {'A', Op::NewCard}, {'B', Op::NewCard},
+          {'A', Op::Scan, 2}, {'A', Op::Pay}}},
+    };
+    return all;
+}
+
+class SeveralTills : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        bool expected = false;
+        const QString why = ServerDatabase::unavailable(&expected);
+        if (!why.isEmpty()) {
+            if (expected)
+                FAIL() << why.toStdString();
+            GTEST_SKIP() << why.toStdString();
+        }
+    }
+};
+
+TEST_P(SeveralTills, NoLockConflictAndTheSameResultAsOneTillInOrder)
+{
+    const Case &c = GetParam();
+
+    ServerDatabase server;
+    std::map<char, std::unique_ptr<Till>> tills;
+    tills['A'] = std::make_unique<Till>(server.params(), QStringLiteral("A"));
+    tills['B'] = std::make_unique<Till>(server.params(), QStringLiteral("B"));
+    const std::vector<int> stocks = stockUp(tills['A']->tr());
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step &s = c.steps[i];
+        try {
+            tills[s.till]->run(s, stocks);
+        } catch (const db::DbError &e) {
+            FAIL() << "step " << i << " at till " << s.till << ": " << e.what();
+        }
+    }
+    tills['A']->tr().commitRetaining();
+    tills['B']->tr().commitRetaining();
+    const Snapshot together = snapshot(tills['A']->tr());
+
+    // One till on an embedded file: each unit of work (up to its commit) whole, in commit order.
+    TestDatabase alone;
+    Till a(alone.params(), QStringLiteral("A"));
+    Till b(a, QStringLiteral("B"));
+    std::map<char, Till *> one{{'A', &a}, {'B', &b}};
+    const std::vector<int> oneStocks = stockUp(a.tr());
+    std::map<char, std::vector<Step>> pending;
+    for (const Step &s : c.steps) {
+        pending[s.till].push_back(s);
+        if (commits(s.op)) {
+            for (const Step &p : pending[s.till])
+                one[s.till]->run(p, oneStocks);
+            pending[s.till].clear();
+        }
+    }
+    a.tr().commitRetaining();
+    EXPECT_EQ(together, snapshot(a.tr()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeveralTills, ::testing::ValuesIn(cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A till without a name keeps the settings row's series: the next sale number follows
+// N_PERAKENDE with the M_PERAKENDE prefix, and a rollback gives it back.
+TEST(SingleTill, NumbersComeFromTheSettingsRowAndARollbackGivesThemBack)
+{
+    TestDatabase t;
+    t.exec("UPDATE T_AYAR SET M_PERAKENDE = 'P-', N_PERAKENDE = 41, M_STOK_KODU = 'STK', N_STOK_KODU = 9");
+    t.transaction().commitRetaining();
+    struct Row {
+        Counter counter;
+        const char *first;
+        const char *column;
+        int value;
+    };
+    for (const Row &r : {Row{Counter::Perakende, "P-42", "N_PERAKENDE", 42},
+                         Row{Counter::StokKodu, "STK10", "N_STOK_KODU", 10}}) {
+        SCOPED_TRACE(r.column);
+        EXPECT_EQ(drawNumber(t.transaction(), r.counter, {}).text, r.first);
+        t.transaction().rollbackRetaining();
+        EXPECT_EQ(drawNumber(t.transaction(), r.counter, {}).text, r.first);
+        EXPECT_EQ(t.scalar(QStringLiteral("SELECT %1 FROM T_AYAR").arg(r.column)).toInt(), r.value);
+        EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM X_KASA_SAYAC").toInt(), 0);
+    }
+}
+
+// A named till's series carries its name, starts at 1 and is its own.
+TEST(NamedTill, NumbersCarryTheTillNameAndEachTillCountsAlone)
+{
+    TestDatabase t;
+    t.exec("UPDATE T_AYAR SET M_PERAKENDE = 'P-', N_PERAKENDE = 41");
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::Perakende, "K1").text, "K1-P-1");
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::Perakende, "K1").text, "K1-P-2");
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::Perakende, "K2").text, "K2-P-1");
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::StokKodu, "K1").text, "K1-STK1");
+    EXPECT_EQ(t.scalar("SELECT N_PERAKENDE FROM T_AYAR").toInt(), 41);
+}
+
+} // namespace
