@@ -31,8 +31,9 @@ TF_Giris::TF_Giris(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui
     wire({{ui->cxButton1, call(&TF_Giris::cxButton1Click)},
           {ui->cxButton2, call(&TF_Giris::cxButton2Click)},
           {ui->cxDBCheckBox7, call(&TF_Giris::cxDBCheckBox7Click)}});
-    // Enter in the user name or password box logs in.
-    onKey({ui->eKullanici, ui->eSifre}, Qt::Key_Return, [this] { ui->cxButton1->click(); });
+    // Enter in the user name or password box logs in; so does Enter on "&Giriş" itself, where
+    // a remembered login puts the focus.
+    onKey({ui->eKullanici, ui->eSifre, ui->cxButton1}, Qt::Key_Return, [this] { ui->cxButton1->click(); });
     connect(ui->eSifre, &QLineEdit::textEdited, this, [this] { m_sifreTouched = true; });
 
     FormCreate();
@@ -141,9 +142,11 @@ void TF_Giris::cxButton1Click()
         }
     }
 
+    // A token is remembered only when asked to; otherwise none is left to be found.
+    const bool remember = ui->cxDBCheckBox7->isChecked();
     ayar->edit();
-    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->setAsString(name);
-    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->setAsString(sifre::newToken());
+    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->setAsString(remember ? name : QString());
+    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->setAsString(remember ? sifre::newToken() : QString());
     ayar->post();
     accept();
 }
@@ -155,7 +158,17 @@ void TF_Giris::cxButton2Click()
 
 void TF_Giris::cxDBCheckBox7Click()
 {
-    if (!ui->cxDBCheckBox7->isChecked())
-        Msg::info(QStringLiteral("Varsayılan Kullanıcı ve Şifre : Kullanıcı : Admin ; Şifre : 6194 "
+    if (ui->cxDBCheckBox7->isChecked())
+        return;
+    // Unticked: the remembered token stops working at once, not only at the next login.
+    if (DM->T_Ayar->isActive()) {
+        DM->T_Ayar->edit();
+        DM->T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->clear();
+        DM->T_Ayar->post();
+    }
+    if (!m_token.isEmpty() && !m_sifreTouched)
+        ui->eSifre->clear();
+    m_token.clear();
+    Msg::info(QStringLiteral("Varsayılan Kullanıcı ve Şifre : Kullanıcı : Admin ; Şifre : 6194 "
                                  "Lütfen not alın bana sormayın!"));
 }

@@ -53,6 +53,24 @@ bool Application::guarded(const std::function<void()> &action)
     }
 }
 
+QString Application::leadSentence(db::DbError::Kind kind)
+{
+    using Kind = db::DbError::Kind;
+    switch (kind) {
+    case Kind::Duplicate:
+        return QStringLiteral("Bu kayıt zaten var; aynı değer ikinci kez yazılamaz.");
+    case Kind::InUse:
+        return QStringLiteral("Bu kayıt başka kayıtlarda kullanılıyor; silinemez ya da değiştirilemez.");
+    case Kind::Locked:
+        return QStringLiteral("Bu kaydı şu anda başka bir kasa ya da pencere değiştiriyor. Biraz sonra yeniden deneyin.");
+    case Kind::ConnectionLost:
+        return QStringLiteral("Veritabanı bağlantısı koptu. Programı kapatıp yeniden açın.");
+    case Kind::Other:
+        break;
+    }
+    return {};
+}
+
 void Application::reportError(const std::exception_ptr &error)
 {
     try {
@@ -61,7 +79,8 @@ void Application::reportError(const std::exception_ptr &error)
         Msg::show(r.text, r.caption, r.icon, QMessageBox::Ok);
     } catch (const ds::Abort &) {
     } catch (const db::DbError &e) {
-        Msg::error(e.message());
+        const QString lead = leadSentence(e.kind());
+        Msg::error(lead.isEmpty() ? e.message() : lead + QStringLiteral("\n\n") + e.message());
     } catch (const std::exception &e) {
         Msg::error(QString::fromUtf8(e.what()));
     } catch (...) {

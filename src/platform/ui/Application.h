@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/DbError.h"
+
 #include <QApplication>
 #include <QTranslator>
 
@@ -24,6 +26,9 @@ public:
     // Runs an action so that no exception leaves it: a failure is reported as above. True when
     // the action ran to its end.
     static bool guarded(const std::function<void()> &action);
+    // The short Turkish sentence the error box puts above Firebird's own text for a common
+    // refusal; empty for the rest.
+    static QString leadSentence(db::DbError::Kind kind);
 
 private:
     QTranslator m_qtTranslator;

@@ -119,6 +119,29 @@ TEST(Query, ErrorsCarryFirebirdsOwnText)
     EXPECT_THROW(q.setParam("B", 1), db::DbError);
 }
 
+TEST(Query, TextTooLongForOneValueIsRefusedNotCut)
+{
+    TestDatabase t;
+    const QString sql = QStringLiteral("SELECT CHAR_LENGTH(CAST(:T AS BLOB SUB_TYPE TEXT)) FROM RDB$DATABASE");
+    // Lengths around the VARCHAR limit and around the 16-bit wrap (65,536 once stored as 0).
+    for (const int length : {1, 32765}) {
+        EXPECT_EQ(t.scalar(sql, {{"T", QString(length, QLatin1Char('x'))}}).toInt(), length) << length;
+        EXPECT_EQ(t.scalar(sql, {{"T", QByteArray(length, 'x')}}).toInt(), length) << length;
+    }
+    for (const int length : {32766, 65536, 65540}) {
+        for (const QVariant &value : {QVariant(QString(length, QLatin1Char('x'))), QVariant(QByteArray(length, 'x'))}) {
+            try {
+                t.scalar(sql, {{"T", value}});
+                ADD_FAILURE() << length << " bytes passed";
+            } catch (const db::DbError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("çok uzun"))) << e.message().toStdString();
+            }
+        }
+    }
+    // Two-byte letters count by their bytes.
+    EXPECT_THROW(t.scalar(sql, {{"T", QString(16383, QChar(0x011F))}}), db::DbError);
+}
+
 TEST(Transaction, RetainingCommitAndRollbackKeepItOpen)
 {
     TestDatabase t;
@@ -211,6 +234,66 @@ TEST(Transaction, ConflictWithAnotherConnectionFailsAtOnce)
     }
     // The failed statement left our transaction usable.
     EXPECT_EQ(t.scalar("SELECT FIRMA_ADI FROM T_FIRMA").toString(), QStringLiteral("FİRMAM"));
+}
+
+TEST(DbError, TellsTheCommonRefusalsApart)
+{
+    TestDatabase t;
+    t.exec("INSERT INTO T_CARI (CARI_ID, CARI_KODU, FRM_ID) VALUES (1, 'C1', 1)");
+    t.transaction().commitRetaining();
+    db::Connection other;
+    other.open(t.params());
+    db::Transaction otr(other);
+    otr.start();
+    Query hold(otr);
+    hold.prepare("UPDATE T_FIRMA SET FIRMA_ADI = 'BAŞKA KASA' WHERE FRM_ID = 1");
+    hold.execute();
+
+    using Kind = db::DbError::Kind;
+    const struct {
+        const char *statement;
+        Kind kind;
+    } cases[] = {
+        {"INSERT INTO P_STOK_BIRIM (BIRIM) VALUES ('KOLİ')", Kind::Duplicate},
+        {"DELETE FROM T_FIRMA WHERE FRM_ID = 1", Kind::Locked},
+        {"INSERT INTO T_CARI (CARI_ID, FRM_ID) VALUES (2, 99)", Kind::Other},  // no such company
+        {"SELECT * FROM NO_SUCH_TABLE", Kind::Other},
+    };
+    for (const auto &c : cases) {
+        try {
+            t.exec(QString::fromUtf8(c.statement));
+            ADD_FAILURE() << c.statement << " passed";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.statement << ": " << e.message().toStdString();
+        }
+    }
+    otr.rollback();
+    try {
+        t.exec("DELETE FROM T_FIRMA WHERE FRM_ID = 1");
+        ADD_FAILURE() << "a company still referred to was deleted";
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.kind(), Kind::InUse) << e.message().toStdString();
+    }
+}
+
+TEST(DbError, NamesTurkishPathsReadablyInEitherCharacterSet)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ğüşİ/yok.fdb"));
+    for (const QString charset : {QStringLiteral("WIN1254"), QStringLiteral("UTF8")}) {
+        db::ConnectParams params = defaultConnectParams(path);
+        params.charset = charset;
+        db::Connection conn;
+        try {
+            conn.open(params);
+            ADD_FAILURE() << "a missing file opened";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("ğüşİ/yok.fdb"))) << charset.toStdString() << ": "
+                                                                           << e.message().toStdString();
+        }
+    }
+    // Values of rows still come in the connection's character set.
+    EXPECT_EQ(db::DbError::decodeMessage(QByteArray("KOL\xDD"), QStringLiteral("WIN1254")), QStringLiteral("KOLİ"));
 }
 
 TEST(Connection, TellsAFileHeldByAnotherProgramFromOtherFailures)
