@@ -6,6 +6,7 @@
 #include "app/U_F_Yardim.h"
 #include "app/U_L_Ayar.h"
 #include "data/U_DB.h"
+#include "platform/ui/Application.h"
 #include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
 #include "stock/U_L_Birim.h"
@@ -186,6 +187,27 @@ void TAnaMenu::StokGrupTanmlar1Click()
 {
     TL_Grubu L_Grubu(this);
     L_Grubu.exec();
+}
+
+void endOnTerminationSignal()
+{
+    auto *app = qobject_cast<ui::Application *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    app->onTerminationSignal([] {
+        if (DM) {
+            for (ds::DataSet *d : DM->findChildren<ds::DataSet *>())
+                d->close();
+            try {
+                if (DM->Isle.isActive())
+                    DM->Isle.rollback();
+                DM->DB.close();
+            } catch (const db::DbError &) {
+                // Leaving all the same: the server rolls back what is left of the attachment.
+            }
+        }
+        QCoreApplication::exit(0);
+    });
 }
 
 // Closing the main window ends the program; what is pending is committed as the data module goes.

@@ -74,6 +74,7 @@ bool TF_Giris::connectDatabase()
         DM->connectTo(params);
         DM->T_Ayar->open();
         DM->Q_Kullanici->open();
+        warnAboutUnsafeSetup(params);
         return true;
     } catch (const db::DbError &e) {
         // The user may pick another database from the box and try again, or leave.
@@ -82,11 +83,25 @@ bool TF_Giris::connectDatabase()
                              "için veritabanını bir Firebird sunucusundan açın.")
             : QStringLiteral("Veritabanı yolunu database.txt dosyasında denetleyin ya da listeden başka bir "
                              "veritabanı seçip yeniden deneyin.");
-        Msg::show(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r") + hint, QStringLiteral("Soru"),
-                  QMessageBox::Critical, QMessageBox::Ok);
+        // Firebird's own reason tells a wrong user from a missing file or a bad character set.
+        Msg::show(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r") + hint + QLatin1Char('\n')
+                      + e.message(),
+                  QStringLiteral("Soru"), QMessageBox::Critical, QMessageBox::Ok);
         ui->comDataBase->setFocus();
         return false;
     }
+}
+
+// Said once per run, at connection: the program works, but the data is not safe as it stands.
+void TF_Giris::warnAboutUnsafeSetup(const db::ConnectParams &params)
+{
+    QStringList warnings;
+    if (usesPublicDefaultPassword(params))
+        warnings << publicDefaultPasswordWarning();
+    if (db::folderWritableByOthers(params.database))
+        warnings << db::folderWritableWarning(params.database);
+    if (!warnings.isEmpty())
+        Msg::show(warnings.join(QStringLiteral("\n\n")), QStringLiteral("Uyarı"), QMessageBox::Warning, QMessageBox::Ok);
 }
 
 // Fills the boxes from the remembered login, or wipes it.

@@ -22,3 +22,15 @@ db::ConnectParams readConnectionSettings(const QString &programDir)
     p.charset = ini.value(QStringLiteral("KarakterSeti"), p.charset).toString();
     return p;
 }
+
+bool usesPublicDefaultPassword(const db::ConnectParams &params)
+{
+    return !db::isLocalPath(params.database) && params.password == defaultConnectParams().password;
+}
+
+QString publicDefaultPasswordWarning()
+{
+    return QStringLiteral("Uyarı: sunucudaki veritabanına herkesin bildiği varsayılan şifreyle bağlanılıyor. "
+                          "Sunucuda programın kullanıcısına yeni bir şifre verin ve baglanti.ini dosyasına "
+                          "Sifre= olarak yazın.");
+}

@@ -20,3 +20,10 @@ db::ConnectParams defaultConnectParams(const QString &database = QString());
 
 // The defaults overridden by the program folder's baglanti.ini (no database named).
 db::ConnectParams readConnectionSettings(const QString &programDir);
+
+// True when the connection goes to a server with the built-in password. The embedded engine
+// checks no password, but on a server it is the only lock, and the built-in one is the same in
+// every install: a server install chooses its own (Sifre= in baglanti.ini).
+bool usesPublicDefaultPassword(const db::ConnectParams &params);
+// What the shop owner is told about it.
+QString publicDefaultPasswordWarning();

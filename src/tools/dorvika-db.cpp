@@ -4,8 +4,9 @@
 //   dorvika-db check PATH      lists what is missing; exit status 0 only when complete
 //
 // PATH is what the Firebird client accepts: a file path (embedded engine) or host:/path.
-// The user and password come from ISC_USER and ISC_PASSWORD when set; otherwise the program's
-// own database user makes (and so owns) the database.
+// The user and password come from ISC_USER and ISC_PASSWORD when set, else from baglanti.ini
+// beside this tool; otherwise the program's own database user makes (and so owns) the database.
+// On a server the built-in password is refused: it is the same in every install.
 
 #include "data/Baglanti.h"
 #include "data/Schema.h"
@@ -27,19 +28,27 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    db::useLockDirOfUser();
-    db::ConnectParams params = defaultConnectParams(args[2]);
+    db::ConnectParams params = readConnectionSettings(QCoreApplication::applicationDirPath());
+    params.database = args[2];
     if (qEnvironmentVariableIsSet("ISC_USER"))
         params.user = qEnvironmentVariable("ISC_USER");
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
         params.password = qEnvironmentVariable("ISC_PASSWORD");
 
     try {
+        db::useLockDirOfUser();
         if (args[1] == QLatin1String("create")) {
+            if (usesPublicDefaultPassword(params)) {
+                err << "Sunucuda veritabanı varsayılan şifreyle oluşturulmaz: baglanti.ini dosyasına Sifre= "
+                       "ile ya da ISC_PASSWORD ile kendi şifrenizi verin.\n";
+                return 1;
+            }
             dorvika::createDatabase(params);
             out << "Veritabanı oluşturuldu: " << params.database << "\n";
             return 0;
         }
+        if (db::folderWritableByOthers(params.database))
+            err << db::folderWritableWarning(params.database) << "\n";
         db::Connection conn;
         conn.open(params);
         const QStringList problems = dorvika::checkDatabase(conn);

@@ -9,7 +9,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <csignal>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace ui {
 
@@ -21,6 +27,43 @@ Application::Application(int &argc, char **argv)
     if (m_qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslator);
+}
+
+namespace {
+
+// A signal handler may do next to nothing: it writes a byte that the event loop then reads.
+int signalPipe[2] = {-1, -1};
+
+void onSigterm(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+}
+
+} // namespace
+
+void Application::onTerminationSignal(std::function<void()> handler)
+{
+    m_onTerminate = std::move(handler);
+    if (m_signalNotifier)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;  // no way to hear it; SIGTERM keeps its default effect
+    m_signalNotifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &Application::readTerminationSignal);
+    struct sigaction sa = {};
+    sa.sa_handler = onSigterm;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+void Application::readTerminationSignal()
+{
+    char byte;
+    [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
+    if (m_onTerminate)
+        guarded(m_onTerminate);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -30,8 +30,17 @@ public:
     // refusal; empty for the rest.
     static QString leadSentence(db::DbError::Kind kind);
 
+    // Runs the handler from the event loop, whichever window is open, once the process gets
+    // SIGTERM (a plain kill, as at logout or shutdown). Without a handler SIGTERM keeps its
+    // default effect.
+    void onTerminationSignal(std::function<void()> handler);
+
 private:
+    void readTerminationSignal();
+
     QTranslator m_qtTranslator;
+    std::function<void()> m_onTerminate;
+    class QSocketNotifier *m_signalNotifier = nullptr;
 };
 
 } // namespace ui
