@@ -1,7 +1,8 @@
 // dorvika-db: makes a new Dorvika Free database, or checks that one has all the program needs.
 //
 //   dorvika-db create PATH     tables, rules and seed rows; never overwrites an existing file
-//   dorvika-db check PATH      lists what is missing; exit status 0 only when complete
+//   dorvika-db check PATH      lists what is missing; exit status 0 only when complete, 3 when
+//                              another program holds the file (the program itself then says so)
 //
 // PATH is what the Firebird client accepts: a file path (embedded engine) or host:/path.
 // The user and password come from ISC_USER and ISC_PASSWORD when set, else from baglanti.ini
@@ -58,6 +59,10 @@ int main(int argc, char **argv)
             out << "Veritabanı tam: " << params.database << "\n";
         return problems.isEmpty() ? 0 : 1;
     } catch (const db::DbError &e) {
+        if (e.isFileInUse()) {
+            err << "Veritabanı başka bir programda açık; denetlenemedi: " << params.database << "\n";
+            return 3;
+        }
         err << e.message() << "\n";
         return 1;
     }

@@ -11,11 +11,14 @@
 #include "data/Schema.h"
 #include "data/Sifre.h"
 #include "data/U_DB.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/ProgramDir.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <QAction>
 #include <QComboBox>
@@ -375,6 +378,35 @@ TEST_F(Login, FailedConnectionEndsWithFirebirdsReason)
         w.reset();
         dm.reset();
     }
+}
+
+TEST_F(Login, DatabaseInAFolderOthersMayWriteIsWarnedOnce)
+{
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));  // rwx for everyone
+    auto w = open();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Uyarı"));
+    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.boxes()[0].text, db::folderWritableWarning(params.database));
+    boxes.clear();
+    logIn(*w, "Admin", "6194");
+    EXPECT_TRUE(w->loggedIn());
+    EXPECT_TRUE(boxes.boxes().empty());
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(Login, TerminationSignalEndsTheLoginLeavingUnsavedWorkUnsaved)
+{
+    // Not remembered: opening the login wipes the saved pair, posted but not committed.
+    sql("UPDATE T_AYAR SET KULLANICI_HATIRLA = 'False', SAVE_KULLANICI_ADI = 'Admin', SAVE_KULLANICI_SIFRE = 'x'");
+    endOnTerminationSignal();
+    ModalDriver login([](QWidget *) { ::raise(SIGTERM); });
+    TAnaMenu main;
+    EXPECT_TRUE(login.done());
+    EXPECT_FALSE(main.loggedIn());
+    dm.reset(DM);
+    EXPECT_FALSE(dm->DB.isOpen());
+    EXPECT_EQ(runElsewhere(params, "SELECT SAVE_KULLANICI_ADI FROM T_AYAR").toString(), "Admin");
 }
 
 TEST_F(Login, DatabaseHeldByAnotherProgramGetsAClearMessage)

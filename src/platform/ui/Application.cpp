@@ -80,6 +80,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
         }
         return QApplication::notify(receiver, event);
     } catch (...) {
+        // Handlers catch at their own edge; reaching here means one was wired without its guard.
+        qWarning("An exception reached Qt's event delivery (event type %d)", int(event->type()));
         reportError(std::current_exception());
         return true;
     }

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTranslator>
 
 #include <exception>
@@ -40,7 +41,7 @@ private:
 
     QTranslator m_qtTranslator;
     std::function<void()> m_onTerminate;
-    class QSocketNotifier *m_signalNotifier = nullptr;
+    QSocketNotifier *m_signalNotifier = nullptr;
 };
 
 } // namespace ui
