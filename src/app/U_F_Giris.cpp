@@ -83,9 +83,10 @@ bool TF_Giris::connectDatabase()
                              "için veritabanını bir Firebird sunucusundan açın.")
             : QStringLiteral("Veritabanı yolunu database.txt dosyasında denetleyin ya da listeden başka bir "
                              "veritabanı seçip yeniden deneyin.");
-        // Firebird's own reason tells a wrong user from a missing file or a bad character set.
+        // Firebird's own reason, on one line, tells a wrong user from a missing file or a bad
+        // character set.
         Msg::show(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r") + hint + QLatin1Char('\n')
-                      + e.message(),
+                      + e.message().simplified(),
                   QStringLiteral("Soru"), QMessageBox::Critical, QMessageBox::Ok);
         ui->comDataBase->setFocus();
         return false;

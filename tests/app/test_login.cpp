@@ -411,20 +411,11 @@ TEST_F(Login, TerminationSignalEndsTheLoginLeavingUnsavedWorkUnsaved)
 
 TEST_F(Login, DatabaseHeldByAnotherProgramGetsAClearMessage)
 {
-    // Another process holds the file through its own embedded engine.
-    QProcess holder;
-    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    ASSERT_TRUE(holder.waitForStarted());
-    holder.write(QStringLiteral("CONNECT '%1' USER 'NPQOVW' PASSWORD 'x';\nSELECT 'READY' FROM RDB$DATABASE;\n")
-                     .arg(params.database).toUtf8());
-    holder.waitForReadyRead(10000);
-    while (!holder.readAllStandardOutput().contains("READY") && holder.waitForReadyRead(10000)) {
-    }
+    HeldElsewhere holder(params);
+    ASSERT_TRUE(holder.ready());
     auto w = open();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("başka bir programda açık"))) << boxes.texts()[0].toStdString();
-    holder.closeWriteChannel();
-    holder.waitForFinished();
 }
 
 TEST_F(Login, MainWindowOpensSettingsAndUserWindows)

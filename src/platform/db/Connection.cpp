@@ -98,6 +98,9 @@ void Connection::attach(const ConnectParams &params, const QString *createCharse
     dpb->insertString(&st, isc_dpb_password, password.constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, charset.constData());
     dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    // The path goes as UTF-8 whatever the process's locale; without this tag a Turkish letter in
+    // it cannot even be read under a plain C locale.
+    dpb->insertTag(&st, isc_dpb_utf8_filename);
     if (createCharset) {
         dpb->insertString(&st, isc_dpb_set_db_charset, createCharset->toUtf8().constData());
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);

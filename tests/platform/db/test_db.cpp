@@ -19,6 +19,8 @@
 #include <QTime>
 #include <QFileInfo>
 
+#include <clocale>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +236,7 @@ TEST(Transaction, ConflictWithAnotherConnectionFailsAtOnce)
         FAIL() << "a locked row was updated";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict)) << e.message().toStdString();
+        EXPECT_EQ(e.kind(), db::DbError::Kind::Locked);
         EXPECT_TRUE(e.message().contains("conflict")) << e.message().toStdString();
     }
     // The failed statement left our transaction usable.
@@ -242,24 +245,16 @@ TEST(Transaction, ConflictWithAnotherConnectionFailsAtOnce)
 
 TEST(DbError, TellsTheCommonRefusalsApart)
 {
+    // A row locked by another connection is told in Transaction.ConflictWithAnotherConnectionFailsAtOnce.
     TestDatabase t;
     t.exec("INSERT INTO T_CARI (CARI_ID, CARI_KODU, FRM_ID) VALUES (1, 'C1', 1)");
-    t.transaction().commitRetaining();
-    db::Connection other;
-    other.open(t.params());
-    db::Transaction otr(other);
-    otr.start();
-    Query hold(otr);
-    hold.prepare("UPDATE T_FIRMA SET FIRMA_ADI = 'BAŞKA KASA' WHERE FRM_ID = 1");
-    hold.execute();
-
     using Kind = db::DbError::Kind;
     const struct {
         const char *statement;
         Kind kind;
     } cases[] = {
         {"INSERT INTO P_STOK_BIRIM (BIRIM) VALUES ('KOLİ')", Kind::Duplicate},
-        {"DELETE FROM T_FIRMA WHERE FRM_ID = 1", Kind::Locked},
+        {"DELETE FROM T_FIRMA WHERE FRM_ID = 1", Kind::InUse},
         {"INSERT INTO T_CARI (CARI_ID, FRM_ID) VALUES (2, 99)", Kind::Other},  // no such company
         {"SELECT * FROM NO_SUCH_TABLE", Kind::Other},
     };
@@ -271,17 +266,12 @@ TEST(DbError, TellsTheCommonRefusalsApart)
             EXPECT_EQ(e.kind(), c.kind) << c.statement << ": " << e.message().toStdString();
         }
     }
-    otr.rollback();
-    try {
-        t.exec("DELETE FROM T_FIRMA WHERE FRM_ID = 1");
-        ADD_FAILURE() << "a company still referred to was deleted";
-    } catch (const db::DbError &e) {
-        EXPECT_EQ(e.kind(), Kind::InUse) << e.message().toStdString();
-    }
 }
 
 TEST(DbError, NamesTurkishPathsReadablyInEitherCharacterSet)
 {
+    // A shop's system runs under a UTF-8 locale; file names are read in it.
+    std::setlocale(LC_ALL, "C.UTF-8");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ğüşİ/yok.fdb"));
     for (const QString charset : {QStringLiteral("WIN1254"), QStringLiteral("UTF8")}) {
@@ -305,16 +295,8 @@ TEST(Connection, TellsAFileHeldByAnotherProgramFromOtherFailures)
     QTemporaryDir dir;
     const db::ConnectParams params = defaultConnectParams(dir.filePath(QStringLiteral("held.fdb")));
     dorvika::createDatabase(params);
-    // Another process holds the file through its own embedded engine.
-    QProcess holder;
-    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    ASSERT_TRUE(holder.waitForStarted());
-    holder.write(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD 'x';\nSELECT 'READY' FROM RDB$DATABASE;\n")
-                     .arg(params.database, params.user).toUtf8());
-    QByteArray said;
-    while (!said.contains("READY") && holder.waitForReadyRead(10000))
-        said += holder.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("READY")) << holder.readAllStandardError().toStdString();
+    auto holder = std::make_unique<HeldElsewhere>(params);
+    ASSERT_TRUE(holder->ready());
 
     const struct {
         const char *what;
@@ -334,8 +316,7 @@ TEST(Connection, TellsAFileHeldByAnotherProgramFromOtherFailures)
         }
         EXPECT_FALSE(conn.isOpen()) << c.what;
     }
-    holder.closeWriteChannel();
-    holder.waitForFinished();
+    holder.reset();
 
     // Once the other program lets go, the file opens.
     db::Connection conn;
@@ -442,14 +423,8 @@ TEST(DorvikaDbTool, RefusesUnsafeCreationsAndLetsAHeldFileBe)
     QTemporaryDir dir;
     const QString held = dir.filePath("held.fdb");
     dorvika::createDatabase(defaultConnectParams(held));
-    QProcess holder;
-    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    ASSERT_TRUE(holder.waitForStarted());
-    holder.write(QStringLiteral("CONNECT '%1' USER 'NPQOVW' PASSWORD 'x';\nSELECT 'READY' FROM RDB$DATABASE;\n").arg(held).toUtf8());
-    QByteArray said;
-    while (!said.contains("READY") && holder.waitForReadyRead(10000))
-        said += holder.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("READY"));
+    auto holder = std::make_unique<HeldElsewhere>(defaultConnectParams(held));
+    ASSERT_TRUE(holder->ready());
     const QString link = dir.filePath("link.fdb");
     ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("hedef.fdb")).constData(), QFile::encodeName(link).constData()), 0);
 
@@ -473,8 +448,7 @@ TEST(DorvikaDbTool, RefusesUnsafeCreationsAndLetsAHeldFileBe)
         EXPECT_TRUE(err.contains(c.said)) << c.what << ": " << err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("hedef.fdb")));
-    holder.closeWriteChannel();
-    holder.waitForFinished();
+    holder.reset();
 
     // A complete database in a folder others may write in: complete, with a warning.
     ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
