@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -407,6 +408,11 @@ TEST_F(Login, TerminationSignalEndsTheLoginLeavingUnsavedWorkUnsaved)
     dm.reset(DM);
     EXPECT_FALSE(dm->DB.isOpen());
     EXPECT_EQ(runElsewhere(params, "SELECT SAVE_KULLANICI_ADI FROM T_AYAR").toString(), "Admin");
+
+    // The signal ended every event loop; one run of the application's own loop lets later
+    // tests in this process have theirs again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 TEST_F(Login, DatabaseHeldByAnotherProgramGetsAClearMessage)
@@ -420,15 +426,8 @@ TEST_F(Login, DatabaseHeldByAnotherProgramGetsAClearMessage)
 
 TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
 {
-    ModalDriver login([](QWidget *modal) {
-        child<QLineEdit>(modal, "eKullanici")->setText("Admin");
-        child<QLineEdit>(modal, "eSifre")->setText("6194");
-        QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton);
-    });
-    TAnaMenu main;
-    ASSERT_TRUE(main.loggedIn());
-    ASSERT_TRUE(login.done());
-    dm.reset(DM);  // made by the main window; freed here, committing as it goes
+    auto main = loggedInMain();
+    ASSERT_TRUE(main->loggedIn());
     EXPECT_TRUE(dm->Q_Firma->isActive());
 
     // Settings: a changed prefix is posted and committed by "&Tamam".
@@ -441,7 +440,7 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
             QTest::keyClicks(prefix, "S-");
             QTest::mouseClick(child<QPushButton>(modal, "BitBtn1"), Qt::LeftButton);
         });
-        main.poAyar->trigger();
+        main->poAyar->trigger();
         EXPECT_TRUE(settings.done());
     }
     EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "S-");
@@ -461,7 +460,7 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
             QTest::mouseClick(child<QPushButton>(modal, "btnKaydet"), Qt::LeftButton);
             QTest::mouseClick(child<QPushButton>(modal, "btnCikis"), Qt::LeftButton);
         });
-        main.KullancBilgileri1->trigger();
+        main->KullancBilgileri1->trigger();
         EXPECT_TRUE(user.done());
     }
     EXPECT_TRUE(sifre::verify("yeni", dm->Q_Kullanici->fieldByName("SIFRE")->asString()));
@@ -475,15 +474,15 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
         };
         ModalDriver stock(closeIt);
         stock.then(closeIt).then(closeIt);
-        QTest::mouseClick(main.ToolButton1, Qt::LeftButton);
-        main.poBirimTanimlari->trigger();
-        main.StokGrupTanmlar1->trigger();
+        QTest::mouseClick(main->ToolButton1, Qt::LeftButton);
+        main->poBirimTanimlari->trigger();
+        main->StokGrupTanmlar1->trigger();
         EXPECT_TRUE(stock.done());
     }
     EXPECT_EQ(titles, (QStringList{"Stok Listesi", "Stok Birim Tanımları", "Stok Grup Listesi"}));
 
     // Windows still to come cannot be chosen yet.
-    EXPECT_FALSE(main.ToolButton4->isEnabled());
-    EXPECT_FALSE(main.CariTanmlar1->isEnabled());
-    EXPECT_TRUE(main.ToolButton9->isEnabled());
+    EXPECT_FALSE(main->ToolButton4->isEnabled());
+    EXPECT_FALSE(main->CariTanmlar1->isEnabled());
+    EXPECT_TRUE(main->ToolButton9->isEnabled());
 }
