@@ -19,8 +19,6 @@
 #include <QTime>
 #include <QFileInfo>
 
-#include <clocale>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,26 +266,20 @@ TEST(DbError, TellsTheCommonRefusalsApart)
     }
 }
 
-TEST(DbError, NamesTurkishPathsReadablyInEitherCharacterSet)
+TEST(DbError, MessagesReadFileNamesAsUtf8AndRowValuesInTheConnectionsSet)
 {
-    // A shop's system runs under a UTF-8 locale; file names are read in it.
-    std::setlocale(LC_ALL, "C.UTF-8");
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ğüşİ/yok.fdb"));
-    for (const QString charset : {QStringLiteral("WIN1254"), QStringLiteral("UTF8")}) {
-        db::ConnectParams params = defaultConnectParams(path);
-        params.charset = charset;
-        db::Connection conn;
-        try {
-            conn.open(params);
-            ADD_FAILURE() << "a missing file opened";
-        } catch (const db::DbError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("ğüşİ/yok.fdb"))) << charset.toStdString() << ": "
-                                                                           << e.message().toStdString();
-        }
-    }
-    // Values of rows still come in the connection's character set.
-    EXPECT_EQ(db::DbError::decodeMessage(QByteArray("KOL\xDD"), QStringLiteral("WIN1254")), QStringLiteral("KOLİ"));
+    // A real message naming a Turkish path is checked through dorvika-db in DorvikaDbTool.
+    const struct {
+        QByteArray bytes;
+        const char *charset;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("for file \"/veri/ğüşİ.fdb\"").toUtf8(), "WIN1254", QStringLiteral("for file \"/veri/ğüşİ.fdb\"")},
+        {QByteArray("KOL\xDD"), "WIN1254", QStringLiteral("KOLİ")},
+        {QByteArray("plain"), "UTF8", QStringLiteral("plain")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db::DbError::decodeMessage(c.bytes, QString::fromLatin1(c.charset)), c.text) << c.charset;
 }
 
 TEST(Connection, TellsAFileHeldByAnotherProgramFromOtherFailures)
@@ -437,9 +429,14 @@ TEST(DorvikaDbTool, RefusesUnsafeCreationsAndLetsAHeldFileBe)
         {"server on the public password", {"create", "localhost:" + dir.filePath("yeni.fdb")}, 1, "varsayılan şifre"},
         {"through a link", {"create", link}, 1, "bağlantı"},
         {"held by another program", {"check", held}, 3, "başka bir programda açık"},
+        {"a Turkish path", {"check", dir.filePath("ğüşİ/yok.fdb")}, 1, dir.filePath("ğüşİ/yok.fdb")},
     };
     for (const auto &c : cases) {
         QProcess tool;
+        // A shop's system runs under a UTF-8 locale; file names are read in it.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        tool.setProcessEnvironment(env);
         tool.start(QStringLiteral(DORVIKA_DB_TOOL), c.args);
         ASSERT_TRUE(tool.waitForFinished(60000)) << c.what;
         EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << c.what;
