@@ -6,6 +6,7 @@
 #include "app/U_F_Yardim.h"
 #include "app/U_L_Ayar.h"
 #include "data/U_DB.h"
+#include "platform/ui/Application.h"
 #include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
 #include "stock/U_L_Birim.h"
@@ -89,21 +90,25 @@ TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
     ToolButton8->setMenu(PopupMenu2);
     ToolButton8->setPopupMode(QToolButton::InstantPopup);
     ToolButton8->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Every handler runs guarded: a window that fails to open shows why, and no exception
+    // reaches Qt's event delivery.
+    const auto on = [this](auto *sender, auto signal, void (TAnaMenu::*handler)()) {
+        connect(sender, signal, this, [this, handler] { ui::Application::guarded([this, handler] { (this->*handler)(); }); });
+    };
     connect(ToolButton8, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->exec(ToolButton8->mapToGlobal(pos)); });
     ToolButton6->setMenu(PopupMenu1);
     ToolButton6->setPopupMode(QToolButton::InstantPopup);
 
-    connect(ToolButton9, &QToolButton::clicked, this, &TAnaMenu::ToolButton9Click);
-    connect(ToolButton7, &QToolButton::clicked, this, &TAnaMenu::ToolButton7Click);
-    connect(poAyar, &QAction::triggered, this, &TAnaMenu::poAyarClick);
-    connect(KullancBilgileri1, &QAction::triggered, this, &TAnaMenu::KullancBilgileri1Click);
-    connect(ToolButton1, &QToolButton::clicked, this, &TAnaMenu::ToolButton1Click);
-    connect(poBirimTanimlari, &QAction::triggered, this, &TAnaMenu::poBirimTanimlariClick);
-    connect(StokGrupTanmlar1, &QAction::triggered, this, &TAnaMenu::StokGrupTanmlar1Click);
-
-    connect(StokEnvanterRaporu1, &QAction::triggered, this, &TAnaMenu::StokEnvanterRaporu1Click);
-    connect(SatAnaliz2, &QAction::triggered, this, &TAnaMenu::SatAnaliz2Click);
+    on(ToolButton9, &QToolButton::clicked, &TAnaMenu::ToolButton9Click);
+    on(ToolButton7, &QToolButton::clicked, &TAnaMenu::ToolButton7Click);
+    on(poAyar, &QAction::triggered, &TAnaMenu::poAyarClick);
+    on(KullancBilgileri1, &QAction::triggered, &TAnaMenu::KullancBilgileri1Click);
+    on(ToolButton1, &QToolButton::clicked, &TAnaMenu::ToolButton1Click);
+    on(poBirimTanimlari, &QAction::triggered, &TAnaMenu::poBirimTanimlariClick);
+    on(StokGrupTanmlar1, &QAction::triggered, &TAnaMenu::StokGrupTanmlar1Click);
+    on(StokEnvanterRaporu1, &QAction::triggered, &TAnaMenu::StokEnvanterRaporu1Click);
+    on(SatAnaliz2, &QAction::triggered, &TAnaMenu::SatAnaliz2Click);
 
     // Windows still to come are shown, but cannot be chosen yet.
     for (QToolButton *b : {ToolButton4, ToolButton2, ToolButton3})
@@ -186,6 +191,27 @@ void TAnaMenu::StokGrupTanmlar1Click()
 {
     TL_Grubu L_Grubu(this);
     L_Grubu.exec();
+}
+
+void endOnTerminationSignal()
+{
+    auto *app = qobject_cast<ui::Application *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    app->onTerminationSignal([] {
+        if (DM) {
+            for (ds::DataSet *d : DM->findChildren<ds::DataSet *>())
+                d->close();
+            try {
+                if (DM->Isle.isActive())
+                    DM->Isle.rollback();
+                DM->DB.close();
+            } catch (const db::DbError &) {
+                // Leaving all the same: the server rolls back what is left of the attachment.
+            }
+        }
+        QCoreApplication::exit(0);
+    });
 }
 
 // Closing the main window ends the program; what is pending is committed as the data module goes.

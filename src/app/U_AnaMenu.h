@@ -7,6 +7,10 @@ class QLabel;
 class QMenu;
 class QToolButton;
 
+// Makes SIGTERM end the program from any window, the login among them: what no window saved
+// is rolled back, not committed, and every event loop ends, so the program returns from main.
+void endOnTerminationSignal();
+
 // The main window: large buttons that open the list windows, the report and parameter menus,
 // help and exit.
 class TAnaMenu : public QMainWindow {

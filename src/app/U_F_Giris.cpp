@@ -31,8 +31,9 @@ TF_Giris::TF_Giris(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui
     wire({{ui->cxButton1, call(&TF_Giris::cxButton1Click)},
           {ui->cxButton2, call(&TF_Giris::cxButton2Click)},
           {ui->cxDBCheckBox7, call(&TF_Giris::cxDBCheckBox7Click)}});
-    // Enter in the user name or password box logs in.
-    onKey({ui->eKullanici, ui->eSifre}, Qt::Key_Return, [this] { ui->cxButton1->click(); });
+    // Enter in the user name or password box logs in; so does Enter on "&Giriş" itself, where
+    // a remembered login puts the focus.
+    onKey({ui->eKullanici, ui->eSifre, ui->cxButton1}, Qt::Key_Return, [this] { ui->cxButton1->click(); });
     connect(ui->eSifre, &QLineEdit::textEdited, this, [this] { m_sifreTouched = true; });
 
     FormCreate();
@@ -73,6 +74,7 @@ bool TF_Giris::connectDatabase()
         DM->connectTo(params);
         DM->T_Ayar->open();
         DM->Q_Kullanici->open();
+        warnAboutUnsafeSetup(params);
         return true;
     } catch (const db::DbError &e) {
         // The user may pick another database from the box and try again, or leave.
@@ -81,11 +83,26 @@ bool TF_Giris::connectDatabase()
                              "için veritabanını bir Firebird sunucusundan açın.")
             : QStringLiteral("Veritabanı yolunu database.txt dosyasında denetleyin ya da listeden başka bir "
                              "veritabanı seçip yeniden deneyin.");
-        Msg::show(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r") + hint, QStringLiteral("Soru"),
-                  QMessageBox::Critical, QMessageBox::Ok);
+        // Firebird's own reason, on one line, tells a wrong user from a missing file or a bad
+        // character set.
+        Msg::show(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r") + hint + QLatin1Char('\n')
+                      + e.message().simplified(),
+                  QStringLiteral("Soru"), QMessageBox::Critical, QMessageBox::Ok);
         ui->comDataBase->setFocus();
         return false;
     }
+}
+
+// Said once per run, at connection: the program works, but the data is not safe as it stands.
+void TF_Giris::warnAboutUnsafeSetup(const db::ConnectParams &params)
+{
+    QStringList warnings;
+    if (usesPublicDefaultPassword(params))
+        warnings << publicDefaultPasswordWarning();
+    if (db::folderWritableByOthers(params.database))
+        warnings << db::folderWritableWarning(params.database);
+    if (!warnings.isEmpty())
+        Msg::show(warnings.join(QStringLiteral("\n\n")), QStringLiteral("Uyarı"), QMessageBox::Warning, QMessageBox::Ok);
 }
 
 // Fills the boxes from the remembered login, or wipes it.
@@ -141,9 +158,11 @@ void TF_Giris::cxButton1Click()
         }
     }
 
+    // A token is remembered only when asked to; otherwise none is left to be found.
+    const bool remember = ui->cxDBCheckBox7->isChecked();
     ayar->edit();
-    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->setAsString(name);
-    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->setAsString(sifre::newToken());
+    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->setAsString(remember ? name : QString());
+    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->setAsString(remember ? sifre::newToken() : QString());
     ayar->post();
     accept();
 }
@@ -155,7 +174,17 @@ void TF_Giris::cxButton2Click()
 
 void TF_Giris::cxDBCheckBox7Click()
 {
-    if (!ui->cxDBCheckBox7->isChecked())
-        Msg::info(QStringLiteral("Varsayılan Kullanıcı ve Şifre : Kullanıcı : Admin ; Şifre : 6194 "
+    if (ui->cxDBCheckBox7->isChecked())
+        return;
+    // Unticked: the remembered token stops working at once, not only at the next login.
+    if (DM->T_Ayar->isActive()) {
+        DM->T_Ayar->edit();
+        DM->T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->clear();
+        DM->T_Ayar->post();
+    }
+    if (!m_token.isEmpty() && !m_sifreTouched)
+        ui->eSifre->clear();
+    m_token.clear();
+    Msg::info(QStringLiteral("Varsayılan Kullanıcı ve Şifre : Kullanıcı : Admin ; Şifre : 6194 "
                                  "Lütfen not alın bana sormayın!"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Connection.h"
 #include "platform/ui/Window.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ protected:
 
 private:
     bool connectDatabase();
+    void warnAboutUnsafeSetup(const db::ConnectParams &params);
     void prepareLogin();
 
     std::unique_ptr<Ui::F_Giris> ui;

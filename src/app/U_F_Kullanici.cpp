@@ -3,6 +3,7 @@
 
 #include "data/Sifre.h"
 #include "data/U_DB.h"
+#include "platform/ui/Refusal.h"
 
 TF_Kullanici::TF_Kullanici(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Kullanici>())
 {
@@ -36,10 +37,26 @@ void TF_Kullanici::DBEdit2Change(const QString &text)
 void TF_Kullanici::btnKaydetClick()
 {
     ds::DataSet *users = DM->Q_Kullanici;
+    if (ui->DBEdit1->text().trimmed().isEmpty())
+        throw ui::Refusal(QStringLiteral("Kullanıcı adı boş olamaz."));
     if (!users->isEditing())
         users->edit();
-    if (!ui->DBEdit2->text().isEmpty())
-        users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(ui->DBEdit2->text()));
+    const QString password = ui->DBEdit2->text();
+    if (!password.isEmpty())
+        users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(password));
     users->post();
+    if (!password.isEmpty())
+        forgetRememberedLogin(users->fieldByName(QStringLiteral("ADI"))->asString());
     ui->DBEdit2->clear();
+}
+
+// A remembered login stood for the old password; it must not outlive it.
+void TF_Kullanici::forgetRememberedLogin(const QString &user)
+{
+    ds::DataSet *ayar = DM->T_Ayar;
+    if (!ayar->isActive() || ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString() != user)
+        return;
+    ayar->edit();
+    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->clear();
+    ayar->post();
 }

@@ -19,7 +19,8 @@ public:
     void DBEdit2Change(const QString &text);
     void btnKaydetClick();
 
-
 private:
+    void forgetRememberedLogin(const QString &user);
+
     std::unique_ptr<Ui::F_Kullanici> ui;
 };

@@ -11,7 +11,9 @@
 int main(int argc, char **argv)
 {
     ui::Application app(argc, argv);
-    db::useLockDirOfUser();
+    if (!ui::Application::guarded(db::useLockDirOfUser))
+        return 1;
+    endOnTerminationSignal();
     int rc = 0;
     {
         TAnaMenu AnaMenu;

@@ -28,3 +28,15 @@ QString readTillName(const QString &programDir)
     QSettings ini(programDir + QStringLiteral("/baglanti.ini"), QSettings::IniFormat);
     return ini.value(QStringLiteral("Baglanti/Kasa")).toString().trimmed();
 }
+
+bool usesPublicDefaultPassword(const db::ConnectParams &params)
+{
+    return !db::isLocalPath(params.database) && params.password == defaultConnectParams().password;
+}
+
+QString publicDefaultPasswordWarning()
+{
+    return QStringLiteral("Uyarı: sunucudaki veritabanına herkesin bildiği varsayılan şifreyle bağlanılıyor. "
+                          "Sunucuda programın kullanıcısına yeni bir şifre verin ve baglanti.ini dosyasına "
+                          "Sifre= olarak yazın.");
+}

@@ -24,3 +24,9 @@ db::ConnectParams readConnectionSettings(const QString &programDir);
 
 // This till's name (the "Kasa" key), trimmed; empty when the program is the only till.
 QString readTillName(const QString &programDir);
+// True when the connection goes to a server with the built-in password. The embedded engine
+// checks no password, but on a server it is the only lock, and the built-in one is the same in
+// every install: a server install chooses its own (Sifre= in baglanti.ini).
+bool usesPublicDefaultPassword(const db::ConnectParams &params);
+// What the shop owner is told about it.
+QString publicDefaultPasswordWarning();

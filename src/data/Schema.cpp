@@ -60,18 +60,11 @@ QSet<QString> readNames(db::Transaction &tr, const QString &sql)
     return out;
 }
 
-bool isLocalPath(const QString &path)
-{
-    // "host:/path" and "host/port:/path" go through a server; anything else is a local file.
-    static const QRegularExpression remote(QStringLiteral("^[^/\\\\:]+(/\\d+)?:"));
-    return !remote.match(path).hasMatch();
-}
-
 } // namespace
 
 void createDatabase(const db::ConnectParams &params)
 {
-    if (isLocalPath(params.database) && QFileInfo::exists(params.database))
+    if (db::isLocalPath(params.database) && QFileInfo::exists(params.database))
         throw db::DbError(QStringLiteral("Dosya zaten var, üzerine yazılmadı: %1").arg(params.database));
 
     db::Connection conn;

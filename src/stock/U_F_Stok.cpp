@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <limits>
+
 TF_Stok::TF_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Stok>())
 {
     ui->setupUi(this);
@@ -78,6 +80,29 @@ void TF_Stok::bKaydetClick()
             ui::Msg::info(required == ui->eStokKodu ? QStringLiteral("Stok Kodu zorunlu alandır")
                                                     : QStringLiteral("Stok Adi zorunlu alandır"));
             required->setFocus();
+            throw ds::Abort{};
+        }
+    }
+    // Values no shop means would skew every price and total computed from the card.
+    const struct {
+        ui::DBEdit *editor;
+        const char *field;
+        double max;  // no upper limit for prices
+        const char *message;
+    } ranges[] = {
+        {ui->eKdv, "KDV", 100, "KDV oranı 0 ile 100 arasında olmalıdır."},
+        {ui->eIskonto, "ISKONTO", 100, "İskonto 0 ile 100 arasında olmalıdır."},
+        {ui->eAlisFiyati, "ALIS_FIYATI", std::numeric_limits<double>::infinity(), "Alış fiyatı eksi olamaz."},
+        {ui->eSatisFiyati, "SATIS_FIYATI", std::numeric_limits<double>::infinity(), "Satış fiyatı eksi olamaz."},
+    };
+    for (const auto &r : ranges) {
+        const ds::Field *f = DM->Q_Stok->fieldByName(QString::fromLatin1(r.field));
+        if (f->isNull())
+            continue;
+        const double v = f->asFloat();
+        if (!(v >= 0 && v <= r.max)) {
+            ui::Msg::info(QString::fromUtf8(r.message));
+            r.editor->setFocus();
             throw ds::Abort{};
         }
     }

@@ -1,14 +1,16 @@
 // dorvika-db: makes a new Dorvika Free database, or checks that one has all the program needs.
 //
 //   dorvika-db create PATH     tables, rules and seed rows; never overwrites an existing file
-//   dorvika-db check PATH      lists what is missing; exit status 0 only when complete
+//   dorvika-db check PATH      lists what is missing; exit status 0 only when complete, 3 when
+//                              another program holds the file (the program itself then says so)
 //   dorvika-db user SECURITY   adds (or updates) the database user in a Firebird server's security
 //                              database, allowed to create databases; run as the server's owner
 //                              (e.g. sudo -u firebird) before "create host:/path"
 //
 // PATH is what the Firebird client accepts: a file path (embedded engine) or host:/path.
-// The user and password come from ISC_USER and ISC_PASSWORD when set; otherwise the program's
-// own database user makes (and so owns) the database.
+// The user and password come from ISC_USER and ISC_PASSWORD when set, else from baglanti.ini
+// beside this tool; otherwise the program's own database user makes (and so owns) the database.
+// On a server the built-in password is refused: it is the same in every install.
 
 #include "data/Baglanti.h"
 #include "data/Schema.h"
@@ -60,24 +62,38 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    db::useLockDirOfUser();
-    db::ConnectParams params = defaultConnectParams(args[2]);
+    db::ConnectParams params = readConnectionSettings(QCoreApplication::applicationDirPath());
+    params.database = args[2];
     if (qEnvironmentVariableIsSet("ISC_USER"))
         params.user = qEnvironmentVariable("ISC_USER");
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
         params.password = qEnvironmentVariable("ISC_PASSWORD");
 
     try {
+        db::useLockDirOfUser();
         if (args[1] == QLatin1String("user")) {
+            // The user is for a server, where the password is the only lock.
+            if (params.password == defaultConnectParams().password) {
+                err << "Sunucu kullanıcısı varsayılan şifreyle oluşturulmaz: baglanti.ini dosyasına Sifre= "
+                       "ile ya da ISC_PASSWORD ile kendi şifrenizi verin.\n";
+                return 1;
+            }
             addServerUser(params.database, params);
             out << "Kullanıcı hazır: " << params.user << "\n";
             return 0;
         }
         if (args[1] == QLatin1String("create")) {
+            if (usesPublicDefaultPassword(params)) {
+                err << "Sunucuda veritabanı varsayılan şifreyle oluşturulmaz: baglanti.ini dosyasına Sifre= "
+                       "ile ya da ISC_PASSWORD ile kendi şifrenizi verin.\n";
+                return 1;
+            }
             dorvika::createDatabase(params);
             out << "Veritabanı oluşturuldu: " << params.database << "\n";
             return 0;
         }
+        if (db::folderWritableByOthers(params.database))
+            err << db::folderWritableWarning(params.database) << "\n";
         db::Connection conn;
         conn.open(params);
         const QStringList problems = dorvika::checkDatabase(conn);
@@ -87,6 +103,10 @@ int main(int argc, char **argv)
             out << "Veritabanı tam: " << params.database << "\n";
         return problems.isEmpty() ? 0 : 1;
     } catch (const db::DbError &e) {
+        if (e.isFileInUse()) {
+            err << "Veritabanı başka bir programda açık; denetlenemedi: " << params.database << "\n";
+            return 3;
+        }
         err << e.message() << "\n";
         return 1;
     }

@@ -11,11 +11,14 @@
 #include "data/Schema.h"
 #include "data/Sifre.h"
 #include "data/U_DB.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/ProgramDir.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -79,6 +83,20 @@ protected:
     }
 
     QString ayar(const char *column) { return dm->T_Ayar->fieldByName(QString::fromLatin1(column))->asString(); }
+
+    // The main window after Admin has logged in; the fixture then owns the data module.
+    std::unique_ptr<TAnaMenu> loggedInMain()
+    {
+        ModalDriver login([](QWidget *modal) {
+            child<QLineEdit>(modal, "eKullanici")->setText("Admin");
+            child<QLineEdit>(modal, "eSifre")->setText("6194");
+            QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton);
+        });
+        auto main = std::make_unique<TAnaMenu>();
+        EXPECT_TRUE(main->loggedIn());
+        dm.reset(DM);
+        return main;
+    }
 };
 
 } // namespace
@@ -111,8 +129,9 @@ TEST_F(Login, RightAndWrongUsersAndPasswords)
     logIn(*w, "Admin", "6194");
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_TRUE(w->loggedIn());
-    EXPECT_EQ(ayar("SAVE_KULLANICI_ADI"), "Admin");
-    EXPECT_NE(ayar("SAVE_KULLANICI_SIFRE"), "6194");  // only a token is remembered
+    // "Beni Hatırla" not ticked: nothing is remembered that could log in later.
+    EXPECT_TRUE(ayar("SAVE_KULLANICI_ADI").isEmpty());
+    EXPECT_TRUE(ayar("SAVE_KULLANICI_SIFRE").isEmpty());
     EXPECT_EQ(dm->Q_Kullanici->fieldByName("ADI")->asString(), "Admin");
 }
 
@@ -127,6 +146,8 @@ TEST_F(Login, RememberedLoginUsesAToken)
         logIn(*w, "Admin", "6194");
         ASSERT_TRUE(w->loggedIn());
         EXPECT_EQ(ayar("KULLANICI_HATIRLA"), "True");
+        EXPECT_EQ(ayar("SAVE_KULLANICI_ADI"), "Admin");
+        EXPECT_NE(ayar("SAVE_KULLANICI_SIFRE"), "6194");  // only a token is remembered
         dm->Isle.commitRetaining();
     }
     const QString token = ayar("SAVE_KULLANICI_SIFRE");
@@ -158,6 +179,105 @@ TEST_F(Login, RememberedLoginUsesAToken)
         child<ui::DBCheckBox>(w.get(), "cxDBCheckBox7")->click();
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral(
                       "Varsayılan Kullanıcı ve Şifre : Kullanıcı : Admin ; Şifre : 6194 Lütfen not alın bana sormayın!")});
+        EXPECT_TRUE(ayar("SAVE_KULLANICI_SIFRE").isEmpty());  // the token is gone with the tick
+    }
+}
+
+TEST_F(Login, EnterOnTheLoginButtonOfARememberedUserLogsIn)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        sql("UPDATE T_AYAR SET KULLANICI_HATIRLA = 'True', SAVE_KULLANICI_ADI = 'Admin', SAVE_KULLANICI_SIFRE = 'tok1'");
+        auto w = open();
+        w->show();
+        auto *button = child<QPushButton>(w.get(), "cxButton1");
+        ASSERT_EQ(w->focusWidget(), button);
+        QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(w->loggedIn()) << key << ": " << boxes.texts().join("|").toStdString();
+        w.reset();
+        dm.reset();
+    }
+}
+
+TEST_F(Login, ChangedPasswordEndsTheRememberedLogin)
+{
+    sql("UPDATE T_AYAR SET KULLANICI_HATIRLA = 'True', SAVE_KULLANICI_ADI = 'Admin', SAVE_KULLANICI_SIFRE = 'tok1'");
+    {
+        ModalDriver login([](QWidget *modal) { QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton); });
+        TAnaMenu main;
+        ASSERT_TRUE(main.loggedIn());
+        dm.reset(DM);
+        ModalDriver user([](QWidget *modal) {
+            QTest::keyClicks(child<QLineEdit>(modal, "DBEdit2"), "yeni");
+            QTest::mouseClick(child<QPushButton>(modal, "btnKaydet"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(modal, "btnCikis"), Qt::LeftButton);
+        });
+        main.KullancBilgileri1->trigger();
+        EXPECT_TRUE(user.done());
+        EXPECT_TRUE(ayar("SAVE_KULLANICI_SIFRE").isEmpty());
+        dm->Isle.commitRetaining();
+    }
+    auto w = open();
+    EXPECT_TRUE(child<QLineEdit>(w.get(), "eSifre")->text().isEmpty());
+    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton1"), Qt::LeftButton);
+    EXPECT_FALSE(w->loggedIn());
+}
+
+TEST_F(Login, UserWindowRefusesAnEmptyName)
+{
+    auto main = loggedInMain();
+    for (const char *name : {"", "   "}) {
+        boxes.clear();
+        ModalDriver user([name](QWidget *modal) {
+            auto *edit = child<QLineEdit>(modal, "DBEdit1");
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, name);
+            QTest::mouseClick(child<QPushButton>(modal, "btnKaydet"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(modal, "btnCikis"), Qt::LeftButton);
+        });
+        main->KullancBilgileri1->trigger();
+        EXPECT_TRUE(user.done());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Kullanıcı adı boş olamaz.")}) << '"' << name << '"';
+        EXPECT_EQ(runElsewhere(params, "SELECT ADI FROM T_KULLANICI").toString(), "Admin");
+    }
+}
+
+TEST_F(Login, SettingsRefuseAQuantityFormatThatShowsNoNumber)
+{
+    auto main = loggedInMain();
+    const struct {
+        const char *format;
+        bool taken;
+    } cases[] = {
+        {"abc", false},
+        {"'0' adet", false},  // the zero is quoted text
+        {"#,##0.### 'kg'", true},
+        {"0", true},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        ModalDriver settings([&c](QWidget *modal) {
+            auto *format = child<QLineEdit>(modal, "eFORMAT_MIKTAR");
+            format->setFocus();
+            format->selectAll();
+            QTest::keyClick(format, Qt::Key_Delete);
+            QTest::keyClicks(format, QString::fromUtf8(c.format));
+            QTest::mouseClick(child<QPushButton>(modal, "BitBtn1"), Qt::LeftButton);
+            if (modal->isVisible())
+                QTest::mouseClick(child<QPushButton>(modal, "BitBtn2"), Qt::LeftButton);
+        });
+        main->poAyar->trigger();
+        EXPECT_TRUE(settings.done());
+        const QString stored = runElsewhere(params, "SELECT FORMAT_MIKTAR FROM T_AYAR").toString();
+        if (c.taken) {
+            EXPECT_TRUE(boxes.texts().isEmpty()) << c.format << ": " << boxes.texts().join("|").toStdString();
+            EXPECT_EQ(stored, QString::fromUtf8(c.format));
+        } else {
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Miktar formatı bir sayı göstermiyor; örneğin #,##0.### yazın.")})
+                << c.format;
+            EXPECT_NE(stored, QString::fromUtf8(c.format));
+        }
     }
 }
 
@@ -232,35 +352,82 @@ TEST_F(Login, FailedConnectionLetsTheUserPickAnotherDatabase)
     EXPECT_TRUE(w->loggedIn());
 }
 
+TEST_F(Login, FailedConnectionEndsWithFirebirdsReason)
+{
+    const struct {
+        const char *what;
+        QString database;
+        QString ini;     // baglanti.ini's [Baglanti] lines
+        QString reason;  // in the message's last line
+    } cases[] = {
+        {"missing file", dir.filePath("yok.fdb"), {}, dir.filePath("yok.fdb")},
+        {"bad character set", params.database, QStringLiteral("KarakterSeti=XYZ"), QStringLiteral("XYZ")},
+    };
+    for (const auto &c : cases) {
+        writeDatabaseTxt({c.database});
+        QFile ini(dir.filePath("baglanti.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(("[Baglanti]\n" + c.ini + "\n").toUtf8());
+        ini.close();
+        boxes.clear();
+        auto w = open();
+        ASSERT_EQ(boxes.boxes().size(), 1u) << c.what;
+        const QString text = boxes.boxes()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r"))) << c.what;
+        const QString last = text.section(QLatin1Char('\n'), -1);
+        EXPECT_TRUE(last.contains(c.reason)) << c.what << ": " << text.toStdString();
+        w.reset();
+        dm.reset();
+    }
+}
+
+TEST_F(Login, DatabaseInAFolderOthersMayWriteIsWarnedOnce)
+{
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));  // rwx for everyone
+    auto w = open();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Uyarı"));
+    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.boxes()[0].text, db::folderWritableWarning(params.database));
+    boxes.clear();
+    logIn(*w, "Admin", "6194");
+    EXPECT_TRUE(w->loggedIn());
+    EXPECT_TRUE(boxes.boxes().empty());
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(Login, TerminationSignalEndsTheLoginLeavingUnsavedWorkUnsaved)
+{
+    // Not remembered: opening the login wipes the saved pair, posted but not committed.
+    sql("UPDATE T_AYAR SET KULLANICI_HATIRLA = 'False', SAVE_KULLANICI_ADI = 'Admin', SAVE_KULLANICI_SIFRE = 'x'");
+    endOnTerminationSignal();
+    ModalDriver login([](QWidget *) { ::raise(SIGTERM); });
+    TAnaMenu main;
+    EXPECT_TRUE(login.done());
+    EXPECT_FALSE(main.loggedIn());
+    dm.reset(DM);
+    EXPECT_FALSE(dm->DB.isOpen());
+    EXPECT_EQ(runElsewhere(params, "SELECT SAVE_KULLANICI_ADI FROM T_AYAR").toString(), "Admin");
+
+    // The signal ended every event loop; one run of the application's own loop lets later
+    // tests in this process have theirs again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
 TEST_F(Login, DatabaseHeldByAnotherProgramGetsAClearMessage)
 {
-    // Another process holds the file through its own embedded engine.
-    QProcess holder;
-    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    ASSERT_TRUE(holder.waitForStarted());
-    holder.write(QStringLiteral("CONNECT '%1' USER 'NPQOVW' PASSWORD 'x';\nSELECT 'READY' FROM RDB$DATABASE;\n")
-                     .arg(params.database).toUtf8());
-    holder.waitForReadyRead(10000);
-    while (!holder.readAllStandardOutput().contains("READY") && holder.waitForReadyRead(10000)) {
-    }
+    HeldElsewhere holder(params);
+    ASSERT_TRUE(holder.ready());
     auto w = open();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("başka bir programda açık"))) << boxes.texts()[0].toStdString();
-    holder.closeWriteChannel();
-    holder.waitForFinished();
 }
 
 TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
 {
-    ModalDriver login([](QWidget *modal) {
-        child<QLineEdit>(modal, "eKullanici")->setText("Admin");
-        child<QLineEdit>(modal, "eSifre")->setText("6194");
-        QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton);
-    });
-    TAnaMenu main;
-    ASSERT_TRUE(main.loggedIn());
-    ASSERT_TRUE(login.done());
-    dm.reset(DM);  // made by the main window; freed here, committing as it goes
+    auto main = loggedInMain();
+    ASSERT_TRUE(main->loggedIn());
     EXPECT_TRUE(dm->Q_Firma->isActive());
 
     // Settings: a changed prefix is posted and committed by "&Tamam".
@@ -273,7 +440,7 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
             QTest::keyClicks(prefix, "S-");
             QTest::mouseClick(child<QPushButton>(modal, "BitBtn1"), Qt::LeftButton);
         });
-        main.poAyar->trigger();
+        main->poAyar->trigger();
         EXPECT_TRUE(settings.done());
     }
     EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "S-");
@@ -293,7 +460,7 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
             QTest::mouseClick(child<QPushButton>(modal, "btnKaydet"), Qt::LeftButton);
             QTest::mouseClick(child<QPushButton>(modal, "btnCikis"), Qt::LeftButton);
         });
-        main.KullancBilgileri1->trigger();
+        main->KullancBilgileri1->trigger();
         EXPECT_TRUE(user.done());
     }
     EXPECT_TRUE(sifre::verify("yeni", dm->Q_Kullanici->fieldByName("SIFRE")->asString()));
@@ -307,15 +474,15 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
         };
         ModalDriver stock(closeIt);
         stock.then(closeIt).then(closeIt);
-        QTest::mouseClick(main.ToolButton1, Qt::LeftButton);
-        main.poBirimTanimlari->trigger();
-        main.StokGrupTanmlar1->trigger();
+        QTest::mouseClick(main->ToolButton1, Qt::LeftButton);
+        main->poBirimTanimlari->trigger();
+        main->StokGrupTanmlar1->trigger();
         EXPECT_TRUE(stock.done());
     }
     EXPECT_EQ(titles, (QStringList{"Stok Listesi", "Stok Birim Tanımları", "Stok Grup Listesi"}));
 
     // Windows still to come cannot be chosen yet.
-    EXPECT_FALSE(main.ToolButton4->isEnabled());
-    EXPECT_FALSE(main.CariTanmlar1->isEnabled());
-    EXPECT_TRUE(main.ToolButton9->isEnabled());
+    EXPECT_FALSE(main->ToolButton4->isEnabled());
+    EXPECT_FALSE(main->CariTanmlar1->isEnabled());
+    EXPECT_TRUE(main->ToolButton9->isEnabled());
 }

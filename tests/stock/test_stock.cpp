@@ -510,6 +510,48 @@ TEST_F(Stock, SaveNeedsCodeAndName)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK").toInt(), 0);
 }
 
+TEST_F(Stock, SaveRefusesValuesNoShopMeans)
+{
+    struct Case {
+        const char *editor, *text, *message;  // message nullptr: saved
+    } cases[] = {
+        {"eKdv", "-1", "KDV oranı 0 ile 100 arasında olmalıdır."},
+        {"eKdv", "101", "KDV oranı 0 ile 100 arasında olmalıdır."},
+        {"eIskonto", "100000000000000000000", "İskonto 0 ile 100 arasında olmalıdır."},
+        {"eIskonto", "-0,5", "İskonto 0 ile 100 arasında olmalıdır."},
+        {"eAlisFiyati", "-5", "Alış fiyatı eksi olamaz."},
+        {"eSatisFiyati", "-0,01", "Satış fiyatı eksi olamaz."},
+        {"eKdv", "100", nullptr},
+        {"eIskonto", "0", nullptr},
+        {"eSatisFiyati", "0", nullptr},
+    };
+    int saved = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.editor) + " " + c.text);
+        dm->Q_Stok->open();
+        dm->Q_Stok->append();
+        TF_Stok card;
+        activate(&card);
+        typeText(child<QLineEdit>(&card, "eStokKodu"), QStringLiteral("K%1").arg(saved + 1));
+        typeText(child<QLineEdit>(&card, "eStokAdi"), QStringLiteral("ÇAY"));
+        typeText(child<QLineEdit>(&card, c.editor), QString::fromUtf8(c.text));
+        boxes.clear();
+        click(&card, "bKaydet");
+        if (c.message) {
+            EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&card, c.editor));
+            EXPECT_EQ(dm->Q_Stok->state(), ds::DataSet::Insert);
+            boxes.answer(QMessageBox::Yes);
+            card.reject();
+        } else {
+            EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+            ++saved;
+        }
+        dm->Q_Stok->close();
+        EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT COUNT(*) FROM T_STOK").toInt(), saved);
+    }
+}
+
 TEST_F(Stock, NewCardDuringAnEditIsRefused)
 {
     stock("ÇAY", "STK1");

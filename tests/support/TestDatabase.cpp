@@ -89,3 +89,24 @@ QVariantMap TestDatabase::row(const QString &sql, const QVariantMap &params)
 {
     return rowIn(*m_tr, sql, params);
 }
+
+HeldElsewhere::HeldElsewhere(const db::ConnectParams &params)
+{
+    m_isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+    if (!m_isql.waitForStarted())
+        return;
+    m_isql.write(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD 'x';\nSELECT 'READY' FROM RDB$DATABASE;\n")
+                     .arg(params.database, params.user)
+                     .toUtf8());
+    QByteArray said;
+    while (!said.contains("READY") && m_isql.waitForReadyRead(10000))
+        said += m_isql.readAllStandardOutput();
+    m_ready = said.contains("READY");
+}
+
+HeldElsewhere::~HeldElsewhere()
+{
+    m_isql.closeWriteChannel();
+    if (!m_isql.waitForFinished())
+        m_isql.kill();
+}

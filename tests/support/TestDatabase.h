@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -42,4 +43,17 @@ private:
     db::ConnectParams m_params;
     std::unique_ptr<db::Connection> m_conn;
     std::unique_ptr<db::Transaction> m_tr;
+};
+
+// Another process holding the database file through its own embedded engine, as a second copy of
+// the program does, until the object goes. ready() tells whether it got the file.
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(const db::ConnectParams &params);
+    ~HeldElsewhere();
+    bool ready() const { return m_ready; }
+
+private:
+    QProcess m_isql;
+    bool m_ready = false;
 };

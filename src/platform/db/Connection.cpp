@@ -12,6 +12,12 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -81,7 +87,19 @@ void Connection::open(const ConnectParams &params)
 
 void Connection::create(const ConnectParams &params, const QString &databaseCharset, int pageSize)
 {
+    const bool local = isLocalPath(params.database);
+    const QByteArray file = QFile::encodeName(params.database);
+    struct stat st;
+    if (local && ::lstat(file.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw DbError(QStringLiteral("Veritabanı yolu bir bağlantı (symlink); gerçek bir dosya yolu verin: %1")
+                          .arg(params.database));
     attach(params, &databaseCharset, pageSize);
+    // The engine makes the file 0660 whatever the umask; the shop's data is its owner's alone.
+    if (local && ::chmod(file.constData(), S_IRUSR | S_IWUSR) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        drop();
+        throw DbError(QStringLiteral("Veritabanı dosyasının izinleri ayarlanamadı: %1 (%2)").arg(params.database, reason));
+    }
 }
 
 void Connection::attach(const ConnectParams &params, const QString *createCharset, int pageSize)
@@ -96,6 +114,9 @@ void Connection::attach(const ConnectParams &params, const QString *createCharse
     dpb->insertString(&st, isc_dpb_password, password.constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, charset.constData());
     dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    // The path goes as UTF-8 whatever the process's locale; without this tag a Turkish letter in
+    // it cannot even be read under a plain C locale.
+    dpb->insertTag(&st, isc_dpb_utf8_filename);
     if (createCharset) {
         dpb->insertString(&st, isc_dpb_set_db_charset, createCharset->toUtf8().constData());
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);
@@ -133,6 +154,43 @@ void Connection::drop()
     st.checkFreed(m_att);
 }
 
+bool isLocalPath(const QString &database)
+{
+    // "host:/path" and "host/port:/path" go through a server; anything else is a local file.
+    static const QRegularExpression remote(QStringLiteral("^[^/\\\\:]+(/\\d+)?:"));
+    return !remote.match(database).hasMatch();
+}
+
+bool folderWritableByOthers(const QString &database)
+{
+    if (!isLocalPath(database))
+        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(database).absolutePath());
+    struct stat st;
+    return ::stat(folder.constData(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+QString folderWritableWarning(const QString &database)
+{
+    return QStringLiteral("Uyarı: veritabanının klasörünü başka kullanıcılar da yazabiliyor; dosyayı "
+                          "değiştirebilir ya da silebilirler. Klasörü yalnız size ait yapın: %1")
+        .arg(QFileInfo(database).absolutePath());
+}
+
+void privateLockDir(const QString &path)
+{
+    const QByteArray dir = QFile::encodeName(path);
+    if (::mkdir(dir.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        throw DbError(QStringLiteral("Firebird kilit klasörü oluşturulamadı: %1 (%2)")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st;
+    if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw DbError(QStringLiteral("Firebird kilit klasörü güvenli değil (başka bir kullanıcının ya da herkese "
+                                     "açık): %1. Silin ya da yalnız size ait yapın (chmod 700).")
+                          .arg(path));
+}
+
 void useLockDirOfUser()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
@@ -143,8 +201,7 @@ void useLockDirOfUser()
     if (usable)
         return;
     const QString own = QDir::tempPath() + QStringLiteral("/firebird-") + QString::number(getuid());
-    QDir().mkpath(own);
-    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    privateLockDir(own);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(own));
 }
 

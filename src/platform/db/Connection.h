@@ -41,7 +41,9 @@ public:
 
     void open(const ConnectParams &params);
     // Creates a new database file whose text columns default to `databaseCharset` and stays
-    // attached to it.
+    // attached to it. A local file is made readable and writable by its owner only; a local
+    // path that is a symbolic link (even a dangling one) is refused, so nothing is created
+    // elsewhere than where the path says.
     void create(const ConnectParams &params, const QString &databaseCharset, int pageSize = 8192);
     void close();
     // Deletes the attached database. Used to leave nothing behind when creation fails.
@@ -74,8 +76,22 @@ private:
 
 // The embedded engine keeps its lock files in one folder (/tmp/firebird unless FIREBIRD_LOCK
 // names another). When the running user may not write there, a folder of that user's own is
-// used instead. Call before the first connection of the process.
+// used instead (see privateLockDir). Call before the first connection of the process; throws
+// DbError when the user's folder is not safe to use.
 void useLockDirOfUser();
+// Makes the folder with mode 0700, or accepts an existing one only when it is a real folder
+// (not a link) of the running user that no one else may enter; otherwise throws DbError.
+// Whoever can write in the lock folder can block or corrupt the user's databases.
+void privateLockDir(const QString &path);
+
+// True for a database file opened through the embedded engine; false for "host:/path" and
+// "host/port:/path", which go through a server.
+bool isLocalPath(const QString &database);
+// True when the folder of a local database lets users other than its owner write in it, so
+// they could replace or remove the file.
+bool folderWritableByOthers(const QString &database);
+// The warning shown about such a folder.
+QString folderWritableWarning(const QString &database);
 
 // Text in the named connection character set, as Firebird reads statement text and writes
 // messages. Characters the set lacks become '?'.

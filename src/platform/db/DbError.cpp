@@ -5,6 +5,8 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace db {
@@ -25,6 +27,24 @@ bool DbError::isFileInUse() const
     return hasCode(isc_already_opened);
 }
 
+DbError::Kind DbError::kind() const
+{
+    const auto any = [this](std::initializer_list<long> codes) {
+        return std::any_of(codes.begin(), codes.end(), [this](long c) { return hasCode(c); });
+    };
+    if (any({isc_unique_key_violation, isc_no_dup}))
+        return Kind::Duplicate;
+    // A missing parent is a foreign-key refusal too, but nothing is in use then.
+    if (hasCode(isc_foreign_key) && !hasCode(isc_foreign_key_target_doesnt_exist))
+        return Kind::InUse;
+    if (any({isc_lock_conflict, isc_update_conflict, isc_deadlock}))
+        return Kind::Locked;
+    if (any({isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
+             isc_shutdown, isc_att_shutdown}))
+        return Kind::ConnectionLost;
+    return Kind::Other;
+}
+
 DbError DbError::fromStatus(Firebird::IStatus *status, const QString &charset)
 {
     Firebird::IUtil *util = db::util();
@@ -43,7 +63,19 @@ DbError DbError::fromStatus(Firebird::IStatus *status, const QString &charset)
             ++p;
     }
     const int sqlCode = isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(vec));
-    return DbError(decodeText(QByteArray(text), charset).trimmed(), std::move(codes), sqlCode);
+    return DbError(decodeMessage(QByteArray(text), charset).trimmed(), std::move(codes), sqlCode);
+}
+
+QString DbError::decodeMessage(const QByteArray &bytes, const QString &charset)
+{
+    // File names come back as the client sent them, in UTF-8, whatever the connection's
+    // character set; values from rows come in the connection's. Text in a one-byte code page
+    // with letters beyond ASCII is hardly ever valid UTF-8, so UTF-8 is tried first.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8(bytes);
+    if (!utf8.hasError())
+        return asUtf8;
+    return decodeText(bytes, charset);
 }
 
 } // namespace db

@@ -18,6 +18,8 @@ public:
 
     // Builds the error from a Firebird status vector; its texts are in the connection character set.
     static DbError fromStatus(Firebird::IStatus *status, const QString &charset = QStringLiteral("UTF8"));
+    // A message text from Firebird: UTF-8 when it reads as such (file names), else in `charset`.
+    static QString decodeMessage(const QByteArray &bytes, const QString &charset);
 
     QString message() const { return m_message; }
     // Firebird's GDS error codes in the order the server reported them (isc_lock_conflict, ...).
@@ -27,6 +29,16 @@ public:
     // The database file could not be opened because another program holds it (its own embedded
     // engine has it open).
     bool isFileInUse() const;
+
+    // The common refusals a shop owner meets, told apart by their codes.
+    enum class Kind {
+        Other,
+        Duplicate,       // a unique value written twice
+        InUse,           // a row others still refer to
+        Locked,          // a row another till or window is changing
+        ConnectionLost,  // the server or the network went away
+    };
+    Kind kind() const;
 
 private:
     QString m_message;

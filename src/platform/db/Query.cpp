@@ -22,6 +22,18 @@ constexpr unsigned kOctets = 1;
 constexpr unsigned kNone = 0;
 constexpr unsigned kWin1254 = 55;
 
+// A text value travels as a VARCHAR, whose length field holds at most this many bytes; a longer
+// one would be cut to its length modulo 65,536 without a word.
+constexpr qsizetype kMaxTextBytes = 32765;
+
+void refuseOverlongText(const QByteArray &bytes)
+{
+    if (bytes.size() > kMaxTextBytes)
+        throw DbError(QStringLiteral("Metin çok uzun: %1 bayt; bir değer en çok %2 bayt olabilir.")
+                          .arg(bytes.size())
+                          .arg(kMaxTextBytes));
+}
+
 bool isIdentChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
@@ -377,12 +389,14 @@ FbPtr<IMessageMetadata> Query::bindInput(std::vector<unsigned char> &buffer)
             break;
         case QMetaType::QByteArray:
             texts[i] = v.toByteArray();
+            refuseOverlongText(texts[i]);
             b->setType(&st, i, SQL_VARYING);
             b->setCharSet(&st, i, kOctets);
             b->setLength(&st, i, unsigned(std::max<qsizetype>(1, texts[i].size())));
             break;
         default:
             texts[i] = v.toString().toUtf8();
+            refuseOverlongText(texts[i]);
             b->setType(&st, i, SQL_VARYING);
             b->setCharSet(&st, i, kUtf8);
             b->setLength(&st, i, unsigned(std::max<qsizetype>(1, texts[i].size())));

@@ -2,6 +2,8 @@
 
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Msg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,8 +196,12 @@ private:
 
 } // namespace
 
-DesignerDialog::DesignerDialog(Report &report, QWidget *parent) : QDialog(parent), m_report(report)
+DesignerDialog::DesignerDialog(Report &report, QWidget *parent)
+    : QDialog(parent), m_report(report), m_saved(report.reportTemplate())
 {
+    // A failing action (a file that cannot be written, a preview that cannot be prepared) is
+    // shown and the designer goes on; nothing may escape into Qt's event delivery.
+    const auto guard = [](auto action) { return [action] { ui::Application::guarded(action); }; };
     setObjectName(QStringLiteral("frxDesigner"));
     setWindowTitle(QStringLiteral("Rapor Tasarımı - %1").arg(report.fileName()));
     resize(1200, 700);
@@ -206,7 +212,7 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent) : QDialog(parent
         auto *b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, slot);
+        connect(b, &QPushButton::clicked, this, guard(slot));
         bar->addWidget(b);
         return b;
     };
@@ -216,7 +222,7 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent) : QDialog(parent
     auto *menu = new QMenu(bandButton);
     for (BandType bt : {BandType::ReportTitle, BandType::PageHeader, BandType::ColumnHeader, BandType::MasterData,
                         BandType::ReportSummary, BandType::PageFooter})
-        menu->addAction(bandTypeName(bt), this, [this, bt] { addBand(bt); });
+        menu->addAction(bandTypeName(bt), this, guard([this, bt] { addBand(bt); }));
     bandButton->setMenu(menu);
     button("bAddText", QStringLiteral("Metin Ekle"), [this] { addText(); });
     button("bAddLine", QStringLiteral("Çizgi Ekle"), [this] { addLine(); });
@@ -227,8 +233,8 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent) : QDialog(parent
     });
     bar->addStretch();
     button("bClose", QStringLiteral("Kapat"), [this] { accept(); });
-    new QShortcut(QKeySequence::Undo, this, [this] { undo(); });
-    new QShortcut(QKeySequence::Save, this, [this] { save(); });
+    new QShortcut(QKeySequence::Undo, this, guard([this] { undo(); }));
+    new QShortcut(QKeySequence::Save, this, guard([this] { save(); }));
 
     auto *body = new QHBoxLayout;
     layout->addLayout(body, 1);
@@ -277,7 +283,7 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent) : QDialog(parent
     form->addRow(m_frame);
     auto *apply = new QPushButton(QStringLiteral("Uygula"), this);
     apply->setObjectName(QStringLiteral("bApply"));
-    connect(apply, &QPushButton::clicked, this, [this] { applyEdits(); });
+    connect(apply, &QPushButton::clicked, this, guard([this] { applyEdits(); }));
     form->addRow(apply);
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -321,7 +327,28 @@ bool DesignerDialog::save()
     }
     m_report.saveToFile(path);
     m_report.setFileName(path);
+    m_saved = m_report.reportTemplate();
     return true;
+}
+
+void DesignerDialog::done(int result)
+{
+    if (m_report.reportTemplate() != m_saved) {
+        const auto answer = ui::Msg::show(QStringLiteral("Rapor şablonundaki değişiklikler kaydedilsin mi?"),
+                                          QStringLiteral("Soru"), QMessageBox::Question,
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes) {
+            bool saved = false;
+            ui::Application::guarded([&] { saved = save(); });
+            if (!saved)
+                return;
+        } else if (answer == QMessageBox::No) {
+            m_report.reportTemplate() = m_saved;
+        } else {
+            return;
+        }
+    }
+    QDialog::done(result);
 }
 
 void DesignerDialog::addBand(BandType type)

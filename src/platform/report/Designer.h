@@ -19,7 +19,8 @@ namespace rpt {
 
 class Report;
 
-// The designer over the report's template, modal.
+// The designer over the report's template, modal. Closing it with changes not saved asks:
+// save, discard (the template goes back to what was last saved) or stay.
 void design(Report &report, QWidget *parent = nullptr);
 
 class DesignerDialog : public QDialog {
@@ -45,11 +46,15 @@ public:
     void nudgeSelected(double dx, double dy, double dw, double dh, bool newStep);
     QWidget *canvas() const { return m_canvas; }
 
+    // However the window closes; stays open when the user chooses to, or a save fails.
+    void done(int result) override;
+
 private:
     void snapshot();
     void refreshList();
     void loadEditors();
     Report &m_report;
+    ReportTemplate m_saved;  // as the file holds it
     std::vector<ReportTemplate> m_undo;
     int m_band = -1, m_object = -1;
     QWidget *m_canvas;

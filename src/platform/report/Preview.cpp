@@ -1,5 +1,7 @@
 #include "platform/report/Preview.h"
 
+#include "platform/ui/Application.h"
+
 #include "platform/report/Report.h"
 
 #include <QComboBox>
@@ -44,7 +46,8 @@ PreviewDialog::PreviewDialog(Report &report, QWidget *parent) : QDialog(parent),
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
-        connect(b, &QToolButton::clicked, this, slot);
+        // A print or PDF that fails is shown; nothing escapes into Qt's event delivery.
+        connect(b, &QToolButton::clicked, this, [slot] { ui::Application::guarded(slot); });
         bar->addWidget(b);
         return b;
     };

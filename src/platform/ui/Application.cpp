@@ -9,7 +9,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <csignal>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace ui {
 
@@ -21,6 +27,43 @@ Application::Application(int &argc, char **argv)
     if (m_qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslator);
+}
+
+namespace {
+
+// A signal handler may do next to nothing: it writes a byte that the event loop then reads.
+int signalPipe[2] = {-1, -1};
+
+void onSigterm(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+}
+
+} // namespace
+
+void Application::onTerminationSignal(std::function<void()> handler)
+{
+    m_onTerminate = std::move(handler);
+    if (m_signalNotifier)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;  // no way to hear it; SIGTERM keeps its default effect
+    m_signalNotifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &Application::readTerminationSignal);
+    struct sigaction sa = {};
+    sa.sa_handler = onSigterm;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+void Application::readTerminationSignal()
+{
+    char byte;
+    [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
+    if (m_onTerminate)
+        guarded(m_onTerminate);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -37,6 +80,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
         }
         return QApplication::notify(receiver, event);
     } catch (...) {
+        // Handlers catch at their own edge; reaching here means one was wired without its guard.
+        qWarning("An exception reached Qt's event delivery (event type %d)", int(event->type()));
         reportError(std::current_exception());
         return true;
     }
@@ -53,6 +98,24 @@ bool Application::guarded(const std::function<void()> &action)
     }
 }
 
+QString Application::leadSentence(db::DbError::Kind kind)
+{
+    using Kind = db::DbError::Kind;
+    switch (kind) {
+    case Kind::Duplicate:
+        return QStringLiteral("Bu kayıt zaten var; aynı değer ikinci kez yazılamaz.");
+    case Kind::InUse:
+        return QStringLiteral("Bu kayıt başka kayıtlarda kullanılıyor; silinemez ya da değiştirilemez.");
+    case Kind::Locked:
+        return QStringLiteral("Bu kaydı şu anda başka bir kasa ya da pencere değiştiriyor. Biraz sonra yeniden deneyin.");
+    case Kind::ConnectionLost:
+        return QStringLiteral("Veritabanı bağlantısı koptu. Programı kapatıp yeniden açın.");
+    case Kind::Other:
+        break;
+    }
+    return {};
+}
+
 void Application::reportError(const std::exception_ptr &error)
 {
     try {
@@ -61,7 +124,8 @@ void Application::reportError(const std::exception_ptr &error)
         Msg::show(r.text, r.caption, r.icon, QMessageBox::Ok);
     } catch (const ds::Abort &) {
     } catch (const db::DbError &e) {
-        Msg::error(e.message());
+        const QString lead = leadSentence(e.kind());
+        Msg::error(lead.isEmpty() ? e.message() : lead + QStringLiteral("\n\n") + e.message());
     } catch (const std::exception &e) {
         Msg::error(QString::fromUtf8(e.what()));
     } catch (...) {

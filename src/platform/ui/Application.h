@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/db/DbError.h"
+
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTranslator>
 
 #include <exception>
@@ -24,9 +27,21 @@ public:
     // Runs an action so that no exception leaves it: a failure is reported as above. True when
     // the action ran to its end.
     static bool guarded(const std::function<void()> &action);
+    // The short Turkish sentence the error box puts above Firebird's own text for a common
+    // refusal; empty for the rest.
+    static QString leadSentence(db::DbError::Kind kind);
+
+    // Runs the handler from the event loop, whichever window is open, once the process gets
+    // SIGTERM (a plain kill, as at logout or shutdown). Without a handler SIGTERM keeps its
+    // default effect.
+    void onTerminationSignal(std::function<void()> handler);
 
 private:
+    void readTerminationSignal();
+
     QTranslator m_qtTranslator;
+    std::function<void()> m_onTerminate;
+    QSocketNotifier *m_signalNotifier = nullptr;
 };
 
 } // namespace ui

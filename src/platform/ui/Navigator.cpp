@@ -1,5 +1,7 @@
 #include "platform/ui/Navigator.h"
 
+#include "platform/ui/Application.h"
+
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/Msg.h"
 
@@ -41,7 +43,7 @@ void Navigator::setup(ds::DataSet *dataSet, std::initializer_list<Button> button
         t->setText(QString::fromUtf8(kButtons[b].text));
         t->setToolTip(QString::fromUtf8(kButtons[b].tip));
         t->setMinimumWidth(28);
-        connect(t, &QToolButton::clicked, this, [this, b] { run(b); });
+        connect(t, &QToolButton::clicked, this, [this, b] { Application::guarded([this, b] { run(b); }); });
         l->insertWidget(at++, t);
         m_buttons[b] = t;
     }

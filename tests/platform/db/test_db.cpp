@@ -23,6 +23,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using db::Query;
 
@@ -125,6 +129,29 @@ TEST(Query, ErrorsCarryFirebirdsOwnText)
     EXPECT_THROW(q.setParam("B", 1), db::DbError);
 }
 
+TEST(Query, TextTooLongForOneValueIsRefusedNotCut)
+{
+    TestDatabase t;
+    const QString sql = QStringLiteral("SELECT CHAR_LENGTH(CAST(:T AS BLOB SUB_TYPE TEXT)) FROM RDB$DATABASE");
+    // Lengths around the VARCHAR limit and around the 16-bit wrap (65,536 once stored as 0).
+    for (const int length : {1, 32765}) {
+        EXPECT_EQ(t.scalar(sql, {{"T", QString(length, QLatin1Char('x'))}}).toInt(), length) << length;
+        EXPECT_EQ(t.scalar(sql, {{"T", QByteArray(length, 'x')}}).toInt(), length) << length;
+    }
+    for (const int length : {32766, 65536, 65540}) {
+        for (const QVariant &value : {QVariant(QString(length, QLatin1Char('x'))), QVariant(QByteArray(length, 'x'))}) {
+            try {
+                t.scalar(sql, {{"T", value}});
+                ADD_FAILURE() << length << " bytes passed";
+            } catch (const db::DbError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("çok uzun"))) << e.message().toStdString();
+            }
+        }
+    }
+    // Two-byte letters count by their bytes.
+    EXPECT_THROW(t.scalar(sql, {{"T", QString(16383, QChar(0x011F))}}), db::DbError);
+}
+
 TEST(Transaction, RetainingCommitAndRollbackKeepItOpen)
 {
     TestDatabase t;
@@ -213,10 +240,52 @@ TEST(Transaction, ConflictWithAnotherConnectionFailsAtOnce)
         FAIL() << "a locked row was updated";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict)) << e.message().toStdString();
+        EXPECT_EQ(e.kind(), db::DbError::Kind::Locked);
         EXPECT_TRUE(e.message().contains("conflict")) << e.message().toStdString();
     }
     // The failed statement left our transaction usable.
     EXPECT_EQ(t.scalar("SELECT FIRMA_ADI FROM T_FIRMA").toString(), QStringLiteral("FİRMAM"));
+}
+
+TEST(DbError, TellsTheCommonRefusalsApart)
+{
+    // A row locked by another connection is told in Transaction.ConflictWithAnotherConnectionFailsAtOnce.
+    TestDatabase t;
+    t.exec("INSERT INTO T_CARI (CARI_ID, CARI_KODU, FRM_ID) VALUES (1, 'C1', 1)");
+    using Kind = db::DbError::Kind;
+    const struct {
+        const char *statement;
+        Kind kind;
+    } cases[] = {
+        {"INSERT INTO P_STOK_BIRIM (BIRIM) VALUES ('KOLİ')", Kind::Duplicate},
+        {"DELETE FROM T_FIRMA WHERE FRM_ID = 1", Kind::InUse},
+        {"INSERT INTO T_CARI (CARI_ID, FRM_ID) VALUES (2, 99)", Kind::Other},  // no such company
+        {"SELECT * FROM NO_SUCH_TABLE", Kind::Other},
+    };
+    for (const auto &c : cases) {
+        try {
+            t.exec(QString::fromUtf8(c.statement));
+            ADD_FAILURE() << c.statement << " passed";
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.statement << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(DbError, MessagesReadFileNamesAsUtf8AndRowValuesInTheConnectionsSet)
+{
+    // A real message naming a Turkish path is checked through dorvika-db in DorvikaDbTool.
+    const struct {
+        QByteArray bytes;
+        const char *charset;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("for file \"/veri/ğüşİ.fdb\"").toUtf8(), "WIN1254", QStringLiteral("for file \"/veri/ğüşİ.fdb\"")},
+        {QByteArray("KOL\xDD"), "WIN1254", QStringLiteral("KOLİ")},
+        {QByteArray("plain"), "UTF8", QStringLiteral("plain")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db::DbError::decodeMessage(c.bytes, QString::fromLatin1(c.charset)), c.text) << c.charset;
 }
 
 TEST(Connection, TellsAFileHeldByAnotherProgramFromOtherFailures)
@@ -224,16 +293,8 @@ TEST(Connection, TellsAFileHeldByAnotherProgramFromOtherFailures)
     QTemporaryDir dir;
     const db::ConnectParams params = defaultConnectParams(dir.filePath(QStringLiteral("held.fdb")));
     dorvika::createDatabase(params);
-    // Another process holds the file through its own embedded engine.
-    QProcess holder;
-    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    ASSERT_TRUE(holder.waitForStarted());
-    holder.write(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD 'x';\nSELECT 'READY' FROM RDB$DATABASE;\n")
-                     .arg(params.database, params.user).toUtf8());
-    QByteArray said;
-    while (!said.contains("READY") && holder.waitForReadyRead(10000))
-        said += holder.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("READY")) << holder.readAllStandardError().toStdString();
+    auto holder = std::make_unique<HeldElsewhere>(params);
+    ASSERT_TRUE(holder->ready());
 
     const struct {
         const char *what;
@@ -253,13 +314,154 @@ TEST(Connection, TellsAFileHeldByAnotherProgramFromOtherFailures)
         }
         EXPECT_FALSE(conn.isOpen()) << c.what;
     }
-    holder.closeWriteChannel();
-    holder.waitForFinished();
+    holder.reset();
 
     // Once the other program lets go, the file opens.
     db::Connection conn;
     conn.open(params);
     EXPECT_TRUE(conn.isOpen());
+}
+
+TEST(Connection, LockFolderIsTakenOnlyWhenPrivateAndOwn)
+{
+    QTemporaryDir dir;
+    const auto made = [&](const char *name, mode_t mode) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_EQ(::mkdir(QFile::encodeName(path).constData(), mode), 0) << name;
+        ::chmod(QFile::encodeName(path).constData(), mode);  // past the umask
+        return path;
+    };
+    const QString own = made("own", 0700);
+    const QString link = dir.filePath("link");
+    ASSERT_EQ(::symlink(QFile::encodeName(own).constData(), QFile::encodeName(link).constData()), 0);
+    const QString foreign = made("foreign", 0700);
+    const bool canGiveAway = ::getuid() == 0 && ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
+
+    const struct {
+        const char *what;
+        QString path;
+        bool taken;
+    } cases[] = {
+        {"new", dir.filePath("new"), true},
+        {"own and private", own, true},
+        {"open to all", made("open", 0777), false},
+        {"open to the group", made("group", 0750), false},
+        {"a link to an own folder", link, false},
+        {"someone else's", foreign, !canGiveAway},
+    };
+    for (const auto &c : cases) {
+        bool taken = true;
+        try {
+            db::privateLockDir(c.path);
+        } catch (const db::DbError &e) {
+            taken = false;
+            EXPECT_TRUE(e.message().contains(c.path)) << e.message().toStdString();
+        }
+        EXPECT_EQ(taken, c.taken) << c.what;
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("new")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST(Connection, CreatesOwnerOnlyFilesAndNeverThroughALink)
+{
+    QTemporaryDir dir;
+    const mode_t oldMask = ::umask(0);  // the mode must not depend on the umask
+    const QString path = dir.filePath("yeni.fdb");
+    dorvika::createDatabase(defaultConnectParams(path));
+    ::umask(oldMask);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A dangling link, and one to a file that exists: neither is followed.
+    const struct {
+        const char *what;
+        QString target;
+    } links[] = {{"dangling", dir.filePath("hedef.fdb")}, {"to a database", path}};
+    for (const auto &l : links) {
+        const QString link = dir.filePath(QStringLiteral("link-%1.fdb").arg(QString::fromLatin1(l.what)));
+        ASSERT_EQ(::symlink(QFile::encodeName(l.target).constData(), QFile::encodeName(link).constData()), 0);
+        EXPECT_THROW(dorvika::createDatabase(defaultConnectParams(link)), db::DbError) << l.what;
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("hedef.fdb")));
+}
+
+TEST(Connection, TellsLocalFilesFromServersAndOpenFolders)
+{
+    const struct {
+        const char *database;
+        bool local;
+    } paths[] = {
+        {"/veri/dukkan.fdb", true},       {"veri/dukkan.fdb", true},         {"/veri/a:b.fdb", true},
+        {"sunucu:/veri/dukkan.fdb", false}, {"sunucu/3051:/veri/dukkan.fdb", false}, {"10.0.0.5:dukkan", false},
+    };
+    for (const auto &p : paths) {
+        EXPECT_EQ(db::isLocalPath(QString::fromLatin1(p.database)), p.local) << p.database;
+        // The public password matters only where a server checks it.
+        EXPECT_EQ(usesPublicDefaultPassword(defaultConnectParams(QString::fromLatin1(p.database))), !p.local)
+            << p.database;
+    }
+    db::ConnectParams own = defaultConnectParams(QStringLiteral("sunucu:/veri/dukkan.fdb"));
+    own.password = QStringLiteral("kendi-sifrem");
+    EXPECT_FALSE(usesPublicDefaultPassword(own));
+
+    QTemporaryDir dir;
+    for (const mode_t mode : {0700, 0750, 0770, 0755, 0757, 01777}) {
+        ::chmod(QFile::encodeName(dir.path()).constData(), mode);
+        EXPECT_EQ(db::folderWritableByOthers(dir.filePath("a.fdb")), (mode & 022) != 0) << std::oct << mode;
+    }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_FALSE(db::folderWritableByOthers(QStringLiteral("sunucu:/tmp/a.fdb")));
+}
+
+TEST(DorvikaDbTool, RefusesUnsafeCreationsAndLetsAHeldFileBe)
+{
+    QTemporaryDir dir;
+    const QString held = dir.filePath("held.fdb");
+    dorvika::createDatabase(defaultConnectParams(held));
+    auto holder = std::make_unique<HeldElsewhere>(defaultConnectParams(held));
+    ASSERT_TRUE(holder->ready());
+    const QString link = dir.filePath("link.fdb");
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("hedef.fdb")).constData(), QFile::encodeName(link).constData()), 0);
+
+    const struct {
+        const char *what;
+        QStringList args;
+        int exitCode;
+        QString said;  // on standard error
+    } cases[] = {
+        {"server on the public password", {"create", "localhost:" + dir.filePath("yeni.fdb")}, 1, "varsayılan şifre"},
+        {"server user on the public password", {"user", dir.filePath("security3.fdb")}, 1, "varsayılan şifre"},
+        {"through a link", {"create", link}, 1, "bağlantı"},
+        {"held by another program", {"check", held}, 3, "başka bir programda açık"},
+        {"a Turkish path", {"check", dir.filePath("ğüşİ/yok.fdb")}, 1, dir.filePath("ğüşİ/yok.fdb")},
+    };
+    for (const auto &c : cases) {
+        QProcess tool;
+        // A shop's system runs under a UTF-8 locale; file names are read in it.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(DORVIKA_DB_TOOL), c.args);
+        ASSERT_TRUE(tool.waitForFinished(60000)) << c.what;
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(tool.exitCode(), c.exitCode) << c.what;
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.said)) << c.what << ": " << err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("hedef.fdb")));
+    holder.reset();
+
+    // A complete database in a folder others may write in: complete, with a warning.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    QProcess tool;
+    tool.start(QStringLiteral(DORVIKA_DB_TOOL), {QStringLiteral("check"), held});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("başka kullanıcılar")));
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
 }
 
 TEST(Generator, HandsOutIncreasingValues)

@@ -1,5 +1,6 @@
 // The reporting engine: templates read and written, pages laid out over a real dataset, PDF.
 
+#include "ScriptedResponder.h"
 #include "TestDatabase.h"
 
 #include "platform/db/Query.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -275,6 +278,83 @@ TEST_F(ReportTest, DesignerSavesToTheRememberedFileAndUndoes)
     designer.select(1, 0);
     designer.deleteSelected();
     EXPECT_EQ(r.reportTemplate().bands[1].objects.size(), before.bands[1].objects.size() - 1);
+}
+
+TEST_F(ReportTest, DesignerAsksBeforeClosingOverUnsavedChanges)
+{
+    const QString path = dir.filePath("r_Stok.fr3");
+    QFile::copy(templateDir() + "/r_Stok.fr3", path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const struct {
+        const char *what;
+        QMessageBox::StandardButton answer;
+        bool closes, fileChanged, keptInMemory;
+    } cases[] = {
+        {"save", QMessageBox::Yes, true, true, true},
+        {"discard", QMessageBox::No, true, false, false},
+        {"stay", QMessageBox::Cancel, false, false, true},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(path);
+        QFile::copy(templateDir() + "/r_Stok.fr3", path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        Report r;
+        r.loadFromFile(path);
+        const ReportTemplate before = r.reportTemplate();
+        DesignerDialog designer(r);
+        designer.show();
+        designer.select(0, -1);
+        designer.addText();
+        const ReportTemplate edited = r.reportTemplate();
+
+        ScriptedResponder boxes;
+        boxes.answer(c.answer);
+        QTest::mouseClick(designer.findChild<QPushButton *>("bClose"), Qt::LeftButton);
+        ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("Rapor şablonundaki değişiklikler kaydedilsin mi?")}) << c.what;
+        EXPECT_EQ(designer.isVisible(), !c.closes) << c.what;
+        Report onDisk;
+        onDisk.loadFromFile(path);
+        EXPECT_EQ(onDisk.reportTemplate() == edited, c.fileChanged) << c.what;
+        EXPECT_EQ(r.reportTemplate(), c.keptInMemory ? edited : before) << c.what;
+    }
+
+    // Nothing changed, or everything saved: it closes without a word.
+    Report r;
+    r.loadFromFile(path);
+    DesignerDialog designer(r);
+    designer.show();
+    designer.addLine();
+    designer.undo();
+    ScriptedResponder boxes;
+    designer.reject();
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(designer.isVisible());
+}
+
+TEST_F(ReportTest, DesignerShowsAFailedSaveAndStaysOpen)
+{
+    const QString folder = dir.filePath("salt-okunur");
+    QDir().mkpath(folder);
+    const QString path = folder + "/r_Stok.fr3";
+    QFile::copy(templateDir() + "/r_Stok.fr3", path);
+    Report r;
+    r.loadFromFile(path);
+    QFile::remove(path);
+    QDir(folder).removeRecursively();  // the remembered file can no longer be written
+    DesignerDialog designer(r);
+    designer.show();
+    designer.select(0, -1);
+    designer.addText();
+    ScriptedResponder boxes;
+    QTest::mouseClick(designer.findChild<QPushButton *>("bSave"), Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Critical);
+    // Closing then offers to save again; a failing save keeps the window open.
+    boxes.clear();
+    boxes.answer(QMessageBox::Yes);
+    designer.reject();
+    EXPECT_EQ(boxes.boxes().size(), 2u);  // the question, then the failure
+    EXPECT_TRUE(designer.isVisible());
 }
 
 TEST_F(ReportTest, PdfHasOnePagePerPreparedPage)

@@ -47,7 +47,11 @@ TEST(Application, EventLoopSwallowsAbortAndShowsAnyOtherErrorInOneBox)
         std::vector<ui::MsgBox> boxes;
     } cases[] = {
         {"abort", [] { throw ds::Abort{}; }, {}},
-        {"database error", [&] { throw db::DbError(fkText, {335544466}); }, {errorBox(fkText)}},
+        // A common refusal leads with a Turkish sentence and keeps Firebird's text below it.
+        {"row in use", [&] { throw db::DbError(fkText, {335544466}); },
+         {errorBox(QStringLiteral("Bu kayıt başka kayıtlarda kullanılıyor; silinemez ya da değiştirilemez.\n\n") + fkText)}},
+        {"other database error", [] { throw db::DbError(QStringLiteral("Dynamic SQL Error"), {335544569}); },
+         {errorBox(QStringLiteral("Dynamic SQL Error"))}},
         {"other exception", [] { throw std::runtime_error("Şablon okunamadı"); },
          {errorBox(QStringLiteral("Şablon okunamadı"))}},
         {"unknown exception", [] { throw 42; }, {errorBox(QStringLiteral("Beklenmeyen bir hata oluştu."))}},
@@ -76,7 +80,7 @@ TEST(Application, ButtonWhoseHandlerFailedStillWorks)
     QTest::mouseClick(&button, Qt::LeftButton);
 
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(msg.texts(), QStringList(2, QStringLiteral("lock conflict on no wait transaction")));
+    EXPECT_EQ(msg.texts(), QStringList(2, QStringLiteral("lock conflict on no wait transaction")));  // no code, no lead
 }
 
 TEST(Application, NumbersAndStandardButtonsAreTurkish)
