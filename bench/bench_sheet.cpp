@@ -6,7 +6,6 @@
 #include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
-#include "platform/db/Query.h"
 #include "platform/sheet/Workbook.h"
 
 #include <benchmark/benchmark.h>
@@ -94,14 +93,13 @@ void importXlsx(benchmark::State &state)
 void exportCards(benchmark::State &state)
 {
     Shop shop;
-    db::Query fill(shop.dm->Isle);
-    fill.prepare(QStringLiteral(
+    // Run as it stands: the block's own :I is no parameter.
+    shop.dm->Isle.executeImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
         "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, KDV, ISKONTO, ALIS_FIYATI, SATIS_FIYATI, "
         "ACIKLAMA, BARKOD) VALUES (1, 'K' || :I, 'Ürün ' || :I, 'ADET', 'GENEL', 18, 0, 10.5, 15, 'Açıklama', "
         "'869' || LPAD(:I, 10, '0')); I = I + 1; END END")
                      .arg(kExportCards));
-    fill.execute();
     shop.dm->save();
     QTemporaryDir dir;
     for (auto _ : state) {

@@ -119,6 +119,7 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         all.rollback();
         reopen(stok);
     };
+    bool withBalances = false;
     int row = 2;
     try {
         for (; row <= book.rowCount(); ++row) {
@@ -148,6 +149,10 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
                 newOpeningBalance();
                 Q_SH->fieldByName(QStringLiteral("GIREN"))->setAsFloat(quantity);
                 Q_SH->post();
+                // Followed row by row, the movements would be read again for every card after.
+                Q_SH->close();
+                Q_SH->setMasterSource(nullptr);
+                withBalances = true;
             }
             if (progress)
                 progress(row - 1, total);
@@ -167,6 +172,8 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
     }
     all.keep();
     reopen(stok);
+    if (withBalances)
+        Q_SH->setMasterSource(Ds_Q_Stok);  // as a balance entered by hand leaves it
     save();
 }
 
