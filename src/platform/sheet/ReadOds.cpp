@@ -17,17 +17,9 @@ using namespace Qt::StringLiterals;
 constexpr qint64 kMaxRows = 1048576;
 constexpr qint64 kMaxColumns = 16384;
 
-QString attr(const QXmlStreamReader &x, QLatin1StringView name)
-{
-    for (const QXmlStreamAttribute &a : x.attributes())
-        if (a.name() == name)
-            return a.value().toString();
-    return {};
-}
-
 qint64 repeats(const QXmlStreamReader &x, QLatin1StringView name)
 {
-    const qint64 n = attr(x, name).toLongLong();
+    const qint64 n = attribute(x, name).toLongLong();
     return n > 0 ? n : 1;
 }
 
@@ -43,7 +35,7 @@ QString paragraph(QXmlStreamReader &x)
         } else if (x.isStartElement()) {
             ++depth;
             if (x.name() == "s"_L1)
-                out += QString(qMax<qint64>(attr(x, "c"_L1).toLongLong(), 1), u' ');
+                out += QString(qMax<qint64>(attribute(x, "c"_L1).toLongLong(), 1), u' ');
             else if (x.name() == "tab"_L1)
                 out += u'\t';
             else if (x.name() == "line-break"_L1)
@@ -61,10 +53,10 @@ QString paragraph(QXmlStreamReader &x)
 
 Cell cellOf(QXmlStreamReader &x)
 {
-    const QString type = attr(x, "value-type"_L1);
-    const QString value = attr(x, "value"_L1);
-    const QString date = attr(x, "date-value"_L1);
-    const QString boolean = attr(x, "boolean-value"_L1);
+    const QString type = attribute(x, "value-type"_L1);
+    const QString value = attribute(x, "value"_L1);
+    const QString date = attribute(x, "date-value"_L1);
+    const QString boolean = attribute(x, "boolean-value"_L1);
     QStringList paragraphs;
     while (!x.atEnd()) {
         x.readNext();

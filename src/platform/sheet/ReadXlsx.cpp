@@ -69,11 +69,6 @@ NumberFormat builtin(int id)
     }
 }
 
-QString attr(const QXmlStreamReader &x, QLatin1StringView name)
-{
-    return x.attributes().value(name).toString();
-}
-
 // The text of a string item (<si> or <is>): its <t> elements, runs included, phonetic hints not.
 QString stringItem(QXmlStreamReader &x)
 {
@@ -138,12 +133,10 @@ private:
                 if (!x.isStartElement())
                     continue;
                 if (x.name() == "workbookPr"_L1) {
-                    const QString v = attr(x, "date1904"_L1);
+                    const QString v = attribute(x, "date1904"_L1);
                     m_date1904 = v == "1"_L1 || v == "true"_L1;
                 } else if (x.name() == "sheet"_L1) {
-                    for (const QXmlStreamAttribute &a : x.attributes())
-                        if (a.name() == "id"_L1)
-                            relId = a.value().toString();
+                    relId = attribute(x, "id"_L1);  // r:id, the relation to its part
                     break;
                 }
             }
@@ -156,8 +149,8 @@ private:
         QXmlStreamReader x(part.get());
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == "Relationship"_L1 && attr(x, "Id"_L1) == relId) {
-                const QString target = attr(x, "Target"_L1);
+            if (x.isStartElement() && x.name() == "Relationship"_L1 && attribute(x, "Id"_L1) == relId) {
+                const QString target = attribute(x, "Target"_L1);
                 return target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target;
             }
         }
@@ -189,11 +182,11 @@ private:
             x.readNext();
             if (x.isStartElement()) {
                 if (x.name() == "numFmt"_L1)
-                    custom.insert(attr(x, "numFmtId"_L1).toInt(), attr(x, "formatCode"_L1));
+                    custom.insert(attribute(x, "numFmtId"_L1).toInt(), attribute(x, "formatCode"_L1));
                 else if (x.name() == "cellXfs"_L1)
                     inCellXfs = true;
                 else if (inCellXfs && x.name() == "xf"_L1) {
-                    const int id = attr(x, "numFmtId"_L1).toInt();
+                    const int id = attribute(x, "numFmtId"_L1).toInt();
                     m_styles.push_back(custom.contains(id) ? classify(custom.value(id)) : builtin(id));
                 }
             } else if (x.isEndElement() && x.name() == "cellXfs"_L1) {
@@ -236,7 +229,7 @@ private:
             if (!x.isStartElement())
                 continue;
             if (x.name() == "row"_L1) {
-                const QString r = attr(x, "r"_L1);
+                const QString r = attribute(x, "r"_L1);
                 row = r.isEmpty() ? row + 1 : r.toInt();
                 m_column = 0;
             } else if (x.name() == "c"_L1) {
@@ -247,11 +240,11 @@ private:
 
     void readCell(QXmlStreamReader &x, int row)
     {
-        const QString ref = attr(x, "r"_L1);
+        const QString ref = attribute(x, "r"_L1);
         const int column = ref.isEmpty() ? m_column + 1 : columnOf(ref);
         m_column = column;
-        const QString type = attr(x, "t"_L1);
-        const int style = x.attributes().hasAttribute("s"_L1) ? attr(x, "s"_L1).toInt() : 0;
+        const QString type = attribute(x, "t"_L1);
+        const int style = x.attributes().hasAttribute("s"_L1) ? attribute(x, "s"_L1).toInt() : 0;
         QString v;
         QString inlineText;
         bool hasValue = false;

@@ -6,6 +6,7 @@
 #include "platform/sheet/Workbook.h"
 
 #include <QDateTime>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -42,6 +43,8 @@ private:
     QString m_path;
     void *m_zip;
 };
+// The value of the element's attribute of that local name, whatever its namespace prefix.
+QString attribute(const QXmlStreamReader &x, QLatin1StringView name);
 [[noreturn]] void damaged(const QString &path, const QString &why = {});
 
 } // namespace sheet::detail

@@ -49,6 +49,14 @@ Cell boolCell(bool value)
     return {value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), value};
 }
 
+QString attribute(const QXmlStreamReader &x, QLatin1StringView name)
+{
+    for (const QXmlStreamAttribute &a : x.attributes())
+        if (a.name() == name)
+            return a.value().toString();
+    return {};
+}
+
 void damaged(const QString &path, const QString &why)
 {
     QString text = QStringLiteral("\"%1\" dosyası okunamadı: bozuk ya da tanınmayan bir çalışma kitabı.")
