@@ -168,6 +168,27 @@ TEST_F(StokExcel, ANonNumberKeepsNothingAndNamesTheCell)
     EXPECT_EQ(balances(), (QStringList{"K-1|4|10|6"}));
 }
 
+// A row the database refuses stops the run the same way, naming the row and the server's reason.
+TEST_F(StokExcel, ARowTheDatabaseRefusesKeepsNothingAndNamesTheRow)
+{
+    runStatement(dm->Isle, "ALTER TABLE T_STOK ADD CONSTRAINT CHK_TEST_BIRIM CHECK (BIRIM <> 'YOK')");
+    dm->save();
+    const QString path = dir.filePath("birim.xlsx");
+    fixtures::makeWorkbook(path, "xlsx",
+                           Rows{kHeading, {"K-1", "İyi", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "111", 4.0},
+                                {"K-2", "Kötü", "YOK", "GIDA", 18.0, 0.0, 10.0, 12.0, "112", 0.0}});
+    try {
+        dm->importStock(sheet::Workbook::open(path));
+        ADD_FAILURE() << "imported";
+    } catch (const ui::Refusal &r) {
+        EXPECT_TRUE(r.text.startsWith("3. satır aktarılamadı: ")) << r.text.toStdString();
+        EXPECT_TRUE(r.text.contains("CHK_TEST_BIRIM")) << r.text.toStdString();
+        EXPECT_TRUE(r.text.endsWith("\rHiçbir stok aktarılmadı.")) << r.text.toStdString();
+    }
+    EXPECT_EQ(cards(), QStringList());
+    EXPECT_EQ(balances(), QStringList());
+}
+
 TEST_F(StokExcel, DecliningOrAFileThatIsNoWorkbookImportsNothing)
 {
     const QString good = dir.filePath("stok.xlsx");
