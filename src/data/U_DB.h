@@ -15,7 +15,12 @@
 #include <QDate>
 #include <QObject>
 
+#include <functional>
 #include <memory>
+
+namespace sheet {
+class Workbook;
+}
 
 // The document-changed flag shared by the document, sale and list windows, a DocumentState
 // value. The data module sets it, so it lives here.
@@ -137,6 +142,18 @@ public:
     // SQL on the company's valid sale lines (documents and retail sales) that pass the filter and
     // fall within the dates, by date; without a filter and dates, on every such line.
     void openSalesAnalysis(const StockFilter &filter = {}, const QDate &from = {}, const QDate &to = {});
+
+    // Reports how far a long run has come: `done` of `total` rows; called with 0 first.
+    using Progress = std::function<void(int done, int total)>;
+    // Creates a stock card (and an opening balance for a quantity above 0) from each row of the
+    // book after its heading row, up to the first row whose code cell shows nothing, and commits.
+    // A book whose heading row is the export's is read with the export's columns. All or
+    // nothing: any failure undoes every card and balance of this import and throws ui::Refusal
+    // naming the row, and for a cell that is not a number its column letter and text.
+    void importStock(const sheet::Workbook &book, const Progress &progress = {});
+    // Writes Q_Stok's rows, as searched and in its order, to a new workbook at `path`: codes and
+    // texts as text cells, prices, rates and the balance as numbers. Q_Stok keeps its place.
+    void exportStock(const QString &path, const Progress &progress = {});
 
     // A stock card opened over a pending document or sale guards the work behind it: while the
     // guard is armed, abandoning the card rolls back to it only. Without an open document or sale

@@ -7,6 +7,7 @@
 #include "platform/ui/Msg.h"
 #include "platform/ui/ProgramDir.h"
 #include "platform/ui/TurkishUpperCase.h"
+#include "reports/ufStokExcelVeriAl.h"
 #include "stock/U_F_Stok.h"
 #include "stock/U_L_StokHareket.h"
 
@@ -57,6 +58,7 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
           {ui->bIlkKayit, call(&TL_Stok::bIlkKayitClick)},
           {ui->bSonKayit, call(&TL_Stok::bSonKayitClick)},
           {ui->bFiltreKaydet, call(&TL_Stok::bFiltreKaydetClick)},
+          {ui->bExcel, call(&TL_Stok::bExcelClick)},
           {ui->bCikis, closes}});
     onKey({ui->eArama}, Qt::Key_Return, call(&TL_Stok::Aktar));
     onKey({ui->eArama}, Qt::Key_Down, [this] { ui->cxGrid1->view()->setFocus(); });
@@ -152,6 +154,12 @@ void TL_Stok::bSonKayitClick()
 void TL_Stok::bFiltreKaydetClick()
 {
     TDM::postRow(DM->T_Ayar);
+}
+
+void TL_Stok::bExcelClick()
+{
+    TfStokExcelVeriAl fStokExcelVeriAl(this);
+    fStokExcelVeriAl.exec();
 }
 
 void TL_Stok::Aktar()

@@ -39,6 +39,7 @@ public:
     void bIlkKayitClick();
     void bSonKayitClick();
     void bFiltreKaydetClick();
+    void bExcelClick();
     // Choosing the focused row: a new line in the caller's document, or the card in the plain list.
     void Aktar();
 

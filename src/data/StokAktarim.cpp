@@ -1,0 +1,211 @@
+// Stock cards in and out of spreadsheet workbooks: the import, all or nothing, and the export.
+
+#include "data/U_DB.h"
+
+#include "platform/dataset/DataSetError.h"
+#include "platform/dataset/Format.h"
+#include "platform/db/DbError.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Refusal.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+struct Column {
+    int column;  // 1-based
+    const char *field;
+    bool number;
+};
+
+// The export's columns, with its headings; row 1 of an exported file.
+struct ExportColumn {
+    const char *heading;
+    Column column;
+};
+const ExportColumn kExport[] = {
+    {"STOK_KODU ", {1, "STOK_KODU", false}}, {"STOK_ADI ", {2, "STOK_ADI", false}},
+    {"BIRIM", {3, "BIRIM", false}},          {"GRUBU", {4, "GRUBU", false}},
+    {"KDV", {5, "KDV", true}},               {"ISKONTO", {6, "ISKONTO", true}},
+    {"ALIS_FIYATI", {7, "ALIS_FIYATI", true}}, {"SATIS_FIYATI", {8, "SATIS_FIYATI", true}},
+    {"ACIKLAMA", {9, "ACIKLAMA", false}},    {"BARKOD", {10, "BARKOD", false}},
+    {"MIKTAR", {11, "BAKIYE", true}},
+};
+
+struct Layout {
+    std::vector<Column> fields;
+    int quantity;  // the column of the opening quantity
+};
+
+const Layout &importLayout()
+{
+    static const Layout l{{{1, "STOK_KODU", false},
+                           {2, "STOK_ADI", false},
+                           {3, "BIRIM", false},
+                           {4, "GRUBU", false},
+                           {5, "KDV", true},
+                           {6, "ISKONTO", true},
+                           {7, "ALIS_FIYATI", true},
+                           {8, "SATIS_FIYATI", true},
+                           {9, "BARKOD", false}},
+                          10};
+    return l;
+}
+
+const Layout &exportLayout()
+{
+    static const Layout l = [] {
+        Layout out{{}, 11};
+        for (const ExportColumn &c : kExport)
+            if (c.column.column != out.quantity)
+                out.fields.push_back(c.column);
+        return out;
+    }();
+    return l;
+}
+
+// A file the program exported reads back with the export's columns; every other file with the
+// import's, so that an exported list imported again gives the same cards.
+const Layout &layoutOf(const sheet::Workbook &book)
+{
+    for (const ExportColumn &c : kExport)
+        if (book.text(1, c.column.column).trimmed() != QString::fromLatin1(c.heading).trimmed())
+            return importLayout();
+    return exportLayout();
+}
+
+[[noreturn]] void refuse(const QString &what)
+{
+    throw ui::Refusal(what + QStringLiteral("\rHiçbir stok aktarılmadı."), QString(), QMessageBox::Warning);
+}
+
+[[noreturn]] void notANumber(int row, int column, const QString &text)
+{
+    refuse(QStringLiteral("%1. satır, %2 sütunu: \"%3\" bir sayı değil.").arg(row).arg(sheet::columnLetter(column)).arg(text));
+}
+
+// Re-reads the dataset under its current statement (closing it would end the list's search).
+void reopen(ds::DataSet *d)
+{
+    const QStringList sql = d->sql();
+    const QVariantMap params = d->params();
+    d->close();
+    d->sql() = sql;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        d->setParam(it.key(), it.value());
+    d->open();
+}
+
+} // namespace
+
+void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
+{
+    const Layout &layout = layoutOf(book);
+    const int total = std::max(book.rowCount() - 1, 0);
+    if (progress)
+        progress(0, total);
+
+    ds::DataSet *stok = Q_Stok;
+    if (!stok->isActive())
+        stok->open();
+    // Every row of this import is undone together when any row fails.
+    db::Savepoint all(Isle, QStringLiteral("STOK_AKTARMA"));
+    const auto undo = [&] {
+        if (Q_SH->isEditing())
+            Q_SH->cancel();
+        // An unfinished card goes with the reopening: cancelling it would run the card's cancel
+        // rule, which rolls back the whole transaction and this savepoint with it.
+        all.rollback();
+        reopen(stok);
+    };
+    bool withBalances = false;
+    int row = 2;
+    try {
+        for (; row <= book.rowCount(); ++row) {
+            if (book.text(row, 1).isEmpty())
+                break;  // the data ends at the first row without a code
+            // The quantity is checked first, so that a bad one stops the row before it is kept.
+            const sheet::Cell &q = book.cell(row, layout.quantity);
+            double quantity = 0;
+            if (!q.isEmpty()) {
+                const auto v = q.value.typeId() == QMetaType::Double ? std::optional<double>(q.value.toDouble())
+                                                                     : ds::parseFloatText(q.valueText());
+                if (!v)
+                    notANumber(row, layout.quantity, q.text);
+                quantity = *v;
+            }
+            stok->append();
+            for (const Column &c : layout.fields) {
+                const sheet::Cell &cell = book.cell(row, c.column);
+                try {
+                    stok->fieldByName(QString::fromLatin1(c.field))->setAsString(cell.valueText());
+                } catch (const ds::ConversionError &) {
+                    notANumber(row, c.column, cell.text);
+                }
+            }
+            stok->post();
+            if (quantity > 0) {
+                newOpeningBalance();
+                Q_SH->fieldByName(QStringLiteral("GIREN"))->setAsFloat(quantity);
+                Q_SH->post();
+                // Followed row by row, the movements would be read again for every card after.
+                Q_SH->close();
+                Q_SH->setMasterSource(nullptr);
+                withBalances = true;
+            }
+            if (progress)
+                progress(row - 1, total);
+        }
+    } catch (const ui::Refusal &) {
+        undo();
+        throw;
+    } catch (const ds::Abort &) {
+        undo();
+        refuse(QStringLiteral("%1. satır aktarılamadı.").arg(row));
+    } catch (const db::DbError &e) {
+        undo();
+        refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
+    } catch (const ds::DataSetError &e) {
+        undo();
+        refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
+    }
+    all.keep();
+    reopen(stok);
+    if (withBalances)
+        Q_SH->setMasterSource(Ds_Q_Stok);  // as a balance entered by hand leaves it
+    save();
+}
+
+void TDM::exportStock(const QString &path, const Progress &progress)
+{
+    ds::DataSet *stok = Q_Stok;
+    if (!stok->isActive())
+        stok->open();
+    const int total = stok->recordCount();
+    if (progress)
+        progress(0, total);
+    sheet::WorkbookWriter w(path);
+    std::vector<ds::Field *> fields;
+    for (const ExportColumn &c : kExport) {
+        w.writeText(1, c.column.column, QString::fromLatin1(c.heading));
+        fields.push_back(stok->fieldByName(QString::fromLatin1(c.column.field)));
+    }
+    // Read from the rows as held, without moving the list's current row.
+    for (int r = 0; r < total; ++r) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QVariant v = stok->rowValue(r, fields[i]->index());
+            const int column = kExport[i].column.column;
+            if (!v.isValid())
+                continue;
+            if (kExport[i].column.number)
+                w.writeNumber(r + 2, column, v.toDouble());
+            else
+                w.writeText(r + 2, column, fields[i]->editTextOf(v));
+        }
+        if (progress)
+            progress(r + 1, total);
+    }
+    w.fitColumns();
+    w.close();
+}

@@ -1,0 +1,168 @@
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Readers.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUrl>
+
+
+#include <cmath>
+
+namespace sheet {
+
+namespace detail {
+
+QString numberText(double value, int decimals)
+{
+    if (decimals >= 0)
+        return QLocale().toString(value, 'f', decimals);
+    // A barcode or code stored as a number is a whole number: its digits, never an exponent.
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+Cell numberCell(double value)
+{
+    QString shown = numberText(value);
+    if (value != std::floor(value))
+        shown.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return {shown, value};
+}
+
+Cell dateCell(const QDateTime &when)
+{
+    if (when.time() != QTime(0, 0))
+        return {when.toString(QStringLiteral("dd.MM.yyyy hh:mm")), when};
+    return {when.date().toString(QStringLiteral("dd.MM.yyyy")), when.date()};
+}
+
+Cell textCell(const QString &text)
+{
+    return {text, text};
+}
+
+Cell boolCell(bool value)
+{
+    return {value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), value};
+}
+
+QString attribute(const QXmlStreamReader &x, QLatin1StringView name)
+{
+    for (const QXmlStreamAttribute &a : x.attributes())
+        if (a.name() == name)
+            return a.value().toString();
+    return {};
+}
+
+void damaged(const QString &path, const QString &why)
+{
+    QString text = QStringLiteral("\"%1\" dosyası okunamadı: bozuk ya da tanınmayan bir çalışma kitabı.")
+                       .arg(QFileInfo(path).fileName());
+    if (!why.isEmpty())
+        text += QStringLiteral(" (%1)").arg(why);
+    throw SheetError(text);
+}
+
+} // namespace detail
+
+QString Cell::valueText() const
+{
+    switch (value.typeId()) {
+    case QMetaType::Double: return detail::numberText(value.toDouble());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    default: return value.toString();
+    }
+}
+
+QString columnLetter(int column)
+{
+    QString out;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        out.prepend(QChar(u'A' + (c - 1) % 26));
+    return out;
+}
+
+Workbook::Workbook() = default;
+Workbook::~Workbook() = default;
+Workbook::Workbook(Workbook &&) noexcept = default;
+Workbook &Workbook::operator=(Workbook &&) noexcept = default;
+
+const Cell &Workbook::cell(int row, int column) const
+{
+    static const Cell empty;
+    if (row < 1 || row > int(m_rows.size()) || column < 1)
+        return empty;
+    const auto &r = m_rows[row - 1];
+    return column <= int(r.size()) ? r[column - 1] : empty;
+}
+
+void Workbook::setCell(int row, int column, Cell cell)
+{
+    if (row < 1 || column < 1 || cell.isEmpty())
+        return;
+    if (int(m_rows.size()) < row)
+        m_rows.resize(row);
+    auto &r = m_rows[row - 1];
+    if (int(r.size()) < column)
+        r.resize(column);
+    r[column - 1] = std::move(cell);
+}
+
+Workbook Workbook::open(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SheetError(QStringLiteral("\"%1\" dosyası açılamadı: %2").arg(path, f.errorString()));
+    const QByteArray head = f.read(8);
+    f.close();
+
+    Workbook book;
+    book.m_path = path;
+    static const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (head == ole2)
+        detail::readXls(path, book);
+    else if (head.startsWith("PK\x03\x04")) {
+        // Both are zip files: the parts inside tell them apart.
+        bool xlsx = false, ods = false;
+        {
+            detail::ZipPackage zip(path);
+            xlsx = zip.has(QStringLiteral("xl/workbook.xml"));
+            ods = zip.has(QStringLiteral("content.xml"));
+        }
+        if (xlsx)
+            detail::readXlsx(path, book);
+        else if (ods)
+            detail::readOds(path, book);
+        else
+            detail::damaged(path);
+    } else
+        detail::damaged(path);
+    return book;
+}
+
+namespace {
+std::function<bool(const QString &)> &showHandler()
+{
+    static std::function<bool(const QString &)> handler;
+    return handler;
+}
+} // namespace
+
+bool show(const QString &path)
+{
+    if (showHandler())
+        return showHandler()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setShowHandler(std::function<bool(const QString &)> handler)
+{
+    showHandler() = std::move(handler);
+}
+
+} // namespace sheet

@@ -1,0 +1,87 @@
+// .xlsx through libxlsxwriter in constant-memory mode: rows go to a temporary file as they are
+// finished, so a list of any length is written in little memory.
+
+#include "platform/sheet/Workbook.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace sheet {
+
+struct WorkbookWriter::Handles {
+    lxw_workbook *book = nullptr;
+    lxw_worksheet *sheet = nullptr;
+};
+
+WorkbookWriter::WorkbookWriter(const QString &path) : m_path(path), m_h(std::make_unique<Handles>())
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    m_h->book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (m_h->book)
+        m_h->sheet = workbook_add_worksheet(m_h->book, nullptr);
+    if (!m_h->sheet)
+        throw SheetError(QStringLiteral("\"%1\" dosyası oluşturulamadı.").arg(path));
+}
+
+WorkbookWriter::~WorkbookWriter()
+{
+    if (m_h->book)
+        workbook_close(m_h->book);
+}
+
+void WorkbookWriter::check(int error, const char *what) const
+{
+    if (error != LXW_NO_ERROR)
+        throw SheetError(QStringLiteral("\"%1\" dosyasına yazılamadı: %2 (%3)")
+                             .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(lxw_strerror(lxw_error(error))),
+                                  QString::fromLatin1(what)));
+}
+
+void WorkbookWriter::noteWidth(int column, int chars)
+{
+    if (int(m_widths.size()) < column)
+        m_widths.resize(column, 0);
+    m_widths[column - 1] = std::max(m_widths[column - 1], chars);
+}
+
+void WorkbookWriter::writeText(int row, int column, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    check(worksheet_write_string(m_h->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text.toUtf8().constData(), nullptr),
+          "text");
+    noteWidth(column, int(text.size()));
+}
+
+void WorkbookWriter::writeNumber(int row, int column, double value)
+{
+    check(worksheet_write_number(m_h->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, nullptr), "number");
+    noteWidth(column, int(QString::number(value, 'g', 15).size()));
+}
+
+void WorkbookWriter::setColumnWidth(int column, double width)
+{
+    check(worksheet_set_column(m_h->sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr), "width");
+}
+
+void WorkbookWriter::fitColumns()
+{
+    // A little room beside the longest content, as a spreadsheet's own fit leaves.
+    for (int c = 1; c <= int(m_widths.size()); ++c)
+        if (m_widths[c - 1] > 0)
+            setColumnWidth(c, std::min(m_widths[c - 1] + 2, 255));
+}
+
+void WorkbookWriter::close()
+{
+    lxw_workbook *book = std::exchange(m_h->book, nullptr);
+    check(workbook_close(book), "close");
+}
+
+} // namespace sheet

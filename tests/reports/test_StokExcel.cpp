@@ -1,0 +1,270 @@
+// The spreadsheet wizard over a fresh database: workbooks made by Debian's tools imported all or
+// nothing, and the stock list exported, read back, opened by LibreOffice and imported again.
+
+#include "ModalDriver.h"
+#include "DataModuleTest.h"
+#include "SheetFixtures.h"
+#include "TestDatabase.h"
+
+#include "data/U_DB.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Refusal.h"
+#include "reports/ufStokExcelVeriAl.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using fixtures::Rows;
+
+const QVariantList kHeading = {"Stok Kodu", "Stok Adı", "Birim", "Grubu", "Kdv", "İskonto", "Alış", "Satış", "Barkod", "Bakiye"};
+
+class StokExcel : public DataModuleTest {
+protected:
+    void SetUp() override
+    {
+        DataModuleTest::SetUp();
+        dm->Q_Stok->open();
+        sheet::setShowHandler([this](const QString &path) {
+            shown << path;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        sheet::setShowHandler({});
+        DataModuleTest::TearDown();
+    }
+
+    // Every card of the company and every opening-balance line, one text each, in key order.
+    QStringList rows(const QString &select)
+    {
+        ds::DataSet q(dm->Isle);
+        q.sql() << select;
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList r;
+            for (ds::Field *f : q.fields())
+                r << f->asString();
+            out << r.join(u'|');
+        }
+        return out;
+    }
+    QStringList cards()
+    {
+        return rows("SELECT STOK_KODU, STOK_ADI, BIRIM, GRUBU, KDV, ISKONTO, ALIS_FIYATI, SATIS_FIYATI, BARKOD, "
+                    "ACIKLAMA, BAKIYE FROM T_STOK ORDER BY STOK_ID");
+    }
+    QStringList balances()
+    {
+        return rows("SELECT S.STOK_KODU, H.GIREN, H.FIYAT, H.TURU_ID FROM T_STOK_HAREKET H JOIN T_STOK S ON S.STOK_ID = "
+                    "H.STOK_ID ORDER BY H.SN");
+    }
+    int committedCards()
+    {
+        return runElsewhere(params, "SELECT COUNT(*) FROM T_STOK").toInt();
+    }
+
+    // Presses a button of the wizard; the file dialog that follows is given `path`.
+    void press(TfStokExcelVeriAl &w, QPushButton *button, const QString &path)
+    {
+        ModalDriver driver([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();  // QFileDialog's own accept checks the name
+        }, 20000);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QStringList shown;
+};
+
+class Import : public StokExcel, public ::testing::WithParamInterface<const char *> {};
+
+// Rows up to the first empty code become cards, a code already there included; a barcode
+// stored as a number keeps its digits; only a positive quantity gives an opening balance.
+TEST_P(Import, RowsUpToAnEmptyCodeBecomeCardsWithTheirBalances)
+{
+    scalarIn(dm->Isle, "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI) VALUES (1, 'S-2', 'Eski')");
+    const QString path = dir.filePath("stoklar.bin");
+    fixtures::makeWorkbook(path, QString::fromLatin1(GetParam()),
+                           Rows{kHeading,
+                                {1001.0, "Çay", "KG", "İÇECEK", 18.0, 0.0, 10.5, 15.0, 8690000000001.0, 5.0},
+                                {"S-2", "Şeker", "ADET", "GIDA", 8.0, 5.0, 20.0, 25.0, "00042", 0.0},
+                                {"S-3", "Tuz", QVariant(), "GIDA", 8.0, QVariant(), 3.0, 4.0, QVariant(), -2.0},
+                                {"S-4", "Un", "KG", "GIDA", 1.0, 0.0, 7.25, 9.0, "869", QVariant()},
+                                {QVariant(), "sonrası okunmaz"},
+                                {"S-9", "Okunmaz", "KG", "GIDA", 1.0, 0.0, 1.0, 1.0, "1", 9.0}});
+
+    TfStokExcelVeriAl w;
+    boxes.answer(QMessageBox::Yes);
+    press(w, child<QPushButton>(&w, "bExcelSec"), path);
+
+    EXPECT_EQ(boxes.texts(), (QStringList{"Aktarma işlemi başlayacak\rDevam edilsin mi ?", "İşlem Tamamlandı"}));
+    EXPECT_EQ(boxes.boxes().front().caption, "Soru");
+    EXPECT_EQ(child<QLabel>(&w, "lbTotal")->text(), "6");
+    EXPECT_EQ(child<QLabel>(&w, "lbNext")->text(), "4");
+    EXPECT_EQ(cards(), (QStringList{"S-2|Eski|||||||||0",
+                                    "1001|Çay|KG|İÇECEK|18|0|10.5|15|8690000000001||5",
+                                    "S-2|Şeker|ADET|GIDA|8|5|20|25|00042||0",
+                                    "S-3|Tuz||GIDA|8||3|4|||0",
+                                    "S-4|Un|KG|GIDA|1|0|7.25|9|869||0"}));
+    EXPECT_EQ(balances(), (QStringList{"1001|5|10.5|6"}));
+    EXPECT_EQ(committedCards(), 5);
+    EXPECT_EQ(dm->Q_Stok->recordCount(), 5);  // the list shows what was imported
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Import, ::testing::Values("xlsx", "xls", "ods"));
+
+// A cell that is no number anywhere in a row stops the run; every row before it is undone too.
+TEST_F(StokExcel, ANonNumberKeepsNothingAndNamesTheCell)
+{
+    const QVariantList good = {"K-1", "İyi", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "111", 4.0};
+    const struct {
+        int column;  // 0-based in the row
+        const char *cell;
+        const char *message;
+    } cases[] = {
+        {4, "on sekiz", "3. satır, E sütunu: \"on sekiz\" bir sayı değil."},
+        {5, "%5", "3. satır, F sütunu: \"%5\" bir sayı değil."},
+        {6, "10 TL", "3. satır, G sütunu: \"10 TL\" bir sayı değil."},
+        {7, "1,2,3", "3. satır, H sütunu: \"1,2,3\" bir sayı değil."},
+        {9, "beş", "3. satır, J sütunu: \"beş\" bir sayı değil."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        QVariantList bad = good;
+        bad[0] = "K-2";
+        bad[c.column] = QString::fromUtf8(c.cell);
+        const QString path = dir.filePath("hatali.xlsx");
+        fixtures::makeWorkbook(path, "xlsx", Rows{kHeading, good, bad, good});
+        try {
+            dm->importStock(sheet::Workbook::open(path));
+            ADD_FAILURE() << "imported";
+        } catch (const ui::Refusal &r) {
+            EXPECT_EQ(r.text, QString::fromUtf8(c.message) + "\rHiçbir stok aktarılmadı.");
+        }
+        EXPECT_EQ(cards(), QStringList());
+        EXPECT_EQ(balances(), QStringList());
+        EXPECT_EQ(dm->Q_Stok->recordCount(), 0);
+        EXPECT_FALSE(dm->Q_Stok->isEditing());
+    }
+    // The import still works afterwards, and its commit carries nothing of the failed runs.
+    const QString path = dir.filePath("iyi.xlsx");
+    fixtures::makeWorkbook(path, "xlsx", Rows{kHeading, good});
+    dm->importStock(sheet::Workbook::open(path));
+    EXPECT_EQ(committedCards(), 1);
+    EXPECT_EQ(balances(), (QStringList{"K-1|4|10|6"}));
+}
+
+// A row the database refuses stops the run the same way, naming the row and the server's reason.
+TEST_F(StokExcel, ARowTheDatabaseRefusesKeepsNothingAndNamesTheRow)
+{
+    scalarIn(dm->Isle, "ALTER TABLE T_STOK ADD CONSTRAINT CHK_TEST_BIRIM CHECK (BIRIM <> 'YOK')");
+    dm->save();
+    const QString path = dir.filePath("birim.xlsx");
+    fixtures::makeWorkbook(path, "xlsx",
+                           Rows{kHeading, {"K-1", "İyi", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "111", 4.0},
+                                {"K-2", "Kötü", "YOK", "GIDA", 18.0, 0.0, 10.0, 12.0, "112", 0.0}});
+    try {
+        dm->importStock(sheet::Workbook::open(path));
+        ADD_FAILURE() << "imported";
+    } catch (const ui::Refusal &r) {
+        EXPECT_TRUE(r.text.startsWith("3. satır aktarılamadı: ")) << r.text.toStdString();
+        EXPECT_TRUE(r.text.contains("CHK_TEST_BIRIM")) << r.text.toStdString();
+        EXPECT_TRUE(r.text.endsWith("\rHiçbir stok aktarılmadı.")) << r.text.toStdString();
+    }
+    EXPECT_EQ(cards(), QStringList());
+    EXPECT_EQ(balances(), QStringList());
+}
+
+TEST_F(StokExcel, DecliningOrAFileThatIsNoWorkbookImportsNothing)
+{
+    const QString good = dir.filePath("stok.xlsx");
+    fixtures::makeWorkbook(good, "xlsx", Rows{kHeading, {"K-1", "İyi"}});
+    const QString text = dir.filePath("notlar.xlsx");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("bu bir metin\n");
+    f.close();
+
+    TfStokExcelVeriAl w;
+    boxes.answer(QMessageBox::No);
+    press(w, child<QPushButton>(&w, "bExcelSec"), good);
+    press(w, child<QPushButton>(&w, "bExcelSec"), text);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[1].caption, "Hata");
+    EXPECT_TRUE(boxes.boxes()[1].text.contains("notlar.xlsx")) << boxes.boxes()[1].text.toStdString();
+    EXPECT_EQ(cards(), QStringList());
+}
+
+// An export after a search holds only the found cards, reads back as written (codes as text,
+// numbers as numbers), opens in LibreOffice, and imported again gives the same cards.
+TEST_F(StokExcel, ExportAfterASearchReadsBackAndImportsAsTheSameCards)
+{
+    for (const char *sql : {
+             "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, KDV, ISKONTO, ALIS_FIYATI, SATIS_FIYATI, "
+             "ACIKLAMA, BARKOD) VALUES (1, '0012', 'ÇAY SİYAH', 'KG', 'İÇECEK', 18, 2.5, 10.25, 15, 'Rize', '8690000000001')",
+             "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, KDV, ALIS_FIYATI, SATIS_FIYATI, BARKOD) "
+             "VALUES (1, '0013', 'ÇAY YEŞİL', 'ADET', 'İÇECEK', 8, 20, 30, '00042')",
+             "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM) VALUES (1, '0014', 'ŞEKER', 'KG')"})
+        scalarIn(dm->Isle, sql);
+    // An opening balance gives the first card a balance to export.
+    scalarIn(dm->Isle, "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, TURU_ID, GIREN, CIKAN, TARIH, REC_ID, KDV_ID, FIYAT) "
+                           "SELECT 1, STOK_ID, 6, 7, 0, CURRENT_DATE, 1, 1, 10.25 FROM T_STOK WHERE STOK_KODU = '0012'");
+    dm->save();
+    dm->searchStock("ÇAY", TDM::StockColumn::Name, true);
+    const QStringList before = cards();
+
+    const QString path = dir.filePath("Stok Listesi.xlsx");
+    {
+        TfStokExcelVeriAl w;
+        child<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
+        press(w, child<QPushButton>(&w, "bExcelHazirla"), path);
+        EXPECT_EQ(boxes.texts(), QStringList());
+        EXPECT_EQ(child<QProgressBar>(&w, "ProgressBar2")->value(), 2);
+    }
+    ASSERT_EQ(shown, QStringList{path});
+
+    const sheet::Workbook book = sheet::Workbook::open(path);
+    ASSERT_EQ(book.rowCount(), 3);
+    QStringList heading;
+    for (int c = 1; c <= 11; ++c)
+        heading << book.text(1, c);
+    EXPECT_EQ(heading, (QStringList{"STOK_KODU ", "STOK_ADI ", "BIRIM", "GRUBU", "KDV", "ISKONTO", "ALIS_FIYATI",
+                                    "SATIS_FIYATI", "ACIKLAMA", "BARKOD", "MIKTAR"}));
+    EXPECT_EQ(book.value(2, 1), QVariant("0012"));
+    EXPECT_EQ(book.value(2, 10), QVariant("8690000000001"));
+    EXPECT_EQ(book.value(2, 7), QVariant(10.25));
+    EXPECT_EQ(book.value(2, 11), QVariant(7.0));
+    EXPECT_EQ(book.value(3, 10), QVariant("00042"));
+
+    // LibreOffice opens it and sees the same cells.
+    const QString csv = fixtures::convert(path, "csv:Text - txt - csv (StarCalc):44,34,76", "csv");
+    ASSERT_FALSE(csv.isEmpty());
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith("0012,ÇAY SİYAH,KG,İÇECEK,18,2.5,10.25,15,Rize,8690000000001,7")) << lines[1].toStdString();
+
+    // Imported again, the file gives the same cards once more.
+    scalarIn(dm->Isle, "DELETE FROM T_STOK");
+    dm->save();
+    dm->Q_Stok->close();
+    dm->importStock(book);
+    EXPECT_EQ(cards(), QStringList(before.begin(), before.begin() + 2));
+}
+
+} // namespace
