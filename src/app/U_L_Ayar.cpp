@@ -2,6 +2,7 @@
 #include "ui_U_L_Ayar.h"
 
 #include "data/U_DB.h"
+#include "platform/dataset/Format.h"
 #include "platform/ui/Refusal.h"
 
 TL_Ayar::TL_Ayar(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Ayar>())
@@ -25,34 +26,10 @@ void TL_Ayar::FormCreate()
     DM->T_Birim->open();
 }
 
-namespace {
-
-// True when the pattern shows a number at all: an empty one gives the general form, otherwise a
-// '0' or '#' must stand outside the quoted literals. "abc" would show quantities as "abc40".
-bool formatsANumber(const QString &pattern)
-{
-    if (pattern.trimmed().isEmpty())
-        return true;
-    QChar quote;
-    for (const QChar c : pattern) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 // Saving makes everything pending in the transaction durable, not only the settings.
 void TL_Ayar::BitBtn1Click()
 {
-    if (!formatsANumber(DM->T_Ayar->fieldByName(QStringLiteral("FORMAT_MIKTAR"))->asString())) {
+    if (!ds::patternShowsNumber(DM->T_Ayar->fieldByName(QStringLiteral("FORMAT_MIKTAR"))->asString())) {
         ui->eFORMAT_MIKTAR->setFocus();
         throw ui::Refusal(QStringLiteral("Miktar formatı bir sayı göstermiyor; örneğin #,##0.### yazın."));
     }

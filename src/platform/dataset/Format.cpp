@@ -23,6 +23,28 @@ bool isQuote(QChar c)
     return c == QLatin1Char('"') || c == QLatin1Char('\'');
 }
 
+} // namespace
+
+bool patternShowsNumber(const QString &pattern)
+{
+    if (pattern.trimmed().isEmpty())
+        return true;
+    QChar quote;
+    for (const QChar c : pattern) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (isQuote(c)) {
+            quote = c;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
 // Splits on ';' that is not inside quoted text.
 QStringList splitSections(const QString &pattern)
 {

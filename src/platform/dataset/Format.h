@@ -23,6 +23,9 @@ namespace ds {
 // zero is shown without a minus sign. An empty pattern gives the general form with the decimal
 // comma ("1234,5").
 QString formatFloat(const QString &pattern, double value);
+// True when the pattern shows a number at all: an empty one gives the general form, otherwise a
+// '0' or '#' must stand outside the quoted literals ("abc" would show 40 as "abc40").
+bool patternShowsNumber(const QString &pattern);
 
 // Dates and times with patterns of the same family: d dd ddd dddd, m mm mmm mmmm (minutes when
 // right after an hour), yy yyyy, h hh, n nn, s ss, z zzz, '/' the date separator '.', ':' the
