@@ -23,24 +23,39 @@ bool isQuote(QChar c)
     return c == QLatin1Char('"') || c == QLatin1Char('\'');
 }
 
+// Calls `visit(c, quoted)` for each character of a pattern, quoted being true inside a quoted
+// literal and for its quotes; a visit that returns false ends the scan.
+template <class Visit>
+void scanPattern(const QString &pattern, Visit visit)
+{
+    QChar quote;
+    for (const QChar c : pattern) {
+        bool quoted = true;
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (isQuote(c)) {
+            quote = c;
+        } else {
+            quoted = false;
+        }
+        if (!visit(c, quoted))
+            return;
+    }
+}
+
 } // namespace
 
 bool patternShowsNumber(const QString &pattern)
 {
     if (pattern.trimmed().isEmpty())
         return true;
-    QChar quote;
-    for (const QChar c : pattern) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (isQuote(c)) {
-            quote = c;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            return true;
-        }
-    }
-    return false;
+    bool shows = false;
+    scanPattern(pattern, [&](QChar c, bool quoted) {
+        shows = !quoted && (c == QLatin1Char('0') || c == QLatin1Char('#'));
+        return !shows;
+    });
+    return shows;
 }
 
 namespace {
@@ -50,20 +65,15 @@ QStringList splitSections(const QString &pattern)
 {
     QStringList out;
     QString cur;
-    QChar quote;
-    for (const QChar c : pattern) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (isQuote(c)) {
-            quote = c;
-        } else if (c == QLatin1Char(';')) {
+    scanPattern(pattern, [&](QChar c, bool quoted) {
+        if (!quoted && c == QLatin1Char(';')) {
             out << cur;
             cur.clear();
-            continue;
+        } else {
+            cur += c;
         }
-        cur += c;
-    }
+        return true;
+    });
     out << cur;
     return out;
 }
