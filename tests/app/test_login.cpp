@@ -1,5 +1,6 @@
 // Start-up windows: login, the main window and the settings and user windows, headless.
 
+#include "AdminLogin.h"
 #include "ModalDriver.h"
 #include "TestDatabase.h"
 #include "ScriptedResponder.h"
@@ -87,12 +88,7 @@ protected:
     // The main window after Admin has logged in; the fixture then owns the data module.
     std::unique_ptr<TAnaMenu> loggedInMain()
     {
-        ModalDriver login([](QWidget *modal) {
-            child<QLineEdit>(modal, "eKullanici")->setText("Admin");
-            child<QLineEdit>(modal, "eSifre")->setText("6194");
-            QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton);
-        });
-        auto main = std::make_unique<TAnaMenu>();
+        auto main = logInAsAdmin();
         EXPECT_TRUE(main->loggedIn());
         dm.reset(DM);
         return main;

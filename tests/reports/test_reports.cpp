@@ -1,6 +1,7 @@
 // The stock report and the sales analysis, and the printed documents, over a fresh database
 // with the shipped templates beside the program.
 
+#include "AdminLogin.h"
 #include "ModalDriver.h"
 #include "TestDatabase.h"
 #include "DataModuleTest.h"
@@ -318,12 +319,7 @@ TEST(ReportMenu, RaporOpensTheStockReportAndTheSalesAnalysis)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(params.database.toUtf8());
     }
-    ModalDriver login([](QWidget *modal) {
-        child<QLineEdit>(modal, "eKullanici")->setText("Admin");
-        child<QLineEdit>(modal, "eSifre")->setText("6194");
-        QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton);
-    });
-    auto main = std::make_unique<TAnaMenu>();
+    auto main = logInAsAdmin();
     ASSERT_TRUE(main->loggedIn());
     std::unique_ptr<TDM> dm(DM);
 
