@@ -66,6 +66,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB)
     Q_Stok->setGenerator("STOK_ID", "T_STOK_STOK_ID_GEN", GeneratorWhen::OnPost);
     setFormats(Q_Stok, {"SON_ALIS", "SON_SATIS", "ALIS_FIYATI", "SATIS_FIYATI", "BIRIM_MALIYET"}, kMoney);
     Ds_Q_Stok = source("Ds_Q_Stok", Q_Stok);
+    sumStockBalancesByJoin();
 
     Q_Stok_Baslik = dataSet("Q_Stok_Baslik", "T_STOK_BASLIK",
                             "select * from T_STOK_BASLIK WHERE FRM_ID = :FRM_ID ORDER BY BASLIK_ID, TARIH DESC");

@@ -189,6 +189,8 @@ public:
 
 private:
     void commitRetaining();
+    // Gives the stock list's footer its cheap aggregate (see Verbs.cpp).
+    void sumStockBalancesByJoin();
 
     ds::DataSet *dataSet(const char *name, const QString &table, const QString &select);
     ds::DataSource *source(const char *name, ds::DataSet *dataSet);

@@ -3,6 +3,8 @@
 #include "data/U_DB.h"
 
 #include "app/U_FrmShow.h"
+#include "platform/dataset/TableInfo.h"
+#include "platform/dataset/Totals.h"
 #include "platform/db/DbError.h"
 
 #include <QDate>
@@ -94,7 +96,15 @@ void TDM::searchStock(const QString &text, StockColumn column, bool startsWith)
     ds::DataSet *q = Q_Stok;
     q->close();
     resetStatement(q);
-    if (!text.isEmpty()) {
+    const bool wildcards = text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
+    if (!text.isEmpty() && !startsWith && !wildcards) {
+        // CONTAINING compares case-insensitively by the column's Turkish collation (i/İ, ı/I), as
+        // UPPER ... LIKE does, without upper-casing every card's text first.
+        q->sql() << QStringLiteral("AND %1 CONTAINING CAST(:D_ARA AS VARCHAR(%2)) ")
+                        .arg(QString::fromLatin1(kColumns[static_cast<int>(column)]))
+                        .arg(kMaxStockSearch);
+        q->setParam(QStringLiteral("D_ARA"), text);
+    } else if (!text.isEmpty()) {
         const QString c = QString::fromLatin1(kColumns[static_cast<int>(column)]);
         const QString pattern = startsWith ? text + QLatin1Char('%') : QLatin1Char('%') + text + QLatin1Char('%');
         // Typed as wide as the box allows, not as the column: a text as long as the column
@@ -111,6 +121,38 @@ void TDM::searchStock(const QString &text, StockColumn column, bool startsWith)
         }
     }
     q->open();
+}
+
+// The stock list's footer counts the listed cards and sums their balances. Each balance column
+// of T_STOK is computed per card by a subquery over X_STOK_TOPLAM, so summing the columns over
+// the list ran one subquery per card and column; one join of the listed cards with their rows of
+// sums reads each of those rows once, and the count is a pass over the list alone. The list
+// drives the join (its STOK_ID made an expression), so each card's rows come through
+// X_STOK_TOPLAM's index instead of every sums row looking up its card.
+void TDM::sumStockBalancesByJoin()
+{
+    ds::Totals::setAggregate(*Q_Stok, [](const std::vector<ds::Totals::Item> &items, const QString &select) {
+        static const QHash<QString, QString> kBalances{{QStringLiteral("GIREN"), QStringLiteral("X.GIREN")},
+                                                       {QStringLiteral("CIKAN"), QStringLiteral("X.CIKAN")},
+                                                       {QStringLiteral("BAKIYE"), QStringLiteral("X.GIREN - X.CIKAN")},
+                                                       {QStringLiteral("DEVIR"), QStringLiteral("X.DEVIR")}};
+        QStringList columns;
+        bool anyBalance = false;
+        for (const ds::Totals::Item &item : items) {
+            const QString balance = kBalances.value(item.field.toUpper());
+            anyBalance = anyBalance || (item.kind == ds::Totals::Kind::Sum && !balance.isEmpty());
+            if (item.kind == ds::Totals::Kind::Count)
+                columns << QStringLiteral("(SELECT COUNT(*) FROM (%1) C)").arg(select);
+            else if (!balance.isEmpty())
+                columns << QStringLiteral("SUM(%1)").arg(balance);
+            else
+                columns << QStringLiteral("(SELECT SUM(C.%1) FROM (%2) C)").arg(ds::quoteIdentifier(item.field), select);
+        }
+        if (!anyBalance)
+            return QString();  // the plain aggregate over the list does as well
+        return QStringLiteral("SELECT %1 FROM (%2) L JOIN X_STOK_TOPLAM X ON X.STOK_ID = L.STOK_ID + 0")
+            .arg(columns.join(QStringLiteral(", ")), select);
+    });
 }
 
 // Closing the stock list ends its search: whoever opens Q_Stok next reads every card, and the

@@ -6,6 +6,7 @@
 #include "app/U_FrmShow.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
+#include "platform/dataset/Totals.h"
 #include "platform/ui/Window.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -136,6 +139,65 @@ TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
     dm->Q_Stok_Baslik->post();
     EXPECT_TRUE(f(dm->Q_Stok_Baslik, "GENEL_TUTAR")->isNull());
     EXPECT_EQ(f(dm->Q_Stok_Baslik, "YAZI")->asString(), QStringLiteral("SıfırTL"));
+}
+
+// The stock list's footer comes from its own aggregate (balances summed from their rows of sums);
+// whatever the search, it equals what the listed cards themselves show.
+TEST_F(DataModule, StockListFooterEqualsTheListedCardsOwnCountAndBalances)
+{
+    const int un = newStock(QStringLiteral("UN"), 10);
+    const int su = newStock(QStringLiteral("SU"), 2);
+    const int tuz = newStock(QStringLiteral("TUZ"), 1);
+    newStock(QStringLiteral("ŞEKER"), 5);  // no movements: no rows of sums
+    newHeader(1);
+    addLine(un, 5);
+    addLine(su, 3);
+    addLine(tuz, 2.5);
+    newHeader(3);
+    for (const auto &[stock, quantity] : {std::pair{un, 1.5}, std::pair{su, 4.0}}) {
+        dm->Q_Stok_Hareket->append();
+        f(dm->Q_Stok_Hareket, "STOK_ID")->setAsInteger(stock);
+        f(dm->Q_Stok_Hareket, "CIKAN")->setAsFloat(quantity);
+        dm->Q_Stok_Hareket->post();
+    }
+    newHeader(1);  // cancelled: its line stays but moves nothing
+    addLine(tuz, 100);
+    dm->Q_Stok_Baslik->edit();
+    f(dm->Q_Stok_Baslik, "REC_ID")->setAsInteger(2);
+    dm->Q_Stok_Baslik->post();
+
+    using Kind = ds::Totals::Kind;
+    ds::Totals totals(*dm->Q_Stok);
+    const QStringList balances{"GIREN", "CIKAN", "BAKIYE"};
+    totals.setItems({{Kind::Count, {}}, {Kind::Sum, "GIREN"}, {Kind::Sum, "CIKAN"}, {Kind::Sum, "BAKIYE"}});
+    struct Case {
+        const char *text;
+        TDM::StockColumn column;
+        bool startsWith;
+    } cases[] = {
+        {"", TDM::StockColumn::Name, true},          {"U", TDM::StockColumn::Name, true},
+        {"U", TDM::StockColumn::Name, false},        {"%U%", TDM::StockColumn::Name, true},
+        {"ş", TDM::StockColumn::Name, false},        {"YOK", TDM::StockColumn::Name, false},
+        {"GENEL", TDM::StockColumn::Group, false},
+        {"8", TDM::StockColumn::Barcode, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        dm->searchStock(QString::fromUtf8(c.text), c.column, c.startsWith);
+        QDeadlineTimer until(20000);
+        while (totals.isPending() && !until.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(totals.isReady()) << totals.error().toStdString();
+        ds::DataSet *q = dm->Q_Stok;
+        const int count = q->recordCount();
+        EXPECT_EQ(totals.values()[0].toInt(), count);
+        for (int i = 0; i < balances.size(); ++i) {
+            double own = 0;
+            for (int r = 0; r < count; ++r)
+                own += q->rowValue(r, f(q, balances[i].toLatin1().constData())->index()).toDouble();
+            EXPECT_NEAR(totals.values()[size_t(i) + 1].toDouble(), own, 1e-9) << balances[i].toStdString();
+        }
+    }
 }
 
 TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)

@@ -151,6 +151,8 @@ TEST_F(Stock, SearchByEveryFieldAndOption)
         {3, 0, "869", "869", {"IŞIK LAMBA", "O'NEIL BİSKÜVİ", "ÇAY SİYAH"}},
         {3, 1, "000", "000", {"IŞIK LAMBA", "SİMİT", "ÇAY SİYAH"}},
         {0, 1, "zzz", "ZZZ", {}},
+        {0, 1, "ıt", "IT", {}},  // SİMİT holds İT, not IT, by Turkish rules
+        {0, 1, "%ı_", "%I_", {"IŞIK LAMBA", "O'NEIL BİSKÜVİ"}},  // wildcards in a contains search
     };
     TL_Stok w;
     auto *search = child<QLineEdit>(&w, "eArama");

@@ -426,15 +426,20 @@ void DataSet::masterChanged()
     m_reopening = false;
 }
 
+void DataSet::forEachSource(void (DataSource::*call)())
+{
+    const auto sources = m_sources;  // copied: a call may attach or detach sources
+    for (const QPointer<DataSource> &s : sources)
+        if (s)
+            (s->*call)();
+}
+
 void DataSet::notifyRecordChanged()
 {
     emit recordChanged();
     // Details are reopened by plain calls, not through Qt signals, so that an error in a
     // detail reaches whoever moved the master.
-    const auto sources = m_sources;
-    for (const QPointer<DataSource> &s : sources)
-        if (s)
-            s->notifyDetails();
+    forEachSource(&DataSource::notifyDetails);
 }
 
 // ---------------------------------------------------------------- reading rows
@@ -680,6 +685,8 @@ void DataSet::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    // A new row whose only change is still in an editor is not untouched.
+    forEachSource(&DataSource::writePending);
     if (m_modified)
         post();
     else
@@ -769,10 +776,7 @@ void DataSet::post()
     if (!isEditing())
         return;
     // Text still in a bound editor belongs to this post.
-    const auto sources = m_sources;
-    for (const QPointer<DataSource> &s : sources)
-        if (s)
-            s->writePending();
+    forEachSource(&DataSource::writePending);
     const bool inserting = m_state == Insert;
     if (inserting)
         drawGenerators(GeneratorWhen::OnPost);
@@ -810,6 +814,7 @@ void DataSet::cancel()
     if (!isEditing())
         return;
     call(beforeCancel, *this);
+    forEachSource(&DataSource::dropPending);
     if (m_state == Insert) {
         const int row = m_cur;
         emit rowsAboutToBeRemoved(row, row);
@@ -843,6 +848,7 @@ void DataSet::remove()
     call(beforeDelete, *this);
     const Row old = m_state == Edit ? m_oldRow : m_rows[size_t(m_cur)];
     writeDelete(writePlan(), old);
+    forEachSource(&DataSource::dropPending);
 
     const bool wasEditing = m_state == Edit;
     m_state = Browse;

@@ -63,7 +63,8 @@ Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 // A post that the database refuses (a constraint, a lock held by another connection: the
 // transaction never waits) leaves the dataset in Edit or Insert with the typed values and
 // rethrows the DbError. An update or delete that finds no row by its key throws a DataSetError.
-// Moving to another row posts a modified row first and drops an untouched new one.
+// Moving to another row posts a modified row first and drops an untouched new one; text still
+// in an editor counts (see DataSource::addPendingWriter). Cancel and delete drop that text.
 //
 // Events. Before-handlers may throw (Abort or anything else) to stop the operation, which then
 // leaves the dataset as it was. Qt signals let data sources and grids follow; details follow
@@ -209,6 +210,7 @@ private:
     void takeMasterParams(const QStringList &names);
     void masterChanged();
     void notifyRecordChanged();
+    void forEachSource(void (DataSource::*call)());
     void removeSource(DataSource *source);
     QString label() const;
     void prepareStatement();

@@ -139,7 +139,9 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+    // Nothing is written into rows while they are being added or taken away: a view that
+    // commits an editor then is writing into a row that is going.
+    if (role != Qt::EditRole || !index.isValid() || m_changing > 0 || !(flags(index) & Qt::ItemIsEditable))
         return false;
     DataSet *d = dataSet();
     Field *f = fieldAt(index.column());
@@ -179,8 +181,12 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
 
 void DataSetModel::setCurrentRow(int row)
 {
+    // A view moves its current row while rows are added or taken away under it. The dataset
+    // is changing its rows itself then and tells where its current row ends up; moving it in
+    // the middle (which would post or cancel the row being changed) would nest a second change
+    // of the rows in the first.
     DataSet *d = dataSet();
-    if (d && d->isActive() && row >= 0 && row != d->currentRow())
+    if (d && d->isActive() && m_changing == 0 && row >= 0 && row != d->currentRow())
         d->setRecNo(row + 1);
 }
 

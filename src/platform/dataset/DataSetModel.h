@@ -32,6 +32,8 @@ public:
     Field *fieldAt(int column) const;       // nullptr outside the columns
     int columnOf(const QString &fieldName) const;  // -1 when there is none
     int currentRow() const;
+    // Rows are being added or removed: between the model's begin and end of such a change.
+    bool isChanging() const { return m_changing > 0; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -46,7 +48,8 @@ public:
     static constexpr int ValueRole = Qt::UserRole;
 
 public slots:
-    // Makes a grid row the dataset's current row (posting an edited row first).
+    // Makes a grid row the dataset's current row (posting an edited row first). Ignored while
+    // the dataset's rows are being added or removed: the dataset then says where it is.
     void setCurrentRow(int row);
 
 signals:

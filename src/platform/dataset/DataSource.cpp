@@ -76,23 +76,31 @@ bool DataSource::edit()
     return m_ds->isEditing();
 }
 
-void DataSource::addPendingWriter(QObject *owner, std::function<void()> writer)
+void DataSource::addPendingWriter(QObject *owner, std::function<void()> write, std::function<void()> drop)
 {
     removePendingWriter(owner);
-    m_writers.emplace_back(owner, std::move(writer));
+    m_writers.push_back({owner, std::move(write), std::move(drop)});
 }
 
 void DataSource::removePendingWriter(QObject *owner)
 {
-    std::erase_if(m_writers, [owner](const auto &w) { return w.first == owner || !w.first; });
+    std::erase_if(m_writers, [owner](const PendingWriter &w) { return w.owner == owner || !w.owner; });
 }
 
 void DataSource::writePending()
 {
     const auto writers = m_writers;
-    for (const auto &[owner, writer] : writers)
-        if (owner)
-            writer();
+    for (const PendingWriter &w : writers)
+        if (w.owner && w.write)
+            w.write();
+}
+
+void DataSource::dropPending()
+{
+    const auto writers = m_writers;
+    for (const PendingWriter &w : writers)
+        if (w.owner && w.drop)
+            w.drop();
 }
 
 void DataSource::notifyDetails()

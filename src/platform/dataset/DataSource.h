@@ -32,10 +32,12 @@ public:
     // Insert, starting the edit if autoEdit allows.
     bool edit();
 
-    // Editors that may hold typed text not yet in their field register a writer here. Before
-    // the dataset posts, every writer runs; one that throws (the field refuses the text) stops
-    // the post, so typed text is never silently dropped. The writer goes with its owner.
-    void addPendingWriter(QObject *owner, std::function<void()> writer);
+    // Editors that may hold typed text not yet in their field register here. Before the dataset
+    // posts, or decides whether leaving the row posts it, every `write` runs; one that throws
+    // (the field refuses the text) stops the post, so typed text is never silently dropped.
+    // Before it cancels the row or deletes it, every `drop` runs: the typed text goes with the
+    // row and is never written later. Both go with their owner.
+    void addPendingWriter(QObject *owner, std::function<void()> write, std::function<void()> drop = {});
     void removePendingWriter(QObject *owner);
 
 signals:
@@ -59,12 +61,18 @@ private:
     void connectDataSet();
     void notifyDetails();
     void writePending();
+    void dropPending();
 
     QPointer<DataSet> m_ds;
     bool m_autoEdit = true;
     std::vector<QMetaObject::Connection> m_connections;
     std::vector<QPointer<DataSet>> m_details;  // datasets that use this source as master
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_writers;
+    struct PendingWriter {
+        QPointer<QObject> owner;
+        std::function<void()> write;
+        std::function<void()> drop;
+    };
+    std::vector<PendingWriter> m_writers;
 };
 
 } // namespace ds

@@ -10,6 +10,33 @@
 
 namespace ds {
 
+namespace {
+
+// Carries a dataset's own aggregate as one of its children, so that it lives as long as the
+// dataset and the dataset itself need not know of it.
+struct AggregateHolder : QObject {
+    using QObject::QObject;
+    Totals::Aggregate aggregate;
+};
+
+AggregateHolder *holderOf(const DataSet &dataSet)
+{
+    for (QObject *child : dataSet.children())
+        if (auto *holder = dynamic_cast<AggregateHolder *>(child))
+            return holder;
+    return nullptr;
+}
+
+} // namespace
+
+void Totals::setAggregate(DataSet &dataSet, Aggregate aggregate)
+{
+    AggregateHolder *holder = holderOf(dataSet);
+    if (!holder)
+        holder = new AggregateHolder(&dataSet);
+    holder->aggregate = std::move(aggregate);
+}
+
 Totals::Totals(DataSet &dataSet, QObject *parent)
     : QObject(parent), m_ds(dataSet), m_query(std::make_unique<db::BackgroundQuery>(dataSet.transaction()))
 {
@@ -89,10 +116,8 @@ void Totals::startWhenIdle()
     });
 }
 
-void Totals::start()
+QString Totals::aggregateOverRows() const
 {
-    if (!m_ds.isActive() || m_items.empty())
-        return;
     QStringList columns;
     for (const Item &item : m_items) {
         if (item.kind == Kind::Count)
@@ -102,8 +127,19 @@ void Totals::start()
         else
             columns << QStringLiteral("CAST(NULL AS DOUBLE PRECISION)");  // a column the rows lack
     }
-    const QString sql = QStringLiteral("SELECT %1 FROM (\n%2\n) AS TOTALS_SOURCE")
-                            .arg(columns.join(QStringLiteral(", ")), m_ds.openedSelect());
+    return QStringLiteral("SELECT %1 FROM (\n%2\n) AS TOTALS_SOURCE")
+        .arg(columns.join(QStringLiteral(", ")), m_ds.openedSelect());
+}
+
+void Totals::start()
+{
+    if (!m_ds.isActive() || m_items.empty())
+        return;
+    QString sql;
+    if (const AggregateHolder *holder = holderOf(m_ds); holder && holder->aggregate)
+        sql = holder->aggregate(m_items, m_ds.openedSelect());
+    if (sql.isEmpty())
+        sql = aggregateOverRows();
     const quint64 generation = m_generation;
     m_query->start(sql, m_ds.openedParams(), [this, generation](const std::vector<QVariant> &row, const QString &error) {
         // On the worker thread: the figures go to this object's thread.

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,9 @@ class DataSet;
 // again once the window is idle.
 //
 // The figures are the database's: a row being inserted counts once it is posted.
+//
+// A dataset whose columns the database computes per row at a cost (a subquery per row) may carry
+// an aggregate of its own that reaches the same figures more cheaply; see setAggregate.
 class Totals : public QObject {
     Q_OBJECT
 public:
@@ -33,9 +37,16 @@ public:
         Kind kind;
         QString field;  // of the dataset; unused for Count
     };
+    // Given the items and the statement the dataset was opened with: one statement returning one
+    // row with a column per item, in order, over the same parameters. An empty text: the
+    // aggregate over the statement.
+    using Aggregate = std::function<QString(const std::vector<Item> &items, const QString &select)>;
 
     explicit Totals(DataSet &dataSet, QObject *parent = nullptr);
     ~Totals() override;
+
+    // The dataset's own aggregate, for every Totals over it from now on; it goes with the dataset.
+    static void setAggregate(DataSet &dataSet, Aggregate aggregate);
 
     DataSet &dataSet() const { return m_ds; }
     void setItems(std::vector<Item> items);
@@ -62,6 +73,7 @@ signals:
 private:
     void invalidate();
     void startWhenIdle();
+    QString aggregateOverRows() const;
     void deliver(quint64 generation, const std::vector<QVariant> &row, const QString &error);
 
     DataSet &m_ds;

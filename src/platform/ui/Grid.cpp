@@ -114,6 +114,8 @@ Grid::~Grid()
 {
     // The parts ask the grid for captions, formats and hooks until they are gone (a closing
     // window hides them first); they go while the grid can still answer.
+    if (m_source)
+        m_source->removePendingWriter(this);
     delete m_customization;
     delete m_footer;
     delete m_view;
@@ -130,7 +132,12 @@ void Grid::setDataSource(ds::DataSource *source)
     if (source == m_source && m_dataModel)
         return;
     ds::DataSetModel *old = m_dataModel;
+    if (m_source)
+        m_source->removePendingWriter(this);
     m_source = source;
+    if (source)
+        source->addPendingWriter(this, [this] { m_delegate->commitOpenEditor(); },
+                                 [this] { m_delegate->dropOpenEditor(); });
     m_dataModel = source ? new ds::DataSetModel(source, this) : nullptr;
     if (m_dataModel)
         connect(m_dataModel, &ds::DataSetModel::currentRowChanged, this, &Grid::followDataSet);
@@ -382,7 +389,8 @@ void Grid::followDataSet()
 
 void Grid::viewRowChanged(const QModelIndex &current)
 {
-    if (m_syncing || !current.isValid() || !m_dataModel)
+    // The view moves on by itself when the row under it goes; the dataset says where it went.
+    if (m_syncing || !current.isValid() || !m_dataModel || m_dataModel->isChanging())
         return;
     const int row = rowOf(current);
     try {

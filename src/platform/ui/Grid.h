@@ -49,6 +49,10 @@ class GridView;
 // dataset is read lazily as the view scrolls; only a filter row in use reads every row, since
 // it must see them all. Row numbers in the hooks and signals are dataset rows.
 //
+// Editing. Typing into a cell starts the dataset's edit. Whatever posts the row (the navigator,
+// a window's button, moving to another row) first writes the open cell editor's text; whatever
+// cancels or deletes the row drops it, so nothing typed is written after the user cancelled.
+//
 // Footer. Counts and sums come from the database (ds::Totals: one aggregate over the dataset's
 // own statement and parameters, run in the background), so the rows show and the window takes
 // keys at once and the footer follows; until then, and whenever the rows change, it is empty

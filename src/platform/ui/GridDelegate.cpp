@@ -1,9 +1,13 @@
 #include "platform/ui/GridDelegate.h"
 
+#include "platform/dataset/DataSource.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaProperty>
 
 namespace ui {
 
@@ -23,7 +27,68 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         if (!allowed)
             return nullptr;  // the view opens no editor
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    m_editor = editor;
+    m_editorIndex = index;
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        connect(line, &QLineEdit::textEdited, this, &GridDelegate::startEdit);
+    return editor;
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (editor == m_editor) {
+        m_editor = nullptr;
+        m_editorIndex = QPersistentModelIndex();
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::startEdit()
+{
+    const ds::DataSet *d = m_grid.dataSet();
+    ds::DataSource *source = m_grid.dataSource();
+    if (!d || !source || d->isEditing())
+        return;
+    bool editing = false;
+    try {
+        editing = source->edit();
+    } catch (...) {
+        Application::reportError(std::current_exception());
+    }
+    // A row that may not be changed keeps nothing typed into it.
+    if (!editing)
+        dropOpenEditor();
+}
+
+void GridDelegate::commitOpenEditor()
+{
+    QWidget *editor = m_editor;
+    if (!editor)
+        return;
+    const QModelIndex index = m_editorIndex;
+    const ds::DataSet *d = m_grid.dataSet();
+    if (index.isValid() && d && m_grid.rowOf(index) == d->currentRow()) {
+        const QByteArray property = editor->metaObject()->userProperty().name();
+        if (editor->property(property.constData()) != index.data(Qt::EditRole))
+            QStyledItemDelegate::setModelData(editor, m_grid.gridModel(), index);
+    }
+    closeOpenEditor(NoHint);
+}
+
+void GridDelegate::dropOpenEditor()
+{
+    closeOpenEditor(RevertModelCache);
+}
+
+void GridDelegate::closeOpenEditor(EndEditHint hint)
+{
+    // An editor whose row went is the view's to take away already.
+    if (!m_editorIndex.isValid())
+        m_editor = nullptr;
+    // The view takes the editor away without committing it (it stops listening to it first).
+    if (QWidget *editor = m_editor)
+        emit closeEditor(editor, hint);
 }
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -141,3 +141,37 @@ TEST_F(TotalsTest, AResultForReplacedRowsNeverShows)
     EXPECT_EQ(totals.values()[0].toInt(), 2);
     EXPECT_EQ(shown, 2) << "the first search's count was shown";
 }
+
+// A dataset may carry an aggregate of its own (a cheaper form of the same figures): it is asked
+// with the items and the opened statement and runs over the same parameters; an empty answer
+// leaves the plain aggregate over the statement.
+TEST_F(TotalsTest, ADataSetsOwnAggregateRunsOverTheSameParameters)
+{
+    struct Case {
+        const char *what;
+        const char *aggregate;  // %1: the opened statement
+        int count;
+        double sum;
+    } cases[] = {
+        {"its own", "SELECT COUNT(*) * 10, SUM(L.SATIS_FIYATI) * 10 FROM (%1) L", 40, 1.5 * 10 * 10},
+        {"none: the plain one", "", 4, 1.5 * 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = query("SELECT * FROM T_STOK WHERE FRM_ID = 1 AND STOK_ID <= :N");
+        d->setParam("N", 4);
+        std::vector<ds::Totals::Item> asked;
+        ds::Totals::setAggregate(*d, [&](const std::vector<ds::Totals::Item> &items, const QString &select) {
+            asked = items;
+            return QString::fromUtf8(c.aggregate).isEmpty() ? QString() : QString::fromUtf8(c.aggregate).arg(select);
+        });
+        ds::Totals totals(*d);
+        totals.setItems({{Kind::Count, {}}, {Kind::Sum, "SATIS_FIYATI"}});
+        d->open();
+        ASSERT_TRUE(waitReady(totals)) << totals.error().toStdString();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].field, "SATIS_FIYATI");
+        EXPECT_EQ(totals.values()[0].toInt(), c.count);
+        EXPECT_DOUBLE_EQ(totals.values()[1].toDouble(), c.sum);
+    }
+}

@@ -1,25 +1,30 @@
-// The grid: columns and the layout file, the filter row, the footer, the hooks, Enter, and the
-// current row kept in step with the dataset.
+// The grid: columns and the layout file, the filter row, the footer, the hooks, Enter, the
+// current row kept in step with the dataset, and editing beside a navigator.
 
 #include "DataUiFixture.h"
 #include "Typing.h"
 
 #include "platform/dataset/DataSetModel.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
+#include "platform/ui/Navigator.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -431,4 +436,158 @@ TEST_F(GridTest, KeysAndDoubleClicksReachTheWindowWithTheRow)
     ASSERT_EQ(doubleClicks.count(), 1);
     EXPECT_EQ(doubleClicks[0][0].toInt(), 0);
     EXPECT_EQ(doubleClicks[0][1].toString(), QStringLiteral("STOK_ADI"));
+}
+
+// ---------------------------------------------------------------- editing with a navigator
+
+namespace {
+
+// Qt's model checks report through qWarning ("endRemoveRows: Invalid index"); here each is a fault.
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // The headless platform's own remark is no fault of the grid's.
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && !message.contains(QLatin1String("propagateSizeHints")))
+        g_warnings << message;
+    else if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+enum class Finish { Cancel, Post, WindowSave, LeaveRow, Delete };
+
+} // namespace
+
+// A units list as the window shows it: an editable grid and the navigator above it, the rows
+// in key order. What is stored is read back in the same transaction.
+class GridEditingTest : public DataUiTest {
+protected:
+    std::unique_ptr<DataSet> units = table("P_STOK_BIRIM");
+    ds::DataSource source{units.get()};
+    QWidget window;
+    ui::Navigator *nav = new ui::Navigator(&window);
+    Grid *grid = new Grid(&window);
+    QPushButton *save = new QPushButton(QStringLiteral("Kaydet"), &window);
+    const QStringList seeded{"ADET", "KG", "KOLİ", "LT", "MT", "PAKET"};
+
+    void SetUp() override
+    {
+        g_warnings.clear();
+        g_previousHandler = qInstallMessageHandler(collectWarning);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(nav);
+        layout->addWidget(grid);
+        layout->addWidget(save);
+        QObject::connect(save, &QPushButton::clicked, [this] { ui::Application::guarded([this] { units->post(); }); });
+        nav->setup(units.get(), {ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Edit, ui::Navigator::Post,
+                                 ui::Navigator::Cancel, ui::Navigator::Refresh});
+        grid->setDataSource(&source);
+        units->open();
+        window.resize(400, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(g_previousHandler);
+        EXPECT_EQ(g_warnings, QStringList());
+        DataUiTest::TearDown();
+    }
+
+    // The rows as the view shows them once it has read what it has room for.
+    QStringList shown() const
+    {
+        QCoreApplication::processEvents();
+        return shownTexts(*grid, "BIRIM");
+    }
+    QStringList stored()
+    {
+        auto q = query("SELECT BIRIM FROM P_STOK_BIRIM ORDER BY BIRIM");
+        QStringList names;
+        for (q->open(); !q->eof(); q->next())
+            names << q->fieldByName("BIRIM")->asString();
+        return names;
+    }
+    void clickRow(int row)
+    {
+        QCoreApplication::processEvents();
+        const QRect target = grid->view()->visualRect(cell(*grid, row, "BIRIM"));
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, target.center());
+    }
+    void clickNav(const char *name) { QTest::mouseClick(nav->findChild<QToolButton *>(name), Qt::LeftButton); }
+    // Typed as a person does: the first key opens the cell editor, the rest go into it.
+    void typeInCell(const QString &text)
+    {
+        typeText(grid->view(), text.left(1));
+        QLineEdit *editor = openEditor(*grid);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->hasFocus());
+        typeText(editor, text.mid(1));
+    }
+};
+
+TEST_F(GridEditingTest, WhatTheGridShowsIsWhatIsStoredAfterPostCancelLeaveOrDelete)
+{
+    struct Case {
+        const char *what;
+        bool insert;    // "+" first; otherwise the typing goes into KG
+        QString typed;  // left in the open cell editor
+        Finish finish;
+        QStringList expected;
+    };
+    const QStringList withD{"ADET", "DDD", "KG", "KOLİ", "LT", "MT", "PAKET"};
+    const QStringList withE{"ADET", "EEE", "KG", "KOLİ", "LT", "MT", "PAKET"};
+    const QStringList withH{"ADET", "HHH", "KG", "KOLİ", "LT", "MT", "PAKET"};
+    const QStringList gram{"ADET", "GRAM", "KOLİ", "LT", "MT", "PAKET"};
+    const QStringList noKg{"ADET", "KOLİ", "LT", "MT", "PAKET"};
+    const Case cases[] = {
+        {"+ then ✗", true, "", Finish::Cancel, seeded},
+        {"+, typing, ✗ with the editor open", true, "ZZZ", Finish::Cancel, seeded},
+        {"+, typing, ✓ with the editor open", true, "DDD", Finish::Post, withD},
+        {"+, typing, the window's save key", true, "HHH", Finish::WindowSave, withH},
+        {"+, typing, another row clicked", true, "EEE", Finish::LeaveRow, withE},
+        {"+, typing, - with the editor open", true, "FFF", Finish::Delete, seeded},
+        {"a saved row, typing, ✗", false, "KGX", Finish::Cancel, seeded},
+        {"a saved row, typing, ✓", false, "GRAM", Finish::Post, gram},
+        {"a saved row, typing, another row clicked", false, "GRAM", Finish::LeaveRow, gram},
+        {"a saved row, typing, -", false, "KGY", Finish::Delete, noKg},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clickRow(1);  // KG: a new row comes between ADET and KG
+        ASSERT_EQ(units->fieldByName("BIRIM")->asString(), "KG");
+        if (c.insert)
+            clickNav("navInsert");
+        if (!c.typed.isEmpty())
+            typeInCell(c.typed);
+        switch (c.finish) {
+        case Finish::Cancel: clickNav("navCancel"); break;
+        case Finish::Post: clickNav("navPost"); break;
+        case Finish::WindowSave: save->click(); break;  // as a window's key runs its button
+        case Finish::LeaveRow: clickRow(c.insert ? 3 : 2); break;
+        case Finish::Delete:
+            boxes.answer(QMessageBox::Ok);
+            clickNav("navDelete");
+            ASSERT_EQ(boxes.texts(), QStringList{"Kayıt silinsin mi?"});
+            boxes.clear();
+            break;
+        }
+        EXPECT_EQ(boxes.texts(), QStringList());
+        EXPECT_EQ(units->state(), DataSet::Browse);
+        EXPECT_EQ(openEditor(*grid), nullptr);
+        EXPECT_EQ(stored(), c.expected);
+        EXPECT_EQ(shown(), c.expected);
+        clickNav("navRefresh");
+        EXPECT_EQ(shown(), c.expected);
+        units->close();
+        units->open();
+        EXPECT_EQ(shown(), c.expected);
+
+        units->transaction().rollbackRetaining();  // the seeded units for the next case
+        units->close();
+        units->open();
+        boxes.clear();
+    }
 }
