@@ -27,8 +27,6 @@ public:
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
-    // The cell editor open now; nullptr when none is.
-    QWidget *openEditor() const { return m_editor; }
     // Writes the open editor's value into its cell when the user changed it (a value the field
     // refuses throws, and the editor stays), then closes the editor. Only into the dataset's
     // current row: an editor left on another row is closed unwritten.
@@ -46,7 +44,7 @@ private:
 
     Grid &m_grid;
     mutable bool m_commitFailed = false;
-    mutable QPointer<QWidget> m_editor;
+    mutable QPointer<QWidget> m_editor;  // the cell editor open now, and its cell
     mutable QPersistentModelIndex m_editorIndex;
 };
 
