@@ -591,3 +591,41 @@ TEST_F(GridEditingTest, WhatTheGridShowsIsWhatIsStoredAfterPostCancelLeaveOrDele
         boxes.clear();
     }
 }
+
+// The navigator's post writes the open cell editor first; a text the field refuses stops the
+// post with the field's one error box and leaves the editor open with the text.
+TEST_F(GridTest, PostWithACellTheFieldRefusesStopsAndKeepsTheEditor)
+{
+    addStock(1, "ÇAY", 0, 7);
+    stok->open();
+    QWidget window;
+    auto *nav = new ui::Navigator(&window);
+    auto *grid = new Grid(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(nav);
+    layout->addWidget(grid);
+    nav->setup(stok.get(), {ui::Navigator::Post});
+    grid->setColumns({"STOK_ADI", "KISA_YOL"});
+    grid->setDataSource(&source);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid->view()->setCurrentIndex(cell(*grid, 0, "KISA_YOL"));
+    typeText(grid->view(), "a");
+    QLineEdit *editor = openEditor(*grid);
+    ASSERT_NE(editor, nullptr);
+    typeText(editor, "bc");
+
+    QTest::mouseClick(nav->findChild<QToolButton *>("navPost"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{"'abc' geçerli bir tam sayı değil"});
+    boxes.clear();
+    EXPECT_EQ(openEditor(*grid), editor);
+    EXPECT_EQ(editor->text(), "abc");
+    EXPECT_EQ(stok->state(), DataSet::Edit);
+    EXPECT_EQ(db.scalar("SELECT KISA_YOL FROM T_STOK WHERE STOK_ID = 1").toInt(), 7);
+
+    editor->setText("12");
+    QTest::mouseClick(nav->findChild<QToolButton *>("navPost"), Qt::LeftButton);
+    EXPECT_EQ(stok->state(), DataSet::Browse);
+    EXPECT_EQ(openEditor(*grid), nullptr);
+    EXPECT_EQ(db.scalar("SELECT KISA_YOL FROM T_STOK WHERE STOK_ID = 1").toInt(), 12);
+}
