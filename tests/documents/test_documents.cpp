@@ -20,7 +20,11 @@
 #include <QDate>
 #include <QFont>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -130,11 +134,14 @@ protected:
             click(&w, "bKodVer");
             typeText(child<QLineEdit>(&w, "eStokAdi"), mark);
         } else {
-            typeText(child<QLineEdit>(&w, "eBarkod"), mark);
+            auto *barkod = child<QLineEdit>(&w, "eBarkod");
+            barkod->selectAll();
+            typeText(barkod, mark);
         }
         if (save)
             click(&w, "bKaydet");
-        boxes.answer(QMessageBox::Yes);
+        else
+            boxes.answer(QMessageBox::Yes);
         click(&w, "bCikis");
         EXPECT_FALSE(w.isVisible());
     }
@@ -239,6 +246,351 @@ TEST_F(CardOverPendingWork, CodeOverASaleOfOneTill)
     EXPECT_EQ(committed("SELECT STOK_KODU FROM T_STOK WHERE STOK_ADI = 'SİMİT'").toString(), "STK42");
     dm->save(dm->Q_Perakende_Baslik);
     EXPECT_EQ(committed("SELECT N_STOK_KODU FROM T_AYAR").toInt(), 42);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- accounts
+
+using Accounts = Documents;
+
+TEST_F(Accounts, CardRefusesOnlyAnEmptyNameAndStoresWhatIsTypedInUpperCase)
+{
+    struct Case {
+        QString typed;
+        bool refused;
+        QString stored;
+    } cases[] = {
+        {"", true, ""},
+        {"   ", false, "   "},
+        {"çay evi ılık", false, "ÇAY EVİ ILIK"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        boxes.clear();
+        ModalDriver driver([&](QWidget *modal) {
+            auto *name = child<QLineEdit>(modal, "eCariAdi");
+            typeText(name, c.typed);
+            child<QLineEdit>(modal, "eAciklama")->setFocus();
+            click(modal, "BitBtn1");
+            if (c.refused) {
+                EXPECT_EQ(boxes.boxes().back(), (ui::MsgBox{"Cari Adı zorunlu alandır", ""}));
+                EXPECT_EQ(modal->focusWidget(), name);
+                EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Insert);
+            }
+            click(modal, "BitBtn3");
+        });
+        TF_Cari::newAccount(nullptr);
+        ASSERT_TRUE(driver.done());
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI WHERE CARI_ADI = :N", {{"N", c.stored}}).toInt(),
+                  c.refused ? 0 : 1);
+    }
+}
+
+// Closing the card drops what "Kaydet" did not store: a new account, or later changes.
+TEST_F(Accounts, ClosingKeepsOnlyWhatWasSaved)
+{
+    const auto card = [&](bool isNew, const QString &name, bool save) {
+        ModalDriver driver([&](QWidget *modal) {
+            EXPECT_EQ(modal->windowTitle(), isNew ? "[Yeni]-Cari Kart" : "[D]-Cari Kart");
+            auto *e = child<QLineEdit>(modal, "eCariAdi");
+            e->selectAll();
+            typeText(e, name);
+            if (save)
+                click(modal, "BitBtn1");
+            click(modal, "BitBtn2");
+        });
+        isNew ? TF_Cari::newAccount(nullptr) : TF_Cari::editAccount(nullptr);
+        EXPECT_TRUE(driver.done());
+    };
+    card(true, "ESKİ", false);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI").toInt(), 0);
+    EXPECT_TRUE(dm->Q_Cari->isEmpty());
+
+    card(true, "ALİ", true);
+    card(false, "VELİ", false);
+    EXPECT_EQ(committed("SELECT LIST(CARI_ADI) FROM T_CARI").toString(), "ALİ");
+    EXPECT_EQ(f(dm->Q_Cari, "CARI_ADI")->asString(), "ALİ");
+    card(false, "VELİ", true);
+    EXPECT_EQ(committed("SELECT LIST(CARI_ADI) FROM T_CARI").toString(), "VELİ");
+    EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Browse);
+}
+
+TEST_F(Accounts, EnterMovesToTheNextField)
+{
+    dm->Q_Cari->open();
+    dm->Q_Cari->insert();
+    TF_Cari w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const char *order[] = {"eCariAdi", "eVergiNo", "eVergiDairesi", "eAdres", "eAdres2", "eAciklama"};
+    child<QLineEdit>(&w, order[0])->setFocus();
+    for (int i = 1; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), order[i]);
+    }
+    EXPECT_EQ(child<QLineEdit>(&w, "eAciklama")->text(), "");
+    dm->Q_Cari->cancel();
+}
+
+TEST_F(Accounts, ListEditsAndDeletesOnlyAnAccountThatIsThere)
+{
+    TL_Cari list;
+    list.show();
+    // An empty list: nothing to edit or delete, nothing asked.
+    click(&list, "bDuzenle");
+    click(&list, "bYenile");
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    scalar("INSERT INTO T_CARI (FRM_ID, CARI_ADI) VALUES (1, 'ALİ')");
+    dm->Isle.commitRetaining();
+    dm->Q_Cari->close();
+    dm->Q_Cari->open();
+    boxes.answer(QMessageBox::No);
+    click(&list, "bYenile");
+    EXPECT_EQ(boxes.boxes().back(), (ui::MsgBox{"Cari Kart Silinecek !\rOnaylıyor musunuz?", "Soru",
+                                                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No}));
+    EXPECT_FALSE(dm->Q_Cari->isEmpty());
+    boxes.answer(QMessageBox::Yes);
+    click(&list, "bYenile");
+    EXPECT_TRUE(dm->Q_Cari->isEmpty());
+    // Pending in the shared transaction until its next commit.
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI").toInt(), 1);
+    dm->save();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI").toInt(), 0);
+}
+
+// ---------------------------------------------------------------- document lists
+
+class Lists : public Documents {
+protected:
+    struct Opened {
+        TDM::DocumentSide side;
+        QString caption;
+        int baslikId;
+    };
+    std::vector<Opened> opened;
+
+    void SetUp() override
+    {
+        Documents::SetUp();
+        setDocumentOpener([this](QWidget *, TDM::DocumentSide side, const QString &caption) {
+            opened.push_back({side, caption, f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger()});
+        });
+    }
+    void TearDown() override
+    {
+        setDocumentOpener({});
+        Documents::TearDown();
+    }
+    // A committed header of the kind; returns its key.
+    int header(DocKind kind, double tutar = 0, int recId = 1)
+    {
+        const int id = scalar("INSERT INTO T_STOK_BASLIK (BASLIK_ID, FRM_ID, TURU_ID, TURU, TUTAR, REC_ID) "
+                              "VALUES (GEN_ID(T_STOK_BASLIK_BASLIK_ID_GEN, 1), 1, :T, :L, :U, :R) RETURNING BASLIK_ID",
+                              {{"T", code(kind)}, {"L", recId == 2 ? "İptal" : "X"}, {"U", tutar}, {"R", recId}})
+                           .toInt();
+        dm->Isle.commitRetaining();
+        return id;
+    }
+    QList<int> listed()
+    {
+        QList<int> ids;
+        ds::DataSet *h = dm->Q_Stok_Baslik;
+        const int at = h->recNo();
+        for (h->first(); !h->eof(); h->next())
+            ids << f(h, "BASLIK_ID")->asInteger();
+        h->setRecNo(at);
+        return ids;
+    }
+    static ui::Grid *grid(QWidget *list) { return child<ui::Grid>(list, "cxGrid1"); }
+};
+
+TEST_F(Lists, EachListShowsItsKindsInItsOrder)
+{
+    const int a1 = header(DocKind::Purchase), s1 = header(DocKind::Sale), a2 = header(DocKind::SalesReturn),
+              s2 = header(DocKind::PurchaseReturn), a3 = header(DocKind::Purchase);
+    FisDurumu = DocumentUnsaved;
+    {
+        TL_Stok_Giris entry;
+        EXPECT_EQ(listed(), (QList<int>{a3, a2, a1}));
+        EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a3);  // on the newest
+        EXPECT_EQ(FisDurumu, DocumentSaved);
+        EXPECT_EQ(entry.windowTitle(), "Stok Giriş Fiş Listesi");
+        entry.reject();
+    }
+    EXPECT_FALSE(dm->Q_Stok_Baslik->isActive());
+
+    FisDurumu = DocumentUnsaved;
+    {
+        TL_Stok_Cikis exit;
+        QList<int> ids = listed();
+        EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), ids.front());  // on the first row
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, (QList<int>{s1, s2}));
+        EXPECT_EQ(FisDurumu, DocumentUnsaved);
+        exit.reject();
+    }
+    EXPECT_TRUE(dm->Q_Stok_Baslik->isActive());
+}
+
+TEST_F(Lists, NewDocumentButtonsStartTheirKindPending)
+{
+    struct Case {
+        bool entry;
+        const char *button;
+        DocKind kind;
+        const char *turu, *caption;
+    } cases[] = {
+        {true, "BitBtn1", DocKind::Purchase, "Alış", "[YENİ]-STOK GİRİŞ FİŞİ"},
+        {true, "BitBtn2", DocKind::SalesReturn, "Satış İade", "[YENİ]-STOK GİRİŞ FİŞİ --SATIŞ İADE"},
+        {false, "bYeni", DocKind::Sale, "Satış", "[YENİ]-STOK ÇIKIŞ FİŞİ"},
+        {false, "BitBtn1", DocKind::PurchaseReturn, "Alış İade", "[YENİ]-STOK ÇIKIŞ FİŞİ -- ALIŞ İADE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        opened.clear();
+        std::unique_ptr<TL_Stok_Fis> list;
+        if (c.entry)
+            list = std::make_unique<TL_Stok_Giris>();
+        else
+            list = std::make_unique<TL_Stok_Cikis>();
+        FisDurumu = DocumentSaved;
+        click(list.get(), c.button);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].side, c.entry ? TDM::DocumentSide::Entry : TDM::DocumentSide::Exit);
+        EXPECT_EQ(opened[0].caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(FisDurumu, DocumentUnsaved);
+        ds::DataSet *h = dm->Q_Stok_Baslik;
+        EXPECT_EQ(f(h, "BASLIK_ID")->asInteger(), opened[0].baslikId);
+        EXPECT_EQ(h->state(), ds::DataSet::Browse);
+        EXPECT_EQ(f(h, "TURU_ID")->asInteger(), code(c.kind));
+        EXPECT_EQ(f(h, "TURU")->asString(), QString::fromUtf8(c.turu));
+        EXPECT_EQ(f(h, "TARIH")->asDate(), QDate::currentDate());
+        EXPECT_TRUE(f(h, "FIS_NO")->isNull());
+        EXPECT_EQ(scalar("SELECT TURU_ID FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", opened[0].baslikId}}).toInt(),
+                  code(c.kind));
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
+        dm->abandon(h);
+        list->reject();
+    }
+}
+
+// "Düzenle" and a double click open the current document; on an empty list they, "İlk Kayıt" and
+// "Son Kayıt" do nothing.
+TEST_F(Lists, EditOpensTheCurrentDocumentAndAnEmptyListDoesNothing)
+{
+    for (bool entry : {true, false}) {
+        SCOPED_TRACE(entry ? "entry" : "exit");
+        opened.clear();
+        std::unique_ptr<TL_Stok_Fis> list;
+        if (entry)
+            list = std::make_unique<TL_Stok_Giris>();
+        else
+            list = std::make_unique<TL_Stok_Cikis>();
+        for (const char *b : {"bDuzenle", "bFirst", "bLast"})
+            click(list.get(), b);
+        emit grid(list.get())->cellDoubleClicked(0, QStringLiteral("TARIH"));
+        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(boxes.boxes().empty());
+        list->reject();
+    }
+
+    const int a1 = header(DocKind::Purchase), a2 = header(DocKind::SalesReturn), a3 = header(DocKind::Purchase);
+    TL_Stok_Giris list;
+    click(&list, "bLast");
+    EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a1);
+    click(&list, "bDuzenle");
+    dm->Q_Stok_Baslik->setRecNo(2);
+    emit grid(&list)->cellDoubleClicked(1, QStringLiteral("TARIH"));
+    click(&list, "bFirst");
+    EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a3);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].caption, "[Düzenle/İncele]-STOK GİRİŞ FİŞİ");
+    EXPECT_EQ(opened[0].baslikId, a1);
+    EXPECT_EQ(opened[1].baslikId, a2);
+
+    opened.clear();
+    TL_Stok_Cikis exit;
+    header(DocKind::Sale);
+    click(&exit, "bYenile");
+    click(&exit, "bDuzenle");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].caption, "[Düzenle/İncele]-STOK ÇIKIŞ FİŞİ");
+}
+
+// The exit list's "Yenile" commits what is pending before it reads again; the entry list's does not.
+TEST_F(Lists, OnlyTheExitListsRefreshCommits)
+{
+    for (bool entry : {true, false}) {
+        SCOPED_TRACE(entry ? "entry" : "exit");
+        std::unique_ptr<TL_Stok_Fis> list;
+        if (entry)
+            list = std::make_unique<TL_Stok_Giris>();
+        else
+            list = std::make_unique<TL_Stok_Cikis>();
+        const DocKind kind = entry ? DocKind::Purchase : DocKind::Sale;
+        scalar("INSERT INTO T_STOK_BASLIK (BASLIK_ID, FRM_ID, TURU_ID) "
+               "VALUES (GEN_ID(T_STOK_BASLIK_BASLIK_ID_GEN, 1), 1, :T)",
+               {{"T", code(kind)}});
+        EXPECT_TRUE(listed().isEmpty());
+        click(list.get(), "bYenile");
+        EXPECT_EQ(listed().size(), 1);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE TURU_ID = :T", {{"T", code(kind)}}).toInt(),
+                  entry ? 0 : 1);
+        list->reject();
+    }
+}
+
+struct DelegateProbe : QStyledItemDelegate {
+    // The font a grid's delegate draws a cell with.
+    static QFont fontOf(QAbstractItemDelegate *d, const QModelIndex &index)
+    {
+        QStyleOptionViewItem option;
+        (static_cast<QStyledItemDelegate *>(d)->*(&DelegateProbe::initStyleOption))(&option, index);
+        return option.font;
+    }
+};
+
+TEST_F(Lists, CancelledExitDocumentsAreStruckThroughInEveryCell)
+{
+    const int active = header(DocKind::Sale), cancelled = header(DocKind::Sale, 0, 2),
+              back = header(DocKind::PurchaseReturn);
+    TL_Stok_Cikis list;
+    list.show();
+    QTableView *view = grid(&list)->view();
+    view->setFont([] { QFont b = QApplication::font(); b.setBold(true); b.setItalic(true); return b; }());
+    QAbstractItemModel *model = view->model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    ASSERT_EQ(model->rowCount(), 3);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        ds::DataSet *h = dm->Q_Stok_Baslik;
+        h->setRecNo(r + 1);
+        const int id = f(h, "BASLIK_ID")->asInteger();
+        ASSERT_TRUE(id == active || id == cancelled || id == back);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QFont font = DelegateProbe::fontOf(view->itemDelegate(), model->index(r, c));
+            EXPECT_EQ(font.strikeOut(), id == cancelled) << id << " " << c;
+            if (id == cancelled)
+                EXPECT_FALSE(font.bold() || font.italic() || font.underline());
+        }
+    }
+    EXPECT_EQ(scalar("SELECT TURU FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", cancelled}}).toString(), "İptal");
+}
+
+TEST_F(Lists, FooterSumsTheAmountsOfTheListedDocuments)
+{
+    header(DocKind::Purchase, 1000.5);
+    header(DocKind::SalesReturn, 234.06);
+    header(DocKind::Sale, 99);
+    TL_Stok_Giris list;
+    list.show();
+    ui::Grid *g = grid(&list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g->isFooterPending(); }, 20000));
+    EXPECT_EQ(g->footerText("TUTAR"), "1.234,56");
 }
 
 } // namespace
