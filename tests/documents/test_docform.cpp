@@ -459,6 +459,22 @@ TEST_F(DocForm, PickerAddsTheLineAndTheFocusGoesToItsQuantity)
         EXPECT_EQ(g->fieldNameOf(g->view()->currentIndex()), isEntry(kind) ? "GIREN" : "CIKAN");
         EXPECT_EQ(g->rowOf(g->view()->currentIndex()), dm->Q_Stok_Hareket->currentRow());
         EXPECT_EQ(g->column(isEntry(kind) ? "GIREN" : "CIKAN")->caption(), "MIKTAR");
+        // F2 again while a quantity is being typed: the quantity is kept, and a second line comes.
+        g->view()->edit(g->view()->currentIndex());
+        auto *editor = qobject_cast<QLineEdit *>(w->focusWidget());
+        ASSERT_TRUE(editor);
+        editor->setText("7");
+        {
+            ModalDriver again([](QWidget *modal) { QTest::keyClick(child<QLineEdit>(modal, "eArama"), Qt::Key_Return); });
+            QTest::keyClick(editor, Qt::Key_F2);
+            EXPECT_TRUE(again.done());
+        }
+        EXPECT_EQ(lines(id), 2);
+        EXPECT_EQ(scalar(QString("SELECT LIST(Q, '/') FROM (SELECT CAST(%1 AS INTEGER) AS Q FROM T_STOK_HAREKET WHERE BASLIK_ID = :B ORDER BY SN)")
+                             .arg(isEntry(kind) ? "GIREN" : "CIKAN"),
+                         {{"B", id}})
+                      .toString(),
+                  "7/1");
         // F8 from the grid opens the line's stock card.
         ModalDriver card([&](QWidget *F_Stok) {
             EXPECT_EQ(F_Stok->windowTitle(), "Yeni-Stok");
