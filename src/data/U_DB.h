@@ -119,6 +119,28 @@ public:
     // keeping the transaction, and reads the settings and `header` (when given and open) again.
     void abandon(ds::DataSet *header = nullptr);
 
+    // --- Stock documents (entry and exit), on Q_Stok_Baslik and its lines; in Belge.cpp.
+
+    // The label a document of the kind carries in TURU ("Alış", "Satış İade", ...).
+    static QString kindText(DocKind kind);
+    // Starts a document of `kind` in Q_Stok_Baslik (its label, today's date) and posts it; the
+    // document then has unsaved work.
+    void newDocument(DocKind kind);
+    // The current document's lines, as its totals last counted them.
+    int documentLineCount() const;
+    // Posts the header (its VAT mode follows KDV_TURU), then every line, so that the database
+    // works each line out again for that mode, then the header once more for the totals and
+    // the amount in words that follow.
+    void refreshVat();
+    // Cancels the current document: its lines and header get REC_ID 2 (no balance counts them
+    // any more) and TURU "İptal"; everything pending, the document's own edits included, is
+    // committed with it.
+    void cancelDocument();
+    // Discards everything pending, reads the settings and the documents again. A new document
+    // (its key given) that something committed meanwhile (a card saved from it) and that has no
+    // line left goes as well, so that no empty header stays behind.
+    void abandonDocument(int newBaslikId = 0);
+
     // This till's name from the connection settings; empty when it is the only till.
     QString Kasa;
 
@@ -136,9 +158,6 @@ public:
     // documents in the database's order; opening it opens the lines, totals and accounts too.
     // The statement stays until the next list puts in its own.
     void openDocumentList(DocumentSide side);
-    // Starts a document of the kind dated today and posts its header in Q_Stok_Baslik, pending in
-    // the transaction; the document is unsaved from here on. It gets no number: the user types it.
-    void newDocument(DocKind kind);
 
     // Starts the opening-balance line of the current stock in Q_SH, left in insert state.
     void newOpeningBalance();

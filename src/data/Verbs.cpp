@@ -42,20 +42,6 @@ void addFilterLines(ds::DataSet *query, const TDM::StockFilter &filter)
     }
 }
 
-// The text stored beside a document kind.
-QString kindLabel(DocKind kind)
-{
-    switch (kind) {
-    case DocKind::Purchase: return QStringLiteral("Alış");
-    case DocKind::SalesReturn: return QStringLiteral("Satış İade");
-    case DocKind::Sale: return QStringLiteral("Satış");
-    case DocKind::PurchaseReturn: return QStringLiteral("Alış İade");
-    case DocKind::Retail: return QStringLiteral("Perakende");
-    case DocKind::OpeningBalance: return QStringLiteral("Devir");
-    }
-    return {};
-}
-
 } // namespace
 
 void TDM::addStockLine(PickerMode target, ds::DataSet *stock)
@@ -208,17 +194,6 @@ void TDM::openDocumentList(DocumentSide side)
     if (entry)
         q->sql() << QStringLiteral(" ORDER BY BASLIK_ID DESC");
     q->open();
-}
-
-void TDM::newDocument(DocKind kind)
-{
-    FisDurumu = DocumentUnsaved;
-    ds::DataSet *h = Q_Stok_Baslik;
-    h->insert();
-    h->fieldByName("TURU_ID")->setAsInteger(code(kind));
-    h->fieldByName("TURU")->setAsString(kindLabel(kind));
-    h->fieldByName("TARIH")->setAsDate(QDate::currentDate());
-    h->post();
 }
 
 void TDM::newOpeningBalance()

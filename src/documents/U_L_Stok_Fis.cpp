@@ -9,20 +9,9 @@
 
 namespace {
 
-DocumentOpener &opener()
-{
-    static DocumentOpener o;
-    return o;
-}
-
 const QString kMoney = QStringLiteral("###,###,##0.00");
 
 } // namespace
-
-void setDocumentOpener(DocumentOpener o)
-{
-    opener() = std::move(o);
-}
 
 TL_Stok_Fis::TL_Stok_Fis(TDM::DocumentSide side, QWidget *parent) : ui::Window(parent), m_side(side) {}
 
@@ -31,7 +20,8 @@ TL_Stok_Fis::~TL_Stok_Fis() = default;
 void TL_Stok_Fis::setUp(const Form &form)
 {
     const bool entry = m_side == TDM::DocumentSide::Entry;
-    ui::Grid *g = m_grid = form.grid;
+    m_openDocument = form.openDocument;
+    ui::Grid *g = form.grid;
     g->setDataSource(DM->Ds_Q_Stok_Baslik);
     g->setReadOnly(true);
     g->setFilterRowVisible(true);
@@ -61,10 +51,11 @@ void TL_Stok_Fis::setUp(const Form &form)
         });
     }
 
+    // The window makes the new document (posted, pending) before it shows; closed without
+    // lines, it takes it back.
     for (const NewDocument &n : form.newDocuments) {
         const DocKind kind = n.kind;
-        const QString caption = QString::fromUtf8(n.caption);
-        connect(n.button, &QAbstractButton::clicked, this, guard([this, kind, caption] { newDocument(kind, caption); }));
+        connect(n.button, &QAbstractButton::clicked, this, guard([this, kind] { m_openDocument(this, kind); }));
     }
     wire({{form.bDuzenle, call(&TL_Stok_Fis::bDuzenleClick)},
           {form.bYenile, call(&TL_Stok_Fis::bYenileClick)},
@@ -88,23 +79,10 @@ bool TL_Stok_Fis::hasRow() const
     return DM->Q_Stok_Baslik->isActive() && !DM->Q_Stok_Baslik->isEmpty();
 }
 
-// The new header is posted before the window opens; a document closed without lines takes it
-// back with its rollback.
-void TL_Stok_Fis::newDocument(DocKind kind, const QString &caption)
-{
-    DM->newDocument(kind);
-    if (opener())
-        opener()(this, m_side, caption);
-}
-
 void TL_Stok_Fis::bDuzenleClick()
 {
-    if (!hasRow())
-        return;
-    const QString caption = m_side == TDM::DocumentSide::Entry ? QStringLiteral("[Düzenle/İncele]-STOK GİRİŞ FİŞİ")
-                                                               : QStringLiteral("[Düzenle/İncele]-STOK ÇIKIŞ FİŞİ");
-    if (opener())
-        opener()(this, m_side, caption);
+    if (hasRow())
+        m_openDocument(this, std::nullopt);
 }
 
 // The exit list makes everything pending durable before it reads again; the entry list does not.

@@ -366,24 +366,19 @@ TEST_F(Accounts, ListEditsAndDeletesOnlyAnAccountThatIsThere)
 
 class Lists : public Documents {
 protected:
+    // What a document window showed when it opened.
     struct Opened {
-        TDM::DocumentSide side;
         QString caption;
         int baslikId;
     };
     std::vector<Opened> opened;
-
-    void SetUp() override
+    // Notes the document window that comes next and closes it, as "Çıkış-[Esc]" would.
+    ModalDriver::Action noteAndClose()
     {
-        Documents::SetUp();
-        setDocumentOpener([this](QWidget *, TDM::DocumentSide side, const QString &caption) {
-            opened.push_back({side, caption, f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger()});
-        });
-    }
-    void TearDown() override
-    {
-        setDocumentOpener({});
-        Documents::TearDown();
+        return [this](QWidget *modal) {
+            opened.push_back({modal->windowTitle(), f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger()});
+            static_cast<QDialog *>(modal)->reject();
+        };
     }
     // A committed header of the kind; returns its key.
     int header(DocKind kind, double tutar = 0, int recId = 1)
@@ -436,6 +431,8 @@ TEST_F(Lists, EachListShowsItsKindsInItsOrder)
     EXPECT_TRUE(dm->Q_Stok_Baslik->isActive());
 }
 
+// Each new-document button starts its kind, pending, and opens the window on it; closed without
+// lines, the window leaves no row behind.
 TEST_F(Lists, NewDocumentButtonsStartTheirKindPending)
 {
     struct Case {
@@ -451,31 +448,58 @@ TEST_F(Lists, NewDocumentButtonsStartTheirKindPending)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
-        opened.clear();
         std::unique_ptr<TL_Stok_Fis> list;
         if (c.entry)
             list = std::make_unique<TL_Stok_Giris>();
         else
             list = std::make_unique<TL_Stok_Cikis>();
         FisDurumu = DocumentSaved;
+        int made = 0;
+        ModalDriver driver([&](QWidget *modal) {
+            EXPECT_EQ(modal->windowTitle(), QString::fromUtf8(c.caption));
+            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            ds::DataSet *h = dm->Q_Stok_Baslik;
+            made = f(h, "BASLIK_ID")->asInteger();
+            EXPECT_EQ(h->state(), ds::DataSet::Browse);
+            EXPECT_EQ(f(h, "TURU_ID")->asInteger(), code(c.kind));
+            EXPECT_EQ(f(h, "TURU")->asString(), QString::fromUtf8(c.turu));
+            EXPECT_EQ(f(h, "TARIH")->asDate(), QDate::currentDate());
+            EXPECT_TRUE(f(h, "FIS_NO")->isNull());
+            EXPECT_EQ(scalar("SELECT TURU_ID FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", made}}).toInt(),
+                      code(c.kind));
+            EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
+            static_cast<QDialog *>(modal)->reject();
+        });
         click(list.get(), c.button);
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0].side, c.entry ? TDM::DocumentSide::Entry : TDM::DocumentSide::Exit);
-        EXPECT_EQ(opened[0].caption, QString::fromUtf8(c.caption));
-        EXPECT_EQ(FisDurumu, DocumentUnsaved);
-        ds::DataSet *h = dm->Q_Stok_Baslik;
-        EXPECT_EQ(f(h, "BASLIK_ID")->asInteger(), opened[0].baslikId);
-        EXPECT_EQ(h->state(), ds::DataSet::Browse);
-        EXPECT_EQ(f(h, "TURU_ID")->asInteger(), code(c.kind));
-        EXPECT_EQ(f(h, "TURU")->asString(), QString::fromUtf8(c.turu));
-        EXPECT_EQ(f(h, "TARIH")->asDate(), QDate::currentDate());
-        EXPECT_TRUE(f(h, "FIS_NO")->isNull());
-        EXPECT_EQ(scalar("SELECT TURU_ID FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", opened[0].baslikId}}).toInt(),
-                  code(c.kind));
-        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
-        dm->abandon(h);
+        ASSERT_TRUE(driver.done());
+        EXPECT_FALSE(listed().contains(made));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
         list->reject();
     }
+}
+
+// An account saved from a new document is kept; the document closed without lines is not.
+TEST_F(Lists, NewDocumentClosedWithoutLinesAfterANewAccount)
+{
+    TL_Stok_Giris list;
+    ModalDriver driver([&](QWidget *document) {
+        ModalDriver card([&](QWidget *modal) {
+            EXPECT_EQ(modal->windowTitle(), "[Yeni]-Cari Kart");
+            typeText(child<QLineEdit>(modal, "eCariAdi"), QStringLiteral("YENİ TEDARİKÇİ"));
+            click(modal, "BitBtn1");
+            click(modal, "BitBtn3");
+        });
+        click(document, "SpeedButton2");
+        EXPECT_TRUE(card.done());
+        EXPECT_TRUE(dm->Q_Cari->locate("CARI_ADI", QStringLiteral("YENİ TEDARİKÇİ")));
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
+        static_cast<QDialog *>(document)->reject();
+    });
+    click(&list, "BitBtn1");
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI WHERE CARI_ADI = 'YENİ TEDARİKÇİ'").toInt(), 1);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
+    EXPECT_TRUE(listed().isEmpty());
 }
 
 // "Düzenle" and a double click open the current document; on an empty list they, "İlk Kayıt" and
@@ -484,39 +508,49 @@ TEST_F(Lists, EditOpensTheCurrentDocumentAndAnEmptyListDoesNothing)
 {
     for (bool entry : {true, false}) {
         SCOPED_TRACE(entry ? "entry" : "exit");
-        opened.clear();
         std::unique_ptr<TL_Stok_Fis> list;
         if (entry)
             list = std::make_unique<TL_Stok_Giris>();
         else
             list = std::make_unique<TL_Stok_Cikis>();
+        // A document window opening here would wait for a driver that never comes.
         for (const char *b : {"bDuzenle", "bFirst", "bLast"})
             click(list.get(), b);
         emit grid(list.get())->cellDoubleClicked(0, QStringLiteral("TARIH"));
-        EXPECT_TRUE(opened.empty());
         EXPECT_TRUE(boxes.boxes().empty());
         list->reject();
     }
 
     const int a1 = header(DocKind::Purchase), a2 = header(DocKind::SalesReturn), a3 = header(DocKind::Purchase);
     TL_Stok_Giris list;
-    click(&list, "bLast");
-    EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a1);
-    click(&list, "bDuzenle");
-    dm->Q_Stok_Baslik->setRecNo(2);
-    emit grid(&list)->cellDoubleClicked(1, QStringLiteral("TARIH"));
+    {
+        ModalDriver driver(noteAndClose());
+        driver.then(noteAndClose());
+        click(&list, "bLast");
+        EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a1);
+        click(&list, "bDuzenle");
+        dm->Q_Stok_Baslik->setRecNo(2);
+        emit grid(&list)->cellDoubleClicked(1, QStringLiteral("TARIH"));
+        EXPECT_TRUE(driver.done());
+    }
     click(&list, "bFirst");
     EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a3);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].caption, "[Düzenle/İncele]-STOK GİRİŞ FİŞİ");
     EXPECT_EQ(opened[0].baslikId, a1);
     EXPECT_EQ(opened[1].baslikId, a2);
+    list.reject();
 
     opened.clear();
     TL_Stok_Cikis exit;
     header(DocKind::Sale);
     click(&exit, "bYenile");
-    click(&exit, "bDuzenle");
+    FisDurumu = DocumentSaved;
+    {
+        ModalDriver driver(noteAndClose());
+        click(&exit, "bDuzenle");
+        EXPECT_TRUE(driver.done());
+    }
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].caption, "[Düzenle/İncele]-STOK ÇIKIŞ FİŞİ");
 }
