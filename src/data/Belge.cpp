@@ -1,0 +1,99 @@
+// The data module's operations on stock documents that the entry and exit windows, their lists
+// and the retail screen share.
+
+#include "data/U_DB.h"
+
+#include <QDate>
+
+QString TDM::kindText(DocKind kind)
+{
+    switch (kind) {
+    case DocKind::Purchase:
+        return QStringLiteral("Alış");
+    case DocKind::SalesReturn:
+        return QStringLiteral("Satış İade");
+    case DocKind::Sale:
+        return QStringLiteral("Satış");
+    case DocKind::PurchaseReturn:
+        return QStringLiteral("Alış İade");
+    case DocKind::Retail:
+        return QStringLiteral("Perakende");
+    case DocKind::OpeningBalance:
+        return QStringLiteral("Devir");
+    }
+    return {};
+}
+
+void TDM::newDocument(DocKind kind)
+{
+    FisDurumu = DocumentUnsaved;
+    ds::DataSet *b = Q_Stok_Baslik;
+    if (!b->isActive())
+        b->open();
+    b->append();
+    b->fieldByName(QStringLiteral("TURU_ID"))->setAsInteger(code(kind));
+    b->fieldByName(QStringLiteral("TURU"))->setAsString(kindText(kind));
+    b->fieldByName(QStringLiteral("TARIH"))->setAsDate(QDate::currentDate());
+    b->post();
+}
+
+int TDM::documentLineCount() const
+{
+    return QryAltToplam->isActive() ? QryAltToplam->fieldByName(QStringLiteral("T_KAYIT"))->asInteger() : 0;
+}
+
+void TDM::refreshVat()
+{
+    ds::DataSet *h = Q_Stok_Hareket;
+    if (h->isEditing())
+        h->post();
+    postRow(Q_Stok_Baslik);
+    for (h->first(); !h->eof(); h->next())
+        postRow(h);
+    postRow(Q_Stok_Baslik);
+}
+
+void TDM::cancelDocument()
+{
+    ds::DataSet *b = Q_Stok_Baslik;
+    if (Q_Stok_Hareket->isEditing())
+        Q_Stok_Hareket->post();
+    ds::DataSet *q = qryUpdate;
+    q->close();
+    q->sql().clear();
+    q->sql() << QStringLiteral("UPDATE T_STOK_HAREKET SET ") << QStringLiteral("REC_ID = %1 ").arg(code(RecordState::Cancelled))
+             << QStringLiteral("WHERE  BASLIK_ID = :D_BASLIK_ID");
+    q->setParam(QStringLiteral("D_BASLIK_ID"), b->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger());
+    q->execSql();
+    Q_Stok_Hareket->close();
+    Q_Stok_Hareket->open();
+    if (!b->isEditing())
+        b->edit();
+    b->fieldByName(QStringLiteral("REC_ID"))->setAsInteger(code(RecordState::Cancelled));
+    b->fieldByName(QStringLiteral("TURU"))->setAsString(QStringLiteral("İptal"));
+    b->post();
+    commitRetaining();
+}
+
+void TDM::abandonDocument(int newBaslikId)
+{
+    // Rows left editing would otherwise be posted over the rolled-back state.
+    for (ds::DataSet *d : {Q_Stok_Hareket, Q_Stok_Baslik})
+        if (d->isActive() && d->isEditing())
+            d->cancel();
+    abandon();
+    if (newBaslikId > 0) {
+        // Nothing is pending after the rollback, so this commit stores only the removal.
+        ds::DataSet *q = qryUpdate;
+        q->close();
+        q->sql().clear();
+        q->sql() << QStringLiteral("DELETE FROM T_STOK_BASLIK WHERE BASLIK_ID = :D_BASLIK_ID ")
+                 << QStringLiteral("AND NOT EXISTS (SELECT 1 FROM T_STOK_HAREKET WHERE BASLIK_ID = :D_BASLIK_ID)");
+        q->setParam(QStringLiteral("D_BASLIK_ID"), newBaslikId);
+        q->execSql();
+        if (q->rowsAffected() > 0)
+            commitRetaining();
+    }
+    Q_Stok_Baslik->close();
+    Q_Stok_Baslik->open();
+}

@@ -1,0 +1,284 @@
+#include "documents/DocumentForm.h"
+#include "ui_DocumentForm.h"
+
+#include "data/U_DB.h"
+#include "documents/U_F_Cari.h"
+#include "documents/U_L_Cari.h"
+#include "platform/report/Designer.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/Msg.h"
+#include "platform/ui/ProgramDir.h"
+#include "stock/U_F_Stok.h"
+#include "stock/U_L_Stok.h"
+
+#include <QMenu>
+#include <QStyle>
+#include <QTableView>
+
+namespace {
+
+const QString kEmpty = QStringLiteral("Fiş Boş ! Hiç hareket yok");
+
+} // namespace
+
+DocumentForm::DocumentForm(const Side &side, QWidget *parent)
+    : ui::Window(parent), ui(std::make_unique<Ui::DocumentForm>()), m_side(side)
+{
+    ui->setupUi(this);
+    setObjectName(QString::fromLatin1(side.name));
+    resize(side.size);
+    ui->bDizayn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    bindFields(DM->Ds_Q_Stok_Baslik, {{ui->lFisTuru, "TURU"},
+                                      {ui->eTarih, "TARIH"},
+                                      {ui->eFisNo, "FIS_NO"},
+                                      {ui->eAciklama, "ACIKLAMA"},
+                                      {ui->cCari, "CARI_ADI"},
+                                      {ui->rKdvTuru, "KDV_TURU"},
+                                      {ui->lYazi, "YAZI"}});
+    ui->cCari->setListSource(DM->Ds_Q_Cari, QStringLiteral("CARI_ADI"));
+    ui->rKdvTuru->setItems({QStringLiteral("Hariç"), QStringLiteral("Dahil")});
+    ui->rKdvTuru->setColumns(2);
+    bindFields(DM->Ds_QryAltToplam, {{ui->lTutar, "T_TUTAR"},
+                                     {ui->lIskonto, "T_ISKONTO"},
+                                     {ui->lAraTutar, "T_ARA_TUTAR"},
+                                     {ui->lKdvTutar, "T_KDV"},
+                                     {ui->lGenelTutar, "T_GENEL_TUTAR"},
+                                     {ui->lKayit, "T_KAYIT"}});
+
+    ui::Grid *g = ui->cxGrid1;
+    const QString quantity = QString::fromLatin1(side.quantityField);
+    g->setDataSource(DM->Ds_Q_Stok_Hareket);
+    QStringList columns{"STOK_KODU", "STOK_ADI",    "BIRIM",    "GRUBU",     "BARKOD",        "GIREN",
+                        "FIYAT",     "TUTAR",       "KDV",      "ISKONTO",   "ARA_TUTAR",     "KDV_TUTAR",
+                        "GENEL_TUTAR", "ACIKLAMA",  "SN",       "TARIH",     "FIS_NO",        "FRM_ID",
+                        "ALIS_FIYATI", "BASLIK_ID", "TURU",     "STOK_ID",   "TURU_ID",       "CIKAN",
+                        "ISKONTO_TUTAR", "KDV_ID",  "KDV_TURU", "FATURA_FIYAT", "FATURA_TUTAR", "CARI_ID",
+                        "CARI_KODU", "CARI_ADI"};
+    // The side's quantity takes the place of GIREN; the other one goes among the hidden columns.
+    columns.swapItemsAt(columns.indexOf(QStringLiteral("GIREN")), columns.indexOf(quantity));
+    g->setColumns(columns);
+    const struct {
+        const char *field;
+        int width;
+    } widths[] = {{"STOK_KODU", 86}, {"STOK_ADI", 253}, {"BIRIM", 55},     {"GRUBU", 44},
+                  {"BARKOD", 64},    {"FIYAT", 71},     {"KDV", 40},       {"ISKONTO", 59},
+                  {"ARA_TUTAR", 79}, {"KDV_TUTAR", 75}, {"GENEL_TUTAR", 89}};
+    for (const auto &w : widths)
+        g->column(QString::fromLatin1(w.field))->setWidth(w.width);
+    g->column(quantity)->setCaption(QStringLiteral("MIKTAR"))->setWidth(side.quantityWidth);
+    if (side.rateCaptions) {
+        g->column(QStringLiteral("KDV"))->setCaption(QStringLiteral("KDV%"));
+        g->column(QStringLiteral("ISKONTO"))->setCaption(QStringLiteral("ISKONTO %"));
+    }
+    for (int i = 0; i < columns.size(); ++i)
+        if (i >= 15 || columns[i] == QLatin1String("GRUBU") || columns[i] == QLatin1String("BARKOD"))
+            g->column(columns[i])->setVisible(false);
+    g->setEnterMovesToNextCell(true);
+    g->popupMenu()->setObjectName(QString::fromLatin1(side.popupName));
+    // A change made in one cell reaches the database, which works the line out again, before
+    // the next cell is edited.
+    g->setBeforeEditHook([](int, const QString &) {
+        TDM::postRow(DM->Q_Stok_Hareket);
+        return true;
+    });
+    g->setLayoutFile(ui::programDir() + QStringLiteral("/ini/%1.ini").arg(QString::fromLatin1(side.name)));
+
+    wire({{ui->bYeni, call(&DocumentForm::bYeniClick)},
+          {ui->bKaydet, call(&DocumentForm::bKaydetClick), Qt::Key_F5},
+          {ui->bVazgec, closes},
+          {ui->Sil, call(&DocumentForm::SilClick)},
+          {ui->bYazdir, call(&DocumentForm::bYazdirClick)},
+          {ui->bDizayn, call(&DocumentForm::bDizaynClick)},
+          {ui->bExit, closes},
+          {ui->bStokEkle, call(&DocumentForm::bStokEkleClick), Qt::Key_F2},
+          {ui->bSil, call(&DocumentForm::bSilClick)},
+          {ui->bYeniStok, call(&DocumentForm::bYeniStokClick)},
+          {ui->bStokDuzenle, call(&DocumentForm::bStokDuzenleClick), Qt::Key_F8},
+          {ui->bStokListesi, call(&DocumentForm::bStokListesiClick)},
+          {ui->SpeedButton1, call(&DocumentForm::SpeedButton1Click)},
+          {ui->SpeedButton2, call(&DocumentForm::SpeedButton2Click)},
+          {ui->SpeedButton3, call(&DocumentForm::SpeedButton3Click)}});
+
+    // The carried layout gives way to the template file beside the program, a missing file to
+    // an empty report.
+    report()->loadFromFile(ui::programDir() + QStringLiteral("/rapor/%1.fr3").arg(QString::fromLatin1(side.name)));
+    g->restoreLayout();
+}
+
+DocumentForm::~DocumentForm() = default;
+
+rpt::Report *DocumentForm::report() const
+{
+    return m_side.newKind == DocKind::Purchase ? DM->F_Alis : DM->F_Satis;
+}
+
+void DocumentForm::requireLines()
+{
+    if (DM->documentLineCount() <= 0)
+        ui::Msg::stop(kEmpty);
+}
+
+void DocumentForm::bYeniClick()
+{
+    if (FisDurumu == DocumentUnsaved)
+        ui::Msg::stop(QStringLiteral("Önce fişi Kaydediniz"));
+    DM->newDocument(m_side.newKind);
+    m_newBaslikId = DM->Q_Stok_Baslik->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger();
+}
+
+bool DocumentForm::saveStep()
+{
+    if (DM->documentLineCount() < 1) {
+        ui::Msg::info(kEmpty);
+        return false;
+    }
+    if (DM->Q_Stok_Hareket->isEditing())
+        DM->Q_Stok_Hareket->post();
+    if (DM->Q_Stok_Baslik->isEditing())
+        DM->Q_Stok_Baslik->post();
+    // Posted again on the final lines: the header rules write their totals and words.
+    DM->save(DM->Q_Stok_Baslik, QStringLiteral("Fiş Kaydediliyor..."));
+    FisDurumu = DocumentSaved;
+    m_newBaslikId = 0;
+    return true;
+}
+
+void DocumentForm::bKaydetClick()
+{
+    saveStep();
+}
+
+// Printing goes on after a refused save: an empty document still previews.
+void DocumentForm::bYazdirClick()
+{
+    saveStep();
+    report()->prepare();
+    rpt::showPreview(*report(), this);
+}
+
+void DocumentForm::bDizaynClick()
+{
+    rpt::design(*report(), this);
+}
+
+void DocumentForm::SilClick()
+{
+    ui::Msg::confirm(QStringLiteral("Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?"));
+    DM->removeAndSave(DM->Q_Stok_Baslik);
+    FisDurumu = DocumentSaved;
+    m_newBaslikId = 0;
+    reject();
+}
+
+void DocumentForm::bStokEkleClick()
+{
+    // A quantity being typed is kept, not lost to the line the pick adds.
+    if (auto *v = qobject_cast<ui::GridView *>(ui->cxGrid1->view()))
+        v->finishEditing();
+    ui->cxGrid1->view()->setFocus();
+    TL_Stok L_Stok(this);
+    L_Stok.setPickerMode(m_side.picker);
+    L_Stok.setWindowTitle(QStringLiteral("Stok Listesi"));
+    if (L_Stok.exec() == QDialog::Accepted)
+        focusQuantity();
+}
+
+// The picked line is current; its quantity is what the user types next.
+void DocumentForm::focusQuantity()
+{
+    ui::Grid *g = ui->cxGrid1;
+    QTableView *v = g->view();
+    const int row = DM->Q_Stok_Hareket->currentRow();
+    const QAbstractItemModel *m = v->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (g->rowOf(m->index(r, 0)) != row)
+            continue;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QModelIndex i = m->index(r, c);
+            if (g->fieldNameOf(i) == QLatin1String(m_side.quantityField)) {
+                v->setCurrentIndex(i);
+                v->setFocus();
+                return;
+            }
+        }
+    }
+}
+
+void DocumentForm::bSilClick()
+{
+    requireLines();
+    ui::Msg::confirm(QStringLiteral("Stok hareketi silinecek!\rOnaylıyor musunuz?"));
+    DM->Q_Stok_Hareket->remove();
+}
+
+void DocumentForm::bYeniStokClick()
+{
+    DM->Q_Stok->open();
+    DM->Q_Stok->append();
+    TF_Stok F_Stok(this);
+    F_Stok.setWindowTitle(QStringLiteral("Yeni-Stok"));
+    F_Stok.exec();
+}
+
+void DocumentForm::bStokDuzenleClick()
+{
+    requireLines();
+    DM->Q_Stok->open();
+    if (!DM->Q_Stok->locate(QStringLiteral("STOK_ID"), DM->Q_Stok_Hareket->fieldByName(QStringLiteral("STOK_ID"))->asInteger()))
+        return;
+    TF_Stok F_Stok(this);
+    F_Stok.setWindowTitle(QStringLiteral("Yeni-Stok"));
+    F_Stok.exec();
+}
+
+void DocumentForm::bStokListesiClick()
+{
+    TL_Stok L_Stok(this);
+    L_Stok.setWindowTitle(QStringLiteral("Stok Listesi"));
+    L_Stok.exec();
+}
+
+void DocumentForm::SpeedButton1Click()
+{
+    DM->refreshVat();
+}
+
+// The new account is offered in the drop-down; the header keeps its account.
+void DocumentForm::SpeedButton2Click()
+{
+    TF_Cari::newAccount(this);
+}
+
+// Nothing is taken over from the list: the account is chosen in the drop-down.
+void DocumentForm::SpeedButton3Click()
+{
+    TL_Cari L_Cari(this);
+    L_Cari.setWindowTitle(QStringLiteral("Cari Liste"));
+    L_Cari.exec();
+}
+
+void DocumentForm::closeRules()
+{
+    if (FisDurumu == DocumentSaved)
+        return;
+    ds::DataSet *b = DM->Q_Stok_Baslik;
+    // A cancelled document was committed by its cancel; what was done to it since stays pending.
+    if (b->isActive() && !b->isEmpty() && b->fieldByName(QStringLiteral("REC_ID"))->asInteger() == code(RecordState::Cancelled))
+        return;
+    if (FisDurumu == DocumentUnsaved && DM->documentLineCount() > 0) {
+        ui::Msg::confirm(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?"));
+        FisDurumu = DocumentSaved;
+    }
+    DM->abandonDocument(m_newBaslikId);
+    m_newBaslikId = 0;
+    FisDurumu = DocumentSaved;
+}
+
+void DocumentForm::done(int result)
+{
+    if (guarded([this] { closeRules(); }))
+        ui::Window::done(result);
+}

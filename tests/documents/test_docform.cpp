@@ -1,0 +1,528 @@
+// The entry and exit document windows on a fresh database: their close rules, new documents,
+// saving, cancelling, deleting, VAT refresh, the picker's line and the printed pages.
+
+#include "DataModuleTest.h"
+#include "ModalDriver.h"
+#include "TestDatabase.h"
+
+#include "data/TutarYazi.h"
+#include "data/U_DB.h"
+#include "documents/U_F_Stok_Cikis.h"
+#include "documents/U_F_Stok_Giris.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DBLabel.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridColumn.h"
+#include "stock/U_F_Stok.h"
+#include "stock/U_L_Stok.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Btn = QMessageBox::StandardButton;
+const QString kTemplates = QStringLiteral(DORVIKA_TEMPLATE_DIR);
+const QString kEmpty = QStringLiteral("Fiş Boş ! Hiç hareket yok");
+const QString kUnsaved = QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?");
+
+bool isEntry(DocKind kind)
+{
+    return kind == DocKind::Purchase || kind == DocKind::SalesReturn;
+}
+
+class DocForm : public DataModuleTest {
+protected:
+    void prepareProgramDir() override
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("rapor"));
+        for (const char *name : {"F_Alis.fr3", "F_Satis.fr3"})
+            ASSERT_TRUE(QFile::copy(kTemplates + "/" + name, dir.filePath(QStringLiteral("rapor/") + name)));
+    }
+
+    QVariant scalar(const QString &sql, const QVariantMap &values = {}) { return scalarIn(dm->Isle, sql, values); }
+    // What is committed, as another run of the program sees it.
+    QVariant committed(const QString &sql, const QVariantMap &values = {}) { return runElsewhere(params, sql, values); }
+
+    int stock(const QString &name, double price = 100, double kdv = 18)
+    {
+        const int id = scalar("INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM, KDV, ALIS_FIYATI, SATIS_FIYATI) "
+                              "VALUES (1, :K, :A, 'ADET', :V, :P, :P) RETURNING STOK_ID",
+                              {{"K", name}, {"A", name}, {"V", kdv}, {"P", price}})
+                           .toInt();
+        dm->Isle.commitRetaining();
+        return id;
+    }
+
+    // A committed document of the kind with a line of each stock, quantity 2; the list's
+    // dataset open on it.
+    int document(DocKind kind, const std::vector<int> &stocks)
+    {
+        const int id = scalar("INSERT INTO T_STOK_BASLIK (FRM_ID, TURU_ID, TURU, TARIH) VALUES (1, :T, :U, CURRENT_DATE) "
+                              "RETURNING BASLIK_ID",
+                              {{"T", code(kind)}, {"U", TDM::kindText(kind)}})
+                           .toInt();
+        const QString qty = isEntry(kind) ? "GIREN" : "CIKAN";
+        for (int s : stocks)
+            scalar(QString("INSERT INTO T_STOK_HAREKET (BASLIK_ID, STOK_ID, TURU_ID, %1) VALUES (:B, :S, :T, 2) "
+                           "RETURNING SN").arg(qty),
+                   {{"B", id}, {"S", s}, {"T", code(kind)}});
+        dm->Isle.commitRetaining();
+        openOn(id);
+        return id;
+    }
+
+    ds::DataSet *stockRow(int stockId)
+    {
+        dm->Q_Stok->open();
+        EXPECT_TRUE(dm->Q_Stok->locate("STOK_ID", stockId));
+        return dm->Q_Stok;
+    }
+
+    void openOn(int baslikId)
+    {
+        dm->Q_Stok_Baslik->close();
+        dm->Q_Stok_Baslik->open();
+        ASSERT_TRUE(dm->Q_Stok_Baslik->locate("BASLIK_ID", baslikId));
+    }
+
+    static std::unique_ptr<DocumentForm> window(DocKind kind)
+    {
+        std::unique_ptr<DocumentForm> w;
+        if (isEntry(kind))
+            w = std::make_unique<TF_Stok_Giris>();
+        else
+            w = std::make_unique<TF_Stok_Cikis>();
+        w->show();
+        return w;
+    }
+
+    static void click(QWidget *w, const char *name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+
+    void setAciklama(const QString &text)
+    {
+        dm->Q_Stok_Baslik->edit();
+        f(dm->Q_Stok_Baslik, "ACIKLAMA")->setAsString(text);
+        dm->Q_Stok_Baslik->post();
+    }
+
+    QString aciklama(int baslikId)
+    {
+        return scalar("SELECT ACIKLAMA FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", baslikId}}).toString();
+    }
+
+    int lines(int baslikId, bool committedOnly = false)
+    {
+        const QString sql = "SELECT COUNT(*) FROM T_STOK_HAREKET WHERE BASLIK_ID = :B";
+        return (committedOnly ? committed(sql, {{"B", baslikId}}) : scalar(sql, {{"B", baslikId}})).toInt();
+    }
+
+    static void closePreview(QWidget *modal)
+    {
+        EXPECT_EQ(modal->objectName(), QStringLiteral("frxPreview"));
+        QTest::mouseClick(child<QToolButton>(modal, "bClose"), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+TEST_F(DocForm, CloseRulesFollowTheStateTheLinesAndTheAnswer)
+{
+    const int s = stock("ÇAY");
+    struct Case {
+        int state;
+        bool withLines;
+        std::optional<Btn> answer;  // set when the question comes
+        bool closes;
+        bool keepsEdit;  // the pending header edit is still there afterwards
+    };
+    const Case cases[] = {
+        {DocumentUntouched, false, {}, true, false},     {DocumentUntouched, true, {}, true, false},
+        {DocumentSaved, false, {}, true, true},          {DocumentSaved, true, {}, true, true},
+        {DocumentUnsaved, false, {}, true, false},       {DocumentUnsaved, true, Btn::Yes, true, false},
+        {DocumentUnsaved, true, Btn::No, false, true},
+    };
+    for (DocKind kind : {DocKind::Purchase, DocKind::Sale}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "kind " << code(kind) << " state " << c.state << " lines " << c.withLines
+                                            << " answer " << (c.answer ? int(*c.answer) : 0));
+            const int id = document(kind, c.withLines ? std::vector<int>{s} : std::vector<int>{});
+            auto w = window(kind);
+            setAciklama("DEĞİŞTİ");
+            FisDurumu = c.state;
+            boxes.clear();
+            if (c.answer)
+                boxes.answer(*c.answer);
+            w->reject();
+            EXPECT_EQ(boxes.texts(), c.answer ? QStringList{kUnsaved} : QStringList{});
+            EXPECT_EQ(w->isVisible(), !c.closes);
+            EXPECT_EQ(aciklama(id) == "DEĞİŞTİ", c.keepsEdit);
+            EXPECT_EQ(FisDurumu, c.closes ? int(DocumentSaved) : int(DocumentUnsaved));
+            // The list's dataset shows what the database holds.
+            if (c.closes && !c.keepsEdit)
+                EXPECT_TRUE(dm->Q_Stok_Baslik->isActive());
+            w.reset();
+            dm->Isle.rollbackRetaining();
+        }
+    }
+}
+
+TEST_F(DocForm, EveryWayOfClosingRunsTheSameRules)
+{
+    const int s = stock("ÇAY");
+    document(DocKind::Purchase, {s});
+    auto w = window(DocKind::Purchase);
+    const std::function<void()> ways[] = {
+        [&] { QTest::keyClick(child<ui::Grid>(w.get(), "cxGrid1")->view(), Qt::Key_Escape); },
+        [&] { QTest::keyClick(child<QLineEdit>(w.get(), "eFisNo"), Qt::Key_Escape); },
+        [&] { click(w.get(), "bVazgec"); },
+        [&] { click(w.get(), "bExit"); },
+        [&] { w->close(); },
+    };
+    for (const auto &way : ways) {
+        FisDurumu = DocumentUnsaved;
+        boxes.clear();
+        boxes.answer(Btn::No);
+        way();
+        EXPECT_EQ(boxes.texts(), QStringList{kUnsaved});
+        EXPECT_TRUE(w->isVisible());
+    }
+}
+
+TEST_F(DocForm, NewIsRefusedWhileDirtyAndAlwaysMakesThePurchaseOrTheSale)
+{
+    const int s = stock("ÇAY");
+    struct Case {
+        DocKind opened, made;
+    };
+    for (const Case c : {Case{DocKind::SalesReturn, DocKind::Purchase}, Case{DocKind::PurchaseReturn, DocKind::Sale},
+                         Case{DocKind::Purchase, DocKind::Purchase}}) {
+        SCOPED_TRACE(code(c.opened));
+        dm->Q_Stok_Baslik->open();
+        boxes.clear();
+        ModalDriver driver([&](QWidget *modal) {
+            auto *w = static_cast<DocumentForm *>(modal);
+            EXPECT_EQ(f(dm->Q_Stok_Baslik, "TURU_ID")->asInteger(), code(c.opened));
+            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            // Straight after the list made the document: refused.
+            click(w, "bYeni");
+            EXPECT_EQ(boxes.texts(), QStringList{"Önce fişi Kaydediniz"});
+            dm->addStockLine(isEntry(c.opened) ? PickerMode::EntryDocument : PickerMode::ExitDocument, stockRow(s));
+            QTest::keyClick(child<ui::Grid>(w, "cxGrid1")->view(), Qt::Key_F5);
+            EXPECT_EQ(FisDurumu, DocumentSaved);
+            const int saved = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
+            click(w, "bYeni");
+            EXPECT_NE(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), saved);
+            EXPECT_EQ(f(dm->Q_Stok_Baslik, "TURU_ID")->asInteger(), code(c.made));
+            EXPECT_EQ(f(dm->Q_Stok_Baslik, "TURU")->asString(), TDM::kindText(c.made));
+            EXPECT_EQ(f(dm->Q_Stok_Baslik, "TARIH")->asDate(), QDate::currentDate());
+            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            w->reject();
+        });
+        if (isEntry(c.opened))
+            TF_Stok_Giris::open(nullptr, c.opened);
+        else
+            TF_Stok_Cikis::open(nullptr, c.opened);
+        EXPECT_TRUE(driver.done());
+        // The saved document stays; the new one closed without lines leaves nothing.
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE TURU_ID = :T", {{"T", code(c.opened)}}).toInt(), 1);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK B WHERE NOT EXISTS "
+                            "(SELECT 1 FROM T_STOK_HAREKET H WHERE H.BASLIK_ID = B.BASLIK_ID)")
+                      .toInt(),
+                  0);
+        scalar("DELETE FROM T_STOK_BASLIK");
+        dm->Isle.commitRetaining();
+    }
+}
+
+TEST_F(DocForm, EmptyDocumentIsNotSavedAndLeavesNoHeaderEvenAfterACardWasSavedFromIt)
+{
+    for (DocKind kind : {DocKind::Purchase, DocKind::Sale}) {
+        SCOPED_TRACE(code(kind));
+        dm->Q_Stok_Baslik->open();
+        boxes.clear();
+        int id = 0;
+        ModalDriver driver([&](QWidget *modal) {
+            id = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
+            click(modal, "bKaydet");
+            EXPECT_EQ(boxes.texts(), QStringList{kEmpty});
+            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            // A stock card made from the document is saved; whatever that commits, the document
+            // closed without lines must not stay.
+            ModalDriver card([&](QWidget *F_Stok) {
+                EXPECT_EQ(F_Stok->windowTitle(), "Yeni-Stok");
+                click(F_Stok, "bKodVer");
+                child<QLineEdit>(F_Stok, "eStokAdi")->setText(QStringLiteral("YENİ KART"));
+                f(dm->Q_Stok, "STOK_ADI")->setAsString(QStringLiteral("YENİ KART"));
+                click(F_Stok, "bKaydet");
+                click(F_Stok, "bCikis");
+            });
+            click(modal, "bYeniStok");
+            EXPECT_TRUE(card.done());
+            boxes.clear();
+            static_cast<QDialog *>(modal)->reject();
+            EXPECT_TRUE(boxes.boxes().empty());  // no lines: no question
+        });
+        if (isEntry(kind))
+            TF_Stok_Giris::open(nullptr, kind);
+        else
+            TF_Stok_Cikis::open(nullptr, kind);
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), 0);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
+        EXPECT_FALSE(dm->Q_Stok_Baslik->locate("BASLIK_ID", id));
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK WHERE STOK_ADI = 'YENİ KART'").toInt(), 1);
+        EXPECT_EQ(FisDurumu, DocumentSaved);
+        scalar("DELETE FROM T_STOK");
+        dm->Isle.commitRetaining();
+    }
+}
+
+TEST_F(DocForm, SavingCommitsTheLinesAndTheHeaderTotalsAndWords)
+{
+    const int s = stock("ÇAY", 10, 0);
+    const int id = document(DocKind::Sale, {});
+    auto w = window(DocKind::Sale);
+    dm->addStockLine(PickerMode::ExitDocument, stockRow(s));
+    dm->addStockLine(PickerMode::ExitDocument, stockRow(s));
+    // F5 from a header editor.
+    QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F5);
+    EXPECT_EQ(FisDurumu, DocumentSaved);
+    EXPECT_EQ(lines(id, true), 2);
+    const double total = committed("SELECT GENEL_TUTAR FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toDouble();
+    EXPECT_DOUBLE_EQ(total, f(dm->QryAltToplam, "T_GENEL_TUTAR")->asFloat());
+    EXPECT_DOUBLE_EQ(total, 20);
+    EXPECT_EQ(committed("SELECT YAZI FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toString(),
+              TutarYazi("TL", " Krş", 2, total));
+    // Closing straight after a save asks nothing and discards nothing.
+    boxes.clear();
+    w->reject();
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(lines(id), 2);
+}
+
+TEST_F(DocForm, AllLinesDeletedFromASavedDocumentComeBackOnClose)
+{
+    const int s = stock("ÇAY");
+    const int id = document(DocKind::Purchase, {s, s});
+    auto w = window(DocKind::Purchase);
+    FisDurumu = DocumentSaved;
+    for (int i = 0; i < 2; ++i) {
+        boxes.answer(Btn::Yes);
+        click(w.get(), "bSil");
+    }
+    EXPECT_EQ(lines(id), 0);
+    boxes.clear();
+    // An empty document: deleting a line, editing its stock and saving are refused alike.
+    for (const char *button : {"bSil", "bStokDuzenle", "bKaydet"})
+        click(w.get(), button);
+    EXPECT_EQ(boxes.texts(), (QStringList{kEmpty, kEmpty, kEmpty}));
+    boxes.clear();
+    w->reject();
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(lines(id), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), 1);
+}
+
+TEST_F(DocForm, CancelCommitsTheDocumentsEditsAndItsLinesLeaveTheBalances)
+{
+    const int s = stock("ÇAY"), t = stock("KEK");
+    document(DocKind::Purchase, {s});  // 2 in stock
+    FisDurumu = DocumentSaved;
+    const int id = document(DocKind::Sale, {s, t});
+    EXPECT_DOUBLE_EQ(scalar("SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 0);
+    {
+        auto w = window(DocKind::Sale);
+        // A pending quantity edit of the document's own.
+        dm->Q_Stok_Hareket->first();
+        dm->Q_Stok_Hareket->edit();
+        f(dm->Q_Stok_Hareket, "CIKAN")->setAsFloat(5);
+        boxes.answer(Btn::Yes);
+        click(w.get(), "BitBtn1");
+        EXPECT_EQ(boxes.texts(), QStringList{"Fiş İptal edilecek !!\rOnaylıyor musunuz?"});
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(FisDurumu, DocumentSaved);
+    }
+    EXPECT_EQ(committed("SELECT TURU || '/' || REC_ID || '/' || TURU_ID FROM T_STOK_BASLIK WHERE BASLIK_ID = :B",
+                        {{"B", id}}).toString(),
+              "İptal/2/3");
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE BASLIK_ID = :B AND REC_ID = 2", {{"B", id}}).toInt(), 2);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE BASLIK_ID = :B AND CIKAN = 5", {{"B", id}}).toInt(), 1);
+    // Only the purchase counts now.
+    EXPECT_DOUBLE_EQ(committed("SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(committed("SELECT COALESCE(BAKIYE, 0) FROM T_STOK WHERE STOK_ID = :S", {{"S", t}}).toDouble(), 0);
+
+    // Opened again: no second cancel, no line deleted, and edits close without a question and
+    // stay pending.
+    openOn(id);
+    FisDurumu = DocumentUntouched;
+    auto w = window(DocKind::Sale);
+    boxes.clear();
+    click(w.get(), "BitBtn1");
+    boxes.answer(Btn::Yes);
+    click(w.get(), "bSil");
+    EXPECT_EQ(boxes.texts(), (QStringList{"Fiş zaten iptal edilmiş", "Stok hareketi silinecek!\rOnaylıyor musunuz?",
+                                          "İptal faturası düzenlenemez ya da silinemez! "}));
+    EXPECT_EQ(lines(id), 2);
+    setAciklama("SONRADAN");
+    boxes.clear();
+    w->reject();
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(aciklama(id), "SONRADAN");
+    EXPECT_EQ(FisDurumu, DocumentUnsaved);
+}
+
+TEST_F(DocForm, DeletingTheDocumentTakesItsLines)
+{
+    const int s = stock("ÇAY");
+    for (DocKind kind : {DocKind::Purchase, DocKind::Sale}) {
+        SCOPED_TRACE(code(kind));
+        const int id = document(kind, {s, s});
+        auto w = window(kind);
+        boxes.clear();
+        boxes.answer(Btn::No);
+        click(w.get(), "Sil");
+        EXPECT_TRUE(w->isVisible());
+        boxes.answer(Btn::Yes);
+        click(w.get(), "Sil");
+        EXPECT_EQ(boxes.texts().last(), "Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?");
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(FisDurumu, DocumentSaved);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), 0);
+        EXPECT_EQ(lines(id, true), 0);
+    }
+}
+
+TEST_F(DocForm, KdvYenileWorksTheLinesOutForTheChosenModeAndTheTotalsAndWordsFollow)
+{
+    const int s = stock("ÇAY", 100, 18);
+    const int id = document(DocKind::Purchase, {s});
+    auto w = window(DocKind::Purchase);
+    auto *r = child<ui::DBRadioGroup>(w.get(), "rKdvTuru");
+    auto *genel = child<ui::DBLabel>(w.get(), "lGenelTutar");
+    auto *yazi = child<ui::DBLabel>(w.get(), "lYazi");
+    QStringList shown;
+    for (const char *mode : {"Hariç", "Dahil", "Hariç"}) {
+        SCOPED_TRACE(mode);
+        r->button(QString::fromUtf8(mode) == "Hariç" ? 0 : 1)->click();
+        EXPECT_EQ(f(dm->Q_Stok_Baslik, "KDV_TURU")->asString(), QString::fromUtf8(mode));
+        click(w.get(), "SpeedButton1");
+        const int kdvId = QString::fromUtf8(mode) == "Hariç" ? 1 : 2;
+        EXPECT_EQ(f(dm->Q_Stok_Baslik, "KDV_ID")->asInteger(), kdvId);
+        EXPECT_EQ(scalar("SELECT KDV_ID FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), kdvId);
+        const double total = f(dm->QryAltToplam, "T_GENEL_TUTAR")->asFloat();
+        EXPECT_DOUBLE_EQ(total, scalar("SELECT GENEL_TUTAR FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toDouble());
+        EXPECT_DOUBLE_EQ(f(dm->Q_Stok_Baslik, "GENEL_TUTAR")->asFloat(), total);
+        EXPECT_EQ(yazi->text(), TutarYazi("TL", " Krş", 2, total));
+        shown << genel->text();
+    }
+    // The line took its price in a document with VAT included: the card's 100 plus 18%, twice.
+    // VAT added on top of that: 236 + 42,48.
+    EXPECT_EQ(shown, (QStringList{"278,48", "236,00", "278,48"}));
+}
+
+TEST_F(DocForm, PickerAddsTheLineAndTheFocusGoesToItsQuantity)
+{
+    const int s = stock("ÇAY");
+    for (DocKind kind : {DocKind::Purchase, DocKind::Sale}) {
+        SCOPED_TRACE(code(kind));
+        const int id = document(kind, {});
+        auto w = window(kind);
+        ModalDriver driver([&](QWidget *modal) {
+            auto *list = qobject_cast<TL_Stok *>(modal);
+            ASSERT_TRUE(list);
+            EXPECT_EQ(list->windowTitle(), "Stok Listesi");
+            EXPECT_EQ(list->pickerMode(), isEntry(kind) ? PickerMode::EntryDocument : PickerMode::ExitDocument);
+            QTest::keyClick(child<QLineEdit>(list, "eArama"), Qt::Key_Return);
+        });
+        // F2 from a header editor.
+        QTest::keyClick(child<QLineEdit>(w.get(), "eFisNo"), Qt::Key_F2);
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(lines(id), 1);
+        EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 1);
+        auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+        EXPECT_EQ(w->focusWidget(), g->view());
+        EXPECT_EQ(g->fieldNameOf(g->view()->currentIndex()), isEntry(kind) ? "GIREN" : "CIKAN");
+        EXPECT_EQ(g->rowOf(g->view()->currentIndex()), dm->Q_Stok_Hareket->currentRow());
+        EXPECT_EQ(g->column(isEntry(kind) ? "GIREN" : "CIKAN")->caption(), "MIKTAR");
+        // F2 again while a quantity is being typed: the quantity is kept, and a second line comes.
+        g->view()->edit(g->view()->currentIndex());
+        auto *editor = qobject_cast<QLineEdit *>(w->focusWidget());
+        ASSERT_TRUE(editor);
+        editor->setText("7");
+        {
+            ModalDriver again([](QWidget *modal) { QTest::keyClick(child<QLineEdit>(modal, "eArama"), Qt::Key_Return); });
+            QTest::keyClick(editor, Qt::Key_F2);
+            EXPECT_TRUE(again.done());
+        }
+        EXPECT_EQ(lines(id), 2);
+        EXPECT_EQ(scalar(QString("SELECT LIST(Q, '/') FROM (SELECT CAST(%1 AS INTEGER) AS Q FROM T_STOK_HAREKET WHERE BASLIK_ID = :B ORDER BY SN)")
+                             .arg(isEntry(kind) ? "GIREN" : "CIKAN"),
+                         {{"B", id}})
+                      .toString(),
+                  "7/1");
+        // F8 from the grid opens the line's stock card.
+        ModalDriver card([&](QWidget *F_Stok) {
+            EXPECT_EQ(F_Stok->windowTitle(), "Yeni-Stok");
+            EXPECT_EQ(f(dm->Q_Stok, "STOK_ID")->asInteger(), s);
+            click(F_Stok, "bCikis");
+        });
+        QTest::keyClick(g->view(), Qt::Key_F8);
+        EXPECT_TRUE(card.done());
+        FisDurumu = DocumentSaved;
+    }
+}
+
+TEST_F(DocForm, PrintSavesThenPreviewsEvenAnEmptyDocumentUnderTheWindowsTitle)
+{
+    const int s = stock("ÇAY", 12.5, 0);
+    struct Case {
+        DocKind kind;
+        bool withLine;
+        const char *title;
+    };
+    const Case cases[] = {
+        {DocKind::SalesReturn, true, "ALIŞ FATURASI "},
+        {DocKind::PurchaseReturn, true, "SATIŞ FATURASI "},
+        {DocKind::Purchase, false, "ALIŞ FATURASI "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(code(c.kind));
+        document(c.kind, {});
+        FisDurumu = DocumentUnsaved;
+        auto w = window(c.kind);
+        if (c.withLine)
+            dm->addStockLine(isEntry(c.kind) ? PickerMode::EntryDocument : PickerMode::ExitDocument, stockRow(s));
+        boxes.clear();
+        {
+            ModalDriver driver(closePreview);
+            click(w.get(), "bYazdir");
+            EXPECT_TRUE(driver.done());
+        }
+        EXPECT_EQ(boxes.texts(), c.withLine ? QStringList{} : QStringList{kEmpty});
+        EXPECT_EQ(FisDurumu, c.withLine ? DocumentSaved : DocumentUnsaved);
+        rpt::Report *r = w->report();
+        ASSERT_EQ(r->pageCount(), 1);
+        const rpt::PreparedPage &p = r->page(0);
+        EXPECT_EQ(p.find(QString::fromUtf8(c.title)).size(), 1u);
+        EXPECT_EQ(p.find("ÇAY").size(), c.withLine ? 1u : 0u);
+        const QString pdf = dir.filePath(QStringLiteral("fis.pdf"));
+        r->exportPdf(pdf);
+        EXPECT_GT(QFile(pdf).size(), 0);
+        FisDurumu = DocumentSaved;
+    }
+}
