@@ -18,6 +18,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/ProgramDir.h"
 
 #include <benchmark/benchmark.h>
@@ -145,14 +146,18 @@ void editQty(benchmark::State &state)
             qtyColumn = c;
     int round = 0;
     for (auto _ : state) {
-        const int row = (round * 37) % kLines;
+        // Rows of the screens read so far, spread over them.
+        const int row = (round * 37) % m->rowCount();
         const double qty = 2 + round % 5;
         ++round;
         const QModelIndex cell = m->index(row, qtyColumn);
         v->setCurrentIndex(cell);
-        v->edit(cell);
+        v->setFocus();
+        const bool opened = static_cast<ui::GridView *>(v)->edit(cell, QAbstractItemView::AllEditTriggers, nullptr);
         drain();
-        auto *editor = qobject_cast<QLineEdit *>(window->focusWidget());
+        if (!opened)
+            std::fprintf(stderr, "column %d row %d rows %d: no editor\n", qtyColumn, row, m->rowCount());
+        auto *editor = qobject_cast<QLineEdit *>(v->indexWidget(cell));
         if (!editor) {
             state.SkipWithError("no cell editor");
             break;
@@ -166,7 +171,7 @@ void editQty(benchmark::State &state)
         const double ms = clock.nsecsElapsed() / 1e6;
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
-        if (QWidget *next = window->focusWidget(); next && next != v)
+        if (QWidget *next = v->indexWidget(v->currentIndex()))
             key(next, Qt::Key_Escape);
         drain();
         const double totalAfter = DM->QryAltToplam->fieldByName(QStringLiteral("T_GENEL_TUTAR"))->asFloat();
