@@ -40,6 +40,9 @@ public:
     void ToolButton1Click();
     void poBirimTanimlariClick();
     void StokGrupTanmlar1Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void CariTanmlar1Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,6 +2,8 @@
 #include "ui_DocumentForm.h"
 
 #include "data/U_DB.h"
+#include "documents/U_F_Cari.h"
+#include "documents/U_L_Cari.h"
 #include "platform/report/Designer.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/GridColumn.h"
@@ -244,12 +246,18 @@ void DocumentForm::SpeedButton1Click()
     DM->refreshVat();
 }
 
+// The new account is offered in the drop-down; the header keeps its account.
 void DocumentForm::SpeedButton2Click()
 {
+    TF_Cari::newAccount(this);
 }
 
+// Nothing is taken over from the list: the account is chosen in the drop-down.
 void DocumentForm::SpeedButton3Click()
 {
+    TL_Cari L_Cari(this);
+    L_Cari.setWindowTitle(QStringLiteral("Cari Liste"));
+    L_Cari.exec();
 }
 
 void DocumentForm::closeRules()

@@ -469,16 +469,19 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
             static_cast<QDialog *>(modal)->reject();
         };
         ModalDriver stock(closeIt);
-        stock.then(closeIt).then(closeIt);
+        stock.then(closeIt).then(closeIt).then(closeIt).then(closeIt).then(closeIt);
         QTest::mouseClick(main->ToolButton1, Qt::LeftButton);
         main->poBirimTanimlari->trigger();
         main->StokGrupTanmlar1->trigger();
+        QTest::mouseClick(main->ToolButton2, Qt::LeftButton);
+        QTest::mouseClick(main->ToolButton3, Qt::LeftButton);
+        main->CariTanmlar1->trigger();
         EXPECT_TRUE(stock.done());
     }
-    EXPECT_EQ(titles, (QStringList{"Stok Listesi", "Stok Birim Tanımları", "Stok Grup Listesi"}));
+    EXPECT_EQ(titles, (QStringList{"Stok Listesi", "Stok Birim Tanımları", "Stok Grup Listesi",
+                                   "Stok Giriş Fiş Listesi", "Stok Çıkış Listesi", "Cari Liste"}));
 
     // Windows still to come cannot be chosen yet.
     EXPECT_FALSE(main->ToolButton4->isEnabled());
-    EXPECT_FALSE(main->CariTanmlar1->isEnabled());
     EXPECT_TRUE(main->ToolButton9->isEnabled());
 }
