@@ -10,6 +10,8 @@
 // The database is generated once into the build folder (documents.fdb) and reused; the lines'
 // rules are switched off while it is filled, since the lists read only the headers' stored totals.
 
+#include "BenchTiming.h"
+
 #include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
@@ -38,6 +40,9 @@
 #include <vector>
 
 namespace {
+
+using bench::drain;
+using bench::report;
 
 constexpr int kHeaders = 100000;
 constexpr int kLines = 1000000;
@@ -99,42 +104,6 @@ void generate(const QString &path)
         q.next();
     }
     tr.commit();
-}
-
-struct Stats {
-    double median = 0, p95 = 0, max = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    Stats s;
-    if (v.empty())
-        return s;
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
-    s.median = at(0.5);
-    s.p95 = at(0.95);
-    s.max = v.back();
-    return s;
-}
-
-void report(benchmark::State &state, const std::string &name, const std::vector<double> &samples)
-{
-    const Stats s = stats(samples);
-    state.counters[name + "_med"] = s.median;
-    state.counters[name + "_p95"] = s.p95;
-    state.counters[name + "_max"] = s.max;
-}
-
-// Runs the event loop until it has nothing to do: no posted event, no due timer, no paint.
-void drain()
-{
-    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
-    for (int quiet = 0; quiet < 2;) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quiet = d->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
-    }
 }
 
 // Notes the first paint of the grid's rows.

@@ -242,6 +242,8 @@ CREATE INDEX IX_T_STOK_GRUBU_UPPER ON T_STOK COMPUTED BY (UPPER(GRUBU));
 CREATE INDEX IX_T_STOK_BARKOD_UPPER ON T_STOK COMPUTED BY (UPPER(BARKOD));
 /* A document's header picks its account by name. */
 CREATE INDEX IX_T_CARI_ADI ON T_CARI (FRM_ID, CARI_ADI);
+/* The entry document list shows the newest documents first, from its first screen on. */
+CREATE DESCENDING INDEX IX_T_STOK_BASLIK_YENI ON T_STOK_BASLIK (BASLIK_ID);
 /* The newest active purchase or sale line of a stock, found without scanning its lines. */
 CREATE DESCENDING INDEX IX_T_STOK_HAREKET_SON ON T_STOK_HAREKET (STOK_ID, TURU_ID, REC_ID, SN);
 

@@ -21,6 +21,9 @@ void TL_Stok_Fis::setUp(const Form &form)
 {
     const bool entry = m_side == TDM::DocumentSide::Entry;
     m_openDocument = form.openDocument;
+    // The list's own rows first: a grid bound to the rows a previous list left open would start
+    // its footer sums on them for nothing.
+    DM->openDocumentList(m_side);
     ui::Grid *g = form.grid;
     g->setDataSource(DM->Ds_Q_Stok_Baslik);
     g->setReadOnly(true);
@@ -67,7 +70,6 @@ void TL_Stok_Fis::setUp(const Form &form)
         closeOnClose(DM->Q_Stok_Baslik);
 
     form.newDocuments.front().button->setFocus();  // the tool bar is the active control
-    DM->openDocumentList(m_side);
     g->restoreLayout();
     DM->Q_Stok_Baslik->first();
     if (entry)

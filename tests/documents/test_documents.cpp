@@ -401,6 +401,12 @@ protected:
         return ids;
     }
     static ui::Grid *grid(QWidget *list) { return child<ui::Grid>(list, "cxGrid1"); }
+    static std::unique_ptr<TL_Stok_Fis> makeList(bool entry)
+    {
+        if (entry)
+            return std::make_unique<TL_Stok_Giris>();
+        return std::make_unique<TL_Stok_Cikis>();
+    }
 };
 
 TEST_F(Lists, EachListShowsItsKindsInItsOrder)
@@ -448,11 +454,7 @@ TEST_F(Lists, NewDocumentButtonsStartTheirKindPending)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
-        std::unique_ptr<TL_Stok_Fis> list;
-        if (c.entry)
-            list = std::make_unique<TL_Stok_Giris>();
-        else
-            list = std::make_unique<TL_Stok_Cikis>();
+        const std::unique_ptr<TL_Stok_Fis> list = makeList(c.entry);
         FisDurumu = DocumentSaved;
         int made = 0;
         ModalDriver driver([&](QWidget *modal) {
@@ -508,11 +510,7 @@ TEST_F(Lists, EditOpensTheCurrentDocumentAndAnEmptyListDoesNothing)
 {
     for (bool entry : {true, false}) {
         SCOPED_TRACE(entry ? "entry" : "exit");
-        std::unique_ptr<TL_Stok_Fis> list;
-        if (entry)
-            list = std::make_unique<TL_Stok_Giris>();
-        else
-            list = std::make_unique<TL_Stok_Cikis>();
+        const std::unique_ptr<TL_Stok_Fis> list = makeList(entry);
         // A document window opening here would wait for a driver that never comes.
         for (const char *b : {"bDuzenle", "bFirst", "bLast"})
             click(list.get(), b);
@@ -560,11 +558,7 @@ TEST_F(Lists, OnlyTheExitListsRefreshCommits)
 {
     for (bool entry : {true, false}) {
         SCOPED_TRACE(entry ? "entry" : "exit");
-        std::unique_ptr<TL_Stok_Fis> list;
-        if (entry)
-            list = std::make_unique<TL_Stok_Giris>();
-        else
-            list = std::make_unique<TL_Stok_Cikis>();
+        const std::unique_ptr<TL_Stok_Fis> list = makeList(entry);
         const DocKind kind = entry ? DocKind::Purchase : DocKind::Sale;
         scalar("INSERT INTO T_STOK_BASLIK (BASLIK_ID, FRM_ID, TURU_ID) "
                "VALUES (GEN_ID(T_STOK_BASLIK_BASLIK_ID_GEN, 1), 1, :T)",
