@@ -11,6 +11,8 @@
 // document of 300 lines, committed before anything is timed. Figures: median, 95th percentile
 // and maximum; the first round of the process is reported apart.
 
+#include "BenchTiming.h"
+
 #include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
@@ -23,7 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -32,11 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -45,29 +42,16 @@ constexpr int kLines = 300;
 
 TF_Stok_Cikis *window = nullptr;
 
-void drain()
-{
-    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
-    for (int quiet = 0; quiet < 2;) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quiet = d->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
-    }
-}
+using bench::drain;
 
+// The first round (a fresh process's first action) apart, the figures of the others.
 void report(benchmark::State &state, std::vector<double> v)
 {
     if (v.empty())
         return;
     state.counters["first"] = v.front();
     v.erase(v.begin());
-    if (v.empty())
-        return;
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
-    state.counters["med"] = at(0.5);
-    state.counters["p95"] = at(0.95);
-    state.counters["max"] = v.back();
+    bench::report(state, "ms", v);
 }
 
 void key(QWidget *w, Qt::Key k)
