@@ -11,6 +11,8 @@
 // document of 300 lines, committed before anything is timed. Figures: median, 95th percentile
 // and maximum; the first round of the process is reported apart.
 
+#include "BenchTiming.h"
+
 #include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
@@ -18,11 +20,11 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/ProgramDir.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -31,11 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -44,29 +42,16 @@ constexpr int kLines = 300;
 
 TF_Stok_Cikis *window = nullptr;
 
-void drain()
-{
-    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
-    for (int quiet = 0; quiet < 2;) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quiet = d->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
-    }
-}
+using bench::drain;
 
+// The first round (a fresh process's first action) apart, the figures of the others.
 void report(benchmark::State &state, std::vector<double> v)
 {
     if (v.empty())
         return;
     state.counters["first"] = v.front();
     v.erase(v.begin());
-    if (v.empty())
-        return;
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
-    state.counters["med"] = at(0.5);
-    state.counters["p95"] = at(0.95);
-    state.counters["max"] = v.back();
+    bench::report(state, "ms", v);
 }
 
 void key(QWidget *w, Qt::Key k)
@@ -145,14 +130,18 @@ void editQty(benchmark::State &state)
             qtyColumn = c;
     int round = 0;
     for (auto _ : state) {
-        const int row = (round * 37) % kLines;
+        // Rows of the screens read so far, spread over them.
+        const int row = (round * 37) % m->rowCount();
         const double qty = 2 + round % 5;
         ++round;
         const QModelIndex cell = m->index(row, qtyColumn);
         v->setCurrentIndex(cell);
-        v->edit(cell);
+        v->setFocus();
+        const bool opened = static_cast<ui::GridView *>(v)->edit(cell, QAbstractItemView::AllEditTriggers, nullptr);
         drain();
-        auto *editor = qobject_cast<QLineEdit *>(window->focusWidget());
+        if (!opened)
+            std::fprintf(stderr, "column %d row %d rows %d: no editor\n", qtyColumn, row, m->rowCount());
+        auto *editor = qobject_cast<QLineEdit *>(v->indexWidget(cell));
         if (!editor) {
             state.SkipWithError("no cell editor");
             break;
@@ -166,7 +155,7 @@ void editQty(benchmark::State &state)
         const double ms = clock.nsecsElapsed() / 1e6;
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
-        if (QWidget *next = window->focusWidget(); next && next != v)
+        if (QWidget *next = v->indexWidget(v->currentIndex()))
             key(next, Qt::Key_Escape);
         drain();
         const double totalAfter = DM->QryAltToplam->fieldByName(QStringLiteral("T_GENEL_TUTAR"))->asFloat();

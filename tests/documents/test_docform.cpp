@@ -4,6 +4,7 @@
 #include "DataModuleTest.h"
 #include "ModalDriver.h"
 #include "TestDatabase.h"
+#include "Typing.h"
 
 #include "data/TutarYazi.h"
 #include "data/U_DB.h"
@@ -525,4 +526,63 @@ TEST_F(DocForm, PrintSavesThenPreviewsEvenAnEmptyDocumentUnderTheWindowsTitle)
         EXPECT_GT(QFile(pdf).size(), 0);
         FisDurumu = DocumentSaved;
     }
+}
+
+TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
+{
+    const int s = stock("ÇAY");
+    // Stock codes need a prefix to be handed out.
+    dm->T_Ayar->edit();
+    f(dm->T_Ayar, "M_STOK_KODU")->setAsString(QStringLiteral("STK"));
+    dm->T_Ayar->post();
+    dm->Isle.commitRetaining();
+    int n = 0;
+    for (const char *button : {"bYeniStok", "bStokDuzenle", "SpeedButton2"})
+        for (bool saveCard : {true, false})
+            for (bool saveDocument : {true, false}) {
+                const QString mark = QStringLiteral("KART %1").arg(++n);
+                SCOPED_TRACE(testing::Message() << button << " card saved " << saveCard << " document saved " << saveDocument);
+                dm->Q_Stok_Baslik->open();
+                int id = 0;
+                ModalDriver driver([&](QWidget *modal) {
+                    auto *w = static_cast<DocumentForm *>(modal);
+                    id = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
+                    dm->addStockLine(PickerMode::ExitDocument, stockRow(s));
+                    const bool account = QLatin1String(button) == "SpeedButton2";
+                    ModalDriver card([&](QWidget *c) {
+                        auto *edit = child<QLineEdit>(c, account ? "eCariAdi" : QLatin1String(button) == "bYeniStok" ? "eStokAdi" : "eBarkod");
+                        if (QLatin1String(button) == "bYeniStok")
+                            click(c, "bKodVer");
+                        edit->selectAll();
+                        typeText(edit, mark);
+                        if (saveCard)
+                            click(c, account ? "BitBtn1" : "bKaydet");
+                        else if (!account)
+                            boxes.answer(Btn::Yes);
+                        click(c, account ? "BitBtn3" : "bCikis");
+                    });
+                    click(w, button);
+                    EXPECT_TRUE(card.done());
+                    // Only the card is stored; the document's work waits for its own window.
+                    EXPECT_EQ(lines(id, true), 0);
+                    EXPECT_EQ(FisDurumu, DocumentUnsaved);
+                    if (saveDocument) {
+                        click(w, "bKaydet");
+                        w->reject();
+                    } else {
+                        boxes.answer(Btn::Yes);
+                        w->reject();
+                    }
+                    EXPECT_FALSE(w->isVisible());
+                });
+                TF_Stok_Cikis::open(nullptr, DocKind::Sale);
+                EXPECT_TRUE(driver.done());
+                const QString cards = QLatin1String(button) == "SpeedButton2"
+                                          ? "SELECT COUNT(*) FROM T_CARI WHERE CARI_ADI = :M"
+                                          : "SELECT COUNT(*) FROM T_STOK WHERE STOK_ADI = :M OR BARKOD = :M";
+                EXPECT_EQ(committed(cards, {{"M", mark}}).toInt(), saveCard ? 1 : 0);
+                EXPECT_EQ(lines(id, true), saveDocument ? 1 : 0);
+                EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toInt(),
+                          saveDocument ? 1 : 0);
+            }
 }
