@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sheet {
 class Workbook;
@@ -118,6 +119,49 @@ public:
     // keeping the transaction, and reads the settings and `header` (when given and open) again.
     void abandon(ds::DataSet *header = nullptr);
 
+    // --- The retail sale: the current row of Q_Perakende_Baslik, its lines Q_PH, its totals
+    // QryPerAlt. Each verb refuses (ui::Refusal with the sale screen's own text) what the sale in
+    // its state does not allow; a closed (paid) sale refuses every change but its deletion.
+
+    // What a payment writes into the sale's header. An amount left empty (std::nullopt) stays
+    // as it was; a null QVariant empties it.
+    struct SalePayment {
+        QString kind;                  // TAHSILAT_TURU: "Nakit", "Kart", "Kısmı"
+        bool closes = true;            // TAHSILAT_TURU_ID := 1; the change dialog leaves it
+        std::optional<QVariant> cash;  // KASA_TUTAR
+        std::optional<QVariant> card;  // POS_TUTAR
+    };
+    // The sale's total (T_GENEL_TUTAR); null for a sale without lines.
+    QVariant saleTotal() const;
+    bool saleHasLines() const;
+    bool saleClosed() const;
+    // "Satış kapatılmış!" on a closed sale.
+    void refuseClosedSale() const;
+    // Pays the sale and starts the next one: refuses a closed sale and a sale without lines,
+    // writes the payment, posts and commits everything pending, then inserts and posts a new
+    // header (the next number); FisDurumu is then 2.
+    void closeSale(const SalePayment &payment);
+
+    // Adds a stock by its barcode, compared exactly as given: one more of the sale's first line
+    // of that stock, else a new line. Refuses an empty barcode ("Lütfen barkod numarasını
+    // giriniz!"), an unknown one ("Tanımsız barkod!") and a closed sale. All or nothing: a
+    // database error leaves the sale as it was.
+    void scanBarcode(const QString &barcode);
+    // A new line of the stock (its STOK_ID), always, completed by the database and shown.
+    void addSaleLine(int stokId);
+    // The current line's quantity set ("2" to "10", "İptal ..[-1]") or moved by `step` from its
+    // rounded value ("+", "-"), and posted.
+    void setSaleQuantity(double quantity);
+    void stepSaleQuantity(int step);
+    // Before a line's cell is edited: stores the line as it is; refuses a closed sale.
+    void beginSaleLineEdit();
+    // Refuses, before anything is asked, what cannot delete the current line.
+    void checkSaleLineDelete();
+    // Marks the sale held and commits it, so no later rollback can take it; FisDurumu is then 1.
+    void holdSale();
+    // Discards everything pending and shows the sale list's last sale; FisDurumu is then 1.
+    void abandonSale();
+
     // This till's name from the connection settings; empty when it is the only till.
     QString Kasa;
 
@@ -189,6 +233,7 @@ public:
 
 private:
     void commitRetaining();
+    void setCurrentLineQuantity(double quantity);
 
     ds::DataSet *dataSet(const char *name, const QString &table, const QString &select);
     ds::DataSource *source(const char *name, ds::DataSet *dataSet);

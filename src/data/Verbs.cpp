@@ -61,27 +61,9 @@ void TDM::addStockLine(PickerMode target, ds::DataSet *stock)
         h->post();
         break;
     }
-    case PickerMode::RetailSale: {
-        // The sale's line is written by a statement of its own; the database gives it its
-        // quantity, copies and amounts, and the sale's lines are read again to show them.
-        ds::DataSet *q = qryinsert;
-        q->close();
-        q->sql().clear();
-        q->sql() << QStringLiteral("INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) ")
-                 << QStringLiteral("VALUES (:D_STOK_ID, :D_PER_ID, :D_TURU_ID, :D_KDV_ID) ");
-        q->setParam(QStringLiteral("D_STOK_ID"), stockField("STOK_ID")->asInteger());
-        q->setParam(QStringLiteral("D_KDV_ID"), Q_Perakende_Baslik->fieldByName("KDV_ID")->asString());
-        q->setParam(QStringLiteral("D_PER_ID"), Q_Perakende_Baslik->fieldByName("PER_ID")->asString());
-        q->setParam(QStringLiteral("D_TURU_ID"), QString::number(code(DocKind::Retail)));
-        q->execSql();
-        Q_PH->close();
-        Q_PH->open();
-        Q_PH->last();
-        Q_PH->edit();
-        Q_PH->post();
-        FisDurumu = DocumentUnsaved;
+    case PickerMode::RetailSale:
+        addSaleLine(stockField("STOK_ID")->asInteger());
         break;
-    }
     case PickerMode::List:
         break;
     }

@@ -469,16 +469,17 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
             static_cast<QDialog *>(modal)->reject();
         };
         ModalDriver stock(closeIt);
-        stock.then(closeIt).then(closeIt);
+        stock.then(closeIt).then(closeIt).then(closeIt);
         QTest::mouseClick(main->ToolButton1, Qt::LeftButton);
         main->poBirimTanimlari->trigger();
         main->StokGrupTanmlar1->trigger();
+        QTest::mouseClick(main->ToolButton4, Qt::LeftButton);
         EXPECT_TRUE(stock.done());
     }
-    EXPECT_EQ(titles, (QStringList{"Stok Listesi", "Stok Birim Tanımları", "Stok Grup Listesi"}));
+    EXPECT_EQ(titles, (QStringList{"Stok Listesi", "Stok Birim Tanımları", "Stok Grup Listesi",
+                                   "Perakente Satış Listesi"}));
 
     // Windows still to come cannot be chosen yet.
-    EXPECT_FALSE(main->ToolButton4->isEnabled());
     EXPECT_FALSE(main->CariTanmlar1->isEnabled());
     EXPECT_TRUE(main->ToolButton9->isEnabled());
 }
