@@ -47,6 +47,15 @@ QString normalizeName(const QString &name)
 
 DataSet::DataSet(db::Transaction &transaction, QObject *parent) : QObject(parent), m_tr(transaction) {}
 
+void DataSet::setTransaction(db::Transaction &transaction)
+{
+    if (&transaction == &m_tr.get())
+        return;
+    m_tr = transaction;
+    // The prepared write statements belong to the old transaction.
+    m_plan.reset();
+}
+
 DataSet::~DataSet()
 {
     if (m_master)
@@ -292,7 +301,7 @@ void DataSet::takeMasterParams(const QStringList &names)
 void DataSet::prepareStatement()
 {
     const QString text = selectText();
-    if (!m_select || text != m_selectText) {
+    if (!m_select || text != m_selectText || &m_select->transaction() != &m_tr.get()) {
         m_select.reset();
         auto q = std::make_unique<db::Query>(m_tr);
         q->prepare(text);

@@ -79,6 +79,9 @@ public:
     ~DataSet() override;
 
     db::Transaction &transaction() const { return m_tr; }
+    // Runs the dataset's later statements in another transaction of the same connection (a card
+    // that saves on its own). An open cursor goes on reading in the transaction it was opened in.
+    void setTransaction(db::Transaction &transaction);
 
     // --- what to read
     QStringList &sql() { return m_sql; }
@@ -238,7 +241,7 @@ private:
     QString keyOf(const Row &row) const;
     void reopenKeepingPosition();
 
-    db::Transaction &m_tr;
+    std::reference_wrapper<db::Transaction> m_tr;
     QStringList m_sql;
     QVariantMap m_params;  // upper-case names
     QString m_tableName;
