@@ -108,14 +108,21 @@ public:
 
     // Stores the row on screen: puts `d` into edit when it is not, and posts it.
     static void postRow(ds::DataSet *d);
-    // Makes every pending change durable: posts `d` when given (as postRow), then commits the
-    // transaction, keeping it open. With a text, the busy notice shows it meanwhile. A stock
-    // card's guard stays armed across the commit.
+    // Makes every pending change durable: posts `d` when given (as postRow), then commits. With a
+    // text, the busy notice shows it meanwhile. Call it after every save, payment, cancel or
+    // delete that ends a piece of work.
+    //   At a safe point (no dataset on Isle in Edit or Insert, no stock-card guard armed) the
+    //   stock sums written since the last safe point are folded, Isle is committed for good and
+    //   started again; every open dataset keeps its rows, current row and state, and a grid its
+    //   place. This keeps old record versions from piling up over a day.
+    //   Otherwise the commit keeps the transaction (retaining), and a stock card's guard stays
+    //   armed across it.
     void save(ds::DataSet *d = nullptr, const QString &busyText = {});
-    // Deletes the current row of `d` and commits.
+    // Deletes the current row of `d` and commits, as save().
     void removeAndSave(ds::DataSet *d);
-    // Discards every pending change (only the stock card's, while its guard is armed): rolls back,
-    // keeping the transaction, and reads the settings and `header` (when given and open) again.
+    // Discards every pending change (only the stock card's, while its guard is armed) and reads
+    // the settings and `header` (when given and open) again. Without a guard and with no dataset
+    // in Edit or Insert the transaction is started afresh, as at a save's safe point.
     void abandon(ds::DataSet *header = nullptr);
 
     // This till's name from the connection settings; empty when it is the only till.
@@ -188,7 +195,8 @@ public:
     void Q_StokAfterClose(ds::DataSet &);
 
 private:
-    void commitRetaining();
+    void commitWork();
+    void foldBalances();
 
     ds::DataSet *dataSet(const char *name, const QString &table, const QString &select);
     ds::DataSource *source(const char *name, ds::DataSet *dataSet);
