@@ -110,14 +110,19 @@ public:
 
     // Stores the row on screen: puts `d` into edit when it is not, and posts it.
     static void postRow(ds::DataSet *d);
-    // Makes every pending change durable: posts `d` when given (as postRow), then commits the
-    // transaction, keeping it open (only the card's, while a card is open). With a text, the
-    // busy notice shows it meanwhile.
+    // Makes every pending change durable: posts `d` when given (as postRow), then commits. With a
+    // text, the busy notice shows it meanwhile. While a card is open, only the card's transaction
+    // is committed.
+    //   At a safe point (no dataset on Isle in Edit or Insert) the stock sums written since the
+    //   last safe point are folded, Isle is committed for good and started again; every open
+    //   dataset keeps its rows, current row and state, and a grid its place. This keeps old
+    //   record versions from piling up over a day. Otherwise the commit keeps the transaction.
     void save(ds::DataSet *d = nullptr, const QString &busyText = {});
-    // Deletes the current row of `d` and commits.
+    // Deletes the current row of `d` and commits, as save().
     void removeAndSave(ds::DataSet *d);
-    // Discards every pending change (only the card's, while a card is open): rolls back,
-    // keeping the transaction, and reads the settings and `header` (when given and open) again.
+    // Discards every pending change (only the card's, while a card is open) and reads the
+    // settings and `header` (when given and open) again. With no dataset on Isle in Edit or
+    // Insert the transaction is started afresh, as at a save's safe point.
     void abandon(ds::DataSet *header = nullptr);
 
     // --- The retail sale: the current row of Q_Perakende_Baslik, its lines Q_PH, its totals
@@ -257,7 +262,8 @@ public:
     void Q_StokAfterClose(ds::DataSet &);
 
 private:
-    void commitRetaining();
+    void commitWork();
+    void foldBalances();
     void setCurrentLineQuantity(double quantity);
     void beginCard();
     void endCard();

@@ -126,9 +126,31 @@ void TDM::postRow(ds::DataSet *d)
     d->post();
 }
 
-void TDM::commitRetaining()
+void TDM::commitWork()
 {
-    work().commitRetaining();
+    // A card works in a transaction of its own; saving it commits only that.
+    if (&work() == &Kart) {
+        Kart.commitRetaining();
+        return;
+    }
+    if (Isle.holdsUnfinishedWork()) {
+        // A window is in the middle of work: keep the transaction, so its rows stay.
+        Isle.commitRetaining();
+        return;
+    }
+    foldBalances();
+    Isle.commitAndRestart();
+}
+
+// The running sums of the stocks this connection wrote since the last fold become one row each,
+// in the same commit. A fold that fails leaves the sums as they were (correct, only longer): the
+// engine undoes the failed statement, and the next safe point tries again.
+void TDM::foldBalances()
+{
+    try {
+        Isle.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
+    } catch (const db::DbError &) {
+    }
 }
 
 void TDM::save(ds::DataSet *d, const QString &busyText)
@@ -136,18 +158,23 @@ void TDM::save(ds::DataSet *d, const QString &busyText)
     BusyNotice notice(busyText);
     if (d)
         postRow(d);
-    commitRetaining();
+    commitWork();
 }
 
 void TDM::removeAndSave(ds::DataSet *d)
 {
     d->remove();
-    commitRetaining();
+    commitWork();
 }
 
 void TDM::abandon(ds::DataSet *header)
 {
-    work().rollbackRetaining();
+    if (&work() == &Kart)
+        Kart.rollbackRetaining();
+    else if (Isle.holdsUnfinishedWork())
+        Isle.rollbackRetaining();
+    else
+        Isle.rollbackAndRestart();
     T_Ayar->refresh();
     if (header && header->isActive())
         header->refresh();
