@@ -136,6 +136,8 @@ struct Screen {
         box->installEventFilter(&watch);
         total->installEventFilter(&watch);
         clock.start();
+        // The keyboard device behind key events is made on first use, by the main thread.
+        QKeyEvent warm(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier);
         drain();
     }
 
@@ -351,12 +353,11 @@ void fbstat(const QStringList &args)
     p.start(QStringLiteral("fbstat"), args);
     p.waitForFinished(120000);
     const QStringList out = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    static const QStringList keep{"T_STOK", "Primary pointer", "Average record length", "Total versions",
-                                  "Average version", "Max versions", "Oldest transaction", "Oldest active",
-                                  "Oldest snapshot", "Next transaction", "Total records", "Total formats"};
+    static const QStringList keep{"T_STOK", "T_PERAKENDE", "Average record length", "Average version length",
+                                  "Oldest transaction", "Oldest active", "Oldest snapshot", "Next transaction"};
     for (const QString &line : out)
         for (const QString &k : keep)
-            if (line.contains(k)) {
+            if (line.contains(k, Qt::CaseInsensitive)) {
                 std::printf("  %s\n", qPrintable(line.trimmed()));
                 break;
             }
@@ -366,6 +367,7 @@ void fbstat(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     db::useLockDirOfUser();
