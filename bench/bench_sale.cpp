@@ -393,11 +393,10 @@ int main(int argc, char **argv)
             benchDay(dm, cards, path);
     }
     if (!scanOnly) {
+        // The record statistics (-r) come with the header page (-h): the oldest snapshot and next.
         std::printf("fbstat -r (after the program closed):\n");
-        fbstat({QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("T_STOK_HAREKET"), QStringLiteral("T_STOK"),
-                QStringLiteral("T_PERAKENDE_BASLIK"), path});
-        std::printf("fbstat -h:\n");
-        fbstat({QStringLiteral("-h"), path});
+        fbstat({QStringLiteral("-r"), path, QStringLiteral("-t"), QStringLiteral("T_STOK_HAREKET"),
+                QStringLiteral("T_STOK"), QStringLiteral("T_PERAKENDE_BASLIK")});
     }
     return 0;
 }
