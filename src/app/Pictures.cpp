@@ -43,6 +43,11 @@ QIcon imageList(int index)
     return QIcon(badge(96, e.color, QString::fromUtf8(e.mark)));
 }
 
+QIcon mark(const QString &text, const QColor &color, int size)
+{
+    return QIcon(badge(size, color, text));
+}
+
 QPixmap login()
 {
     return badge(96, QColor(0x00, 0x66, 0x66), QStringLiteral("DF"));

@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
+#include "retail/U_L_Perakende.h"
 #include "stock/U_L_Birim.h"
 #include "stock/U_L_Grubu.h"
 #include "stock/U_L_Stok.h"
@@ -108,6 +109,7 @@ TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
     on(poAyar, &QAction::triggered, &TAnaMenu::poAyarClick);
     on(KullancBilgileri1, &QAction::triggered, &TAnaMenu::KullancBilgileri1Click);
     on(ToolButton1, &QToolButton::clicked, &TAnaMenu::ToolButton1Click);
+    on(ToolButton4, &QToolButton::clicked, &TAnaMenu::ToolButton4Click);
     on(poBirimTanimlari, &QAction::triggered, &TAnaMenu::poBirimTanimlariClick);
     on(StokGrupTanmlar1, &QAction::triggered, &TAnaMenu::StokGrupTanmlar1Click);
     on(StokEnvanterRaporu1, &QAction::triggered, &TAnaMenu::StokEnvanterRaporu1Click);
@@ -115,10 +117,6 @@ TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
     on(ToolButton2, &QToolButton::clicked, &TAnaMenu::ToolButton2Click);
     on(ToolButton3, &QToolButton::clicked, &TAnaMenu::ToolButton3Click);
     on(CariTanmlar1, &QAction::triggered, &TAnaMenu::CariTanmlar1Click);
-
-    // Windows still to come are shown, but cannot be chosen yet.
-    for (QToolButton *b : {ToolButton4})
-        b->setEnabled(false);
 
     FormCreate();
 }
@@ -175,6 +173,13 @@ void TAnaMenu::KullancBilgileri1Click()
 {
     TF_Kullanici F_Kullanici(this);
     F_Kullanici.exec();
+}
+
+void TAnaMenu::ToolButton4Click()
+{
+    TL_Perakende L_Perakende(this);
+    L_Perakende.setWindowTitle(QStringLiteral("Perakente Satış Listesi"));
+    L_Perakende.exec();
 }
 
 void TAnaMenu::ToolButton1Click()

@@ -38,6 +38,7 @@ public:
     void StokEnvanterRaporu1Click();
     void SatAnaliz2Click();
     void ToolButton1Click();
+    void ToolButton4Click();
     void poBirimTanimlariClick();
     void StokGrupTanmlar1Click();
     void ToolButton2Click();

@@ -72,7 +72,7 @@ void TDM::cancelDocument()
     b->fieldByName(QStringLiteral("REC_ID"))->setAsInteger(code(RecordState::Cancelled));
     b->fieldByName(QStringLiteral("TURU"))->setAsString(QStringLiteral("İptal"));
     b->post();
-    commitRetaining();
+    commitWork();
 }
 
 void TDM::abandonDocument(int newBaslikId)
@@ -92,7 +92,7 @@ void TDM::abandonDocument(int newBaslikId)
         q->setParam(QStringLiteral("D_BASLIK_ID"), newBaslikId);
         q->execSql();
         if (q->rowsAffected() > 0)
-            commitRetaining();
+            commitWork();
     }
     Q_Stok_Baslik->close();
     Q_Stok_Baslik->open();

@@ -392,10 +392,10 @@ void TDM::Q_StokAfterCancel(ds::DataSet &)
 
 void TDM::Q_StokAfterDelete(ds::DataSet &)
 {
-    commitRetaining();
+    commitWork();
 }
 
 void TDM::Q_CariAfterPost(ds::DataSet &)
 {
-    commitRetaining();
+    commitWork();
 }

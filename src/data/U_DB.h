@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sheet {
 class Workbook;
@@ -109,14 +110,19 @@ public:
 
     // Stores the row on screen: puts `d` into edit when it is not, and posts it.
     static void postRow(ds::DataSet *d);
-    // Makes every pending change durable: posts `d` when given (as postRow), then commits the
-    // transaction, keeping it open (only the card's, while a card is open). With a text, the
-    // busy notice shows it meanwhile.
+    // Makes every pending change durable: posts `d` when given (as postRow), then commits. With a
+    // text, the busy notice shows it meanwhile. While a card is open, only the card's transaction
+    // is committed.
+    //   At a safe point (no dataset on Isle in Edit or Insert) the stock sums written since the
+    //   last safe point are folded, Isle is committed for good and started again; every open
+    //   dataset keeps its rows, current row and state, and a grid its place. This keeps old
+    //   record versions from piling up over a day. Otherwise the commit keeps the transaction.
     void save(ds::DataSet *d = nullptr, const QString &busyText = {});
-    // Deletes the current row of `d` and commits.
+    // Deletes the current row of `d` and commits, as save().
     void removeAndSave(ds::DataSet *d);
-    // Discards every pending change (only the card's, while a card is open): rolls back,
-    // keeping the transaction, and reads the settings and `header` (when given and open) again.
+    // Discards every pending change (only the card's, while a card is open) and reads the
+    // settings and `header` (when given and open) again. With no dataset on Isle in Edit or
+    // Insert the transaction is started afresh, as at a save's safe point.
     void abandon(ds::DataSet *header = nullptr);
 
     // --- Stock documents (entry and exit), on Q_Stok_Baslik and its lines; in Belge.cpp.
@@ -140,6 +146,49 @@ public:
     // (its key given) that something committed meanwhile (a card saved from it) and that has no
     // line left goes as well, so that no empty header stays behind.
     void abandonDocument(int newBaslikId = 0);
+
+    // --- The retail sale: the current row of Q_Perakende_Baslik, its lines Q_PH, its totals
+    // QryPerAlt. Each verb refuses (ui::Refusal with the sale screen's own text) what the sale in
+    // its state does not allow; a closed (paid) sale refuses every change but its deletion.
+
+    // What a payment writes into the sale's header. An amount left empty (std::nullopt) stays
+    // as it was; a null QVariant empties it.
+    struct SalePayment {
+        QString kind;                  // TAHSILAT_TURU: "Nakit", "Kart", "Kısmı"
+        bool closes = true;            // TAHSILAT_TURU_ID := 1; the change dialog leaves it
+        std::optional<QVariant> cash;  // KASA_TUTAR
+        std::optional<QVariant> card;  // POS_TUTAR
+    };
+    // The sale's total (T_GENEL_TUTAR); null for a sale without lines.
+    QVariant saleTotal() const;
+    bool saleHasLines() const;
+    bool saleClosed() const;
+    // "Satış kapatılmış!" on a closed sale.
+    void refuseClosedSale() const;
+    // Pays the sale and starts the next one: refuses a closed sale and a sale without lines,
+    // writes the payment, posts and commits everything pending, then inserts and posts a new
+    // header (the next number); FisDurumu is then 2.
+    void closeSale(const SalePayment &payment);
+
+    // Adds a stock by its barcode, compared exactly as given: one more of the sale's first line
+    // of that stock, else a new line. Refuses an empty barcode ("Lütfen barkod numarasını
+    // giriniz!"), an unknown one ("Tanımsız barkod!") and a closed sale. All or nothing: a
+    // database error leaves the sale as it was.
+    void scanBarcode(const QString &barcode);
+    // A new line of the stock (its STOK_ID), always, completed by the database and shown.
+    void addSaleLine(int stokId);
+    // The current line's quantity set ("2" to "10", "İptal ..[-1]") or moved by `step` from its
+    // rounded value ("+", "-"), and posted.
+    void setSaleQuantity(double quantity);
+    void stepSaleQuantity(int step);
+    // Before a line's cell is edited: stores the line as it is; refuses a closed sale.
+    void beginSaleLineEdit();
+    // Refuses, before anything is asked, what cannot delete the current line.
+    void checkSaleLineDelete();
+    // Marks the sale held and commits it, so no later rollback can take it; FisDurumu is then 1.
+    void holdSale();
+    // Discards everything pending and shows the sale list's last sale; FisDurumu is then 1.
+    void abandonSale();
 
     // This till's name from the connection settings; empty when it is the only till.
     QString Kasa;
@@ -232,7 +281,9 @@ public:
     void Q_StokAfterClose(ds::DataSet &);
 
 private:
-    void commitRetaining();
+    void commitWork();
+    void foldBalances();
+    void setCurrentLineQuantity(double quantity);
     // Gives the stock list's footer its cheap aggregate (see Verbs.cpp).
     void sumStockBalancesByJoin();
     void beginCard();

@@ -65,27 +65,9 @@ void TDM::addStockLine(PickerMode target, ds::DataSet *stock)
         h->post();
         break;
     }
-    case PickerMode::RetailSale: {
-        // The sale's line is written by a statement of its own; the database gives it its
-        // quantity, copies and amounts, and the sale's lines are read again to show them.
-        ds::DataSet *q = qryinsert;
-        q->close();
-        q->sql().clear();
-        q->sql() << QStringLiteral("INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) ")
-                 << QStringLiteral("VALUES (:D_STOK_ID, :D_PER_ID, :D_TURU_ID, :D_KDV_ID) ");
-        q->setParam(QStringLiteral("D_STOK_ID"), stockField("STOK_ID")->asInteger());
-        q->setParam(QStringLiteral("D_KDV_ID"), Q_Perakende_Baslik->fieldByName("KDV_ID")->asString());
-        q->setParam(QStringLiteral("D_PER_ID"), Q_Perakende_Baslik->fieldByName("PER_ID")->asString());
-        q->setParam(QStringLiteral("D_TURU_ID"), QString::number(code(DocKind::Retail)));
-        q->execSql();
-        Q_PH->close();
-        Q_PH->open();
-        Q_PH->last();
-        Q_PH->edit();
-        Q_PH->post();
-        FisDurumu = DocumentUnsaved;
+    case PickerMode::RetailSale:
+        addSaleLine(stockField("STOK_ID")->asInteger());
         break;
-    }
     case PickerMode::List:
         break;
     }
@@ -172,9 +154,31 @@ void TDM::postRow(ds::DataSet *d)
     d->post();
 }
 
-void TDM::commitRetaining()
+void TDM::commitWork()
 {
-    work().commitRetaining();
+    // A card works in a transaction of its own; saving it commits only that.
+    if (&work() == &Kart) {
+        Kart.commitRetaining();
+        return;
+    }
+    if (Isle.holdsUnfinishedWork()) {
+        // A window is in the middle of work: keep the transaction, so its rows stay.
+        Isle.commitRetaining();
+        return;
+    }
+    foldBalances();
+    Isle.commitAndRestart();
+}
+
+// The running sums of the stocks this connection wrote since the last fold become one row each,
+// in the same commit. A fold that fails leaves the sums as they were (correct, only longer): the
+// engine undoes the failed statement, and the next safe point tries again.
+void TDM::foldBalances()
+{
+    try {
+        Isle.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
+    } catch (const db::DbError &) {
+    }
 }
 
 void TDM::save(ds::DataSet *d, const QString &busyText)
@@ -182,18 +186,23 @@ void TDM::save(ds::DataSet *d, const QString &busyText)
     BusyNotice notice(busyText);
     if (d)
         postRow(d);
-    commitRetaining();
+    commitWork();
 }
 
 void TDM::removeAndSave(ds::DataSet *d)
 {
     d->remove();
-    commitRetaining();
+    commitWork();
 }
 
 void TDM::abandon(ds::DataSet *header)
 {
-    work().rollbackRetaining();
+    if (&work() == &Kart)
+        Kart.rollbackRetaining();
+    else if (Isle.holdsUnfinishedWork())
+        Isle.rollbackRetaining();
+    else
+        Isle.rollbackAndRestart();
     T_Ayar->refresh();
     if (header && header->isActive())
         header->refresh();

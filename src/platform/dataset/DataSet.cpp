@@ -45,7 +45,10 @@ QString normalizeName(const QString &name)
 
 } // namespace
 
-DataSet::DataSet(db::Transaction &transaction, QObject *parent) : QObject(parent), m_tr(transaction) {}
+DataSet::DataSet(db::Transaction &transaction, QObject *parent)
+    : QObject(parent), db::TransactionFollower(transaction), m_tr(transaction)
+{
+}
 
 void DataSet::setTransaction(db::Transaction &transaction)
 {
@@ -376,7 +379,35 @@ void DataSet::closeCursor()
     if (m_cursorOpen && m_select)
         m_select->close();
     m_cursorOpen = false;
+    m_resume = false;
     m_postedKeys.clear();
+}
+
+void DataSet::transactionEnding()
+{
+    if (!m_cursorOpen || m_resume)
+        return;
+    m_select->close();
+    m_resume = true;
+}
+
+void DataSet::resumeCursor()
+{
+    m_resume = false;
+    m_select->open();  // the values bound at the last open are still there
+    if (canModify() && !writePlan().keyless) {
+        // Rows posted or committed since then may now come anywhere in the cursor; the key
+        // tells those already held.
+        m_postedKeys.clear();
+        for (const Row &r : m_rows)
+            m_postedKeys.insert(keyOf(r));
+        return;
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!m_select->next()) {
+            closeCursor();
+            return;
+        }
 }
 
 // Freeing a buffer of many thousands of rows takes long enough to be felt between two keys of
@@ -481,7 +512,9 @@ int DataSet::fetch(int count, bool notify)
             emit rowsInserted(first, last);
     };
     try {
-        while (int(got.size()) < count) {
+        if (m_resume)
+            resumeCursor();
+        while (m_cursorOpen && int(got.size()) < count) {
             if (!m_select->next()) {
                 closeCursor();
                 break;

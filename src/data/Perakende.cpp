@@ -1,0 +1,203 @@
+// The retail sale's operations: barcode entry, quantities, payment, hold and abandoning.
+
+#include "data/U_DB.h"
+
+#include "platform/db/Savepoint.h"
+#include "platform/ui/Refusal.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kNoLines = QStringLiteral("Satış hareketi yok!");
+// The quick buttons and the hold say it with a dotless ı; the cashiers know both.
+const QString kNoLinesShort = QStringLiteral("Satış hareketı yok");
+const QString kClosed = QStringLiteral("Satış kapatılmış!");
+
+// Whole pieces: a half goes to the even neighbour, as the till always counted.
+double roundedQuantity(double q)
+{
+    return std::nearbyint(q);
+}
+
+} // namespace
+
+QVariant TDM::saleTotal() const
+{
+    return QryPerAlt->isActive() ? QryPerAlt->fieldByName("T_GENEL_TUTAR")->value() : QVariant();
+}
+
+bool TDM::saleHasLines() const
+{
+    return QryPerAlt->isActive() && QryPerAlt->fieldByName("T_KAYIT")->asInteger() > 0;
+}
+
+bool TDM::saleClosed() const
+{
+    return Q_Perakende_Baslik->isActive() && !Q_Perakende_Baslik->isEmpty()
+        && Q_Perakende_Baslik->fieldByName("TAHSILAT_TURU_ID")->asInteger() == code(PaymentState::Taken);
+}
+
+// Paying a paid sale again would count its takings twice; changing it would make the takings
+// differ from the lines. Either is refused.
+void TDM::refuseClosedSale() const
+{
+    if (saleClosed())
+        throw ui::Refusal(kClosed);
+}
+
+void TDM::closeSale(const SalePayment &payment)
+{
+    refuseClosedSale();
+    // A cell typed but not yet stored belongs to the sale being paid.
+    if (Q_PH->isEditing())
+        Q_PH->post();
+    if (!saleHasLines())
+        throw ui::Refusal(kNoLines);
+    ds::DataSet *h = Q_Perakende_Baslik;
+    h->edit();
+    if (payment.closes)
+        h->fieldByName("TAHSILAT_TURU_ID")->setAsInteger(code(PaymentState::Taken));
+    h->fieldByName("TAHSILAT_TURU")->setAsString(payment.kind);
+    if (payment.cash)
+        h->fieldByName("KASA_TUTAR")->setValue(*payment.cash);
+    if (payment.card)
+        h->fieldByName("POS_TUTAR")->setValue(*payment.card);
+    save(h);
+    h->append();
+    h->post();
+    FisDurumu = DocumentUnsaved;
+}
+
+void TDM::scanBarcode(const QString &barcode)
+{
+    if (barcode.isEmpty())
+        throw ui::Refusal(QStringLiteral("Lütfen barkod numarasını giriniz!"));
+    refuseClosedSale();
+    ds::DataSet *q = qrySelect;
+    q->close();
+    q->sql().clear();
+    q->sql() << QStringLiteral("SELECT STOK_ID, BARKOD FROM T_STOK")
+             << QStringLiteral("WHERE FRM_ID = :D_FRM_ID AND BARKOD = :D_BARKOD ");
+    q->setParam(QStringLiteral("D_FRM_ID"), Q_Firma->fieldByName("FRM_ID")->value());
+    q->setParam(QStringLiteral("D_BARKOD"), barcode);
+    q->open();
+    if (q->isEmpty())
+        throw ui::Refusal(QStringLiteral("Tanımsız barkod!"));
+    const int stokId = q->fieldByName("STOK_ID")->asInteger();
+    q->close();
+
+    // A lock held by another till can fail the write half way: the sale goes back to where it was.
+    const int line = Q_PH->recNo();
+    db::Savepoint scan(Isle, QStringLiteral("SATIS_OKUTMA"));
+    try {
+        if (Q_PH->locate(QStringLiteral("STOK_ID"), stokId))
+            setCurrentLineQuantity(roundedQuantity(Q_PH->fieldByName("CIKAN")->asFloat()) + 1);
+        else
+            addSaleLine(stokId);
+        scan.keep();
+    } catch (...) {
+        if (Q_PH->isEditing())
+            Q_PH->cancel();
+        scan.rollback();
+        Q_PH->close();
+        Q_PH->open();
+        if (line > 0)
+            Q_PH->setRecNo(line);
+        throw;
+    }
+}
+
+void TDM::addSaleLine(int stokId)
+{
+    // The database gives the line its quantity, the stock's copies and the amounts; the lines
+    // are read again and the new one posted once, so the server works its amounts out.
+    ds::DataSet *q = qryinsert;
+    q->close();
+    q->sql().clear();
+    q->sql() << QStringLiteral("INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) ")
+             << QStringLiteral("VALUES (:D_STOK_ID, :D_PER_ID, :D_TURU_ID, :D_KDV_ID) ");
+    q->setParam(QStringLiteral("D_STOK_ID"), stokId);
+    q->setParam(QStringLiteral("D_PER_ID"), Q_Perakende_Baslik->fieldByName("PER_ID")->value());
+    q->setParam(QStringLiteral("D_TURU_ID"), code(DocKind::Retail));
+    q->setParam(QStringLiteral("D_KDV_ID"), Q_Perakende_Baslik->fieldByName("KDV_ID")->value());
+    q->execSql();
+    Q_PH->close();
+    Q_PH->open();
+    Q_PH->last();
+    Q_PH->edit();
+    Q_PH->post();
+    FisDurumu = DocumentUnsaved;
+}
+
+void TDM::setCurrentLineQuantity(double quantity)
+{
+    Q_PH->edit();
+    try {
+        Q_PH->fieldByName("CIKAN")->setAsFloat(quantity);
+        Q_PH->post();
+    } catch (...) {
+        if (Q_PH->isEditing())
+            Q_PH->cancel();
+        throw;
+    }
+}
+
+void TDM::setSaleQuantity(double quantity)
+{
+    if (!saleHasLines())
+        throw ui::Refusal(kNoLines);
+    refuseClosedSale();
+    setCurrentLineQuantity(quantity);
+}
+
+void TDM::stepSaleQuantity(int step)
+{
+    refuseClosedSale();
+    if (!Q_PH->isActive() || Q_PH->isEmpty())
+        throw ui::Refusal(kNoLinesShort);
+    setCurrentLineQuantity(roundedQuantity(Q_PH->fieldByName("CIKAN")->asFloat()) + step);
+}
+
+void TDM::beginSaleLineEdit()
+{
+    refuseClosedSale();
+    if (Q_PH->isActive() && !Q_PH->isEmpty())
+        postRow(Q_PH);
+}
+
+void TDM::checkSaleLineDelete()
+{
+    if (!saleHasLines())
+        throw ui::Refusal(kNoLines);
+}
+
+void TDM::holdSale()
+{
+    refuseClosedSale();
+    if (!Q_PH->isActive() || Q_PH->isEmpty())
+        throw ui::Refusal(kNoLinesShort);
+    if (Q_PH->isEditing())
+        Q_PH->post();
+    ds::DataSet *h = Q_Perakende_Baslik;
+    h->edit();
+    h->fieldByName("BEKLET")->setAsInteger(1);
+    h->fieldByName("TAHSILAT_TURU")->setAsString(QStringLiteral("Bekliyor..."));
+    save(h);
+    FisDurumu = DocumentSaved;
+}
+
+void TDM::abandonSale()
+{
+    if (Q_PH->isEditing())
+        Q_PH->cancel();
+    if (Q_Perakende_Baslik->isEditing())
+        Q_Perakende_Baslik->cancel();
+    abandon();
+    Q_Perakende_Baslik->close();
+    Q_Perakende_Baslik->open();
+    Q_PH->close();
+    Q_PH->open();
+    Q_Perakende_Baslik->last();
+    FisDurumu = DocumentSaved;
+}

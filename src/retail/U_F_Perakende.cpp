@@ -1,0 +1,215 @@
+#include "retail/U_F_Perakende.h"
+#include "ui_U_F_Perakende.h"
+
+#include "app/Pictures.h"
+#include "data/U_DB.h"
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/KeyPreview.h"
+#include "platform/ui/Msg.h"
+#include "stock/U_F_Stok.h"
+#include "stock/U_L_Stok.h"
+
+#include <QKeyEvent>
+#include <QTableView>
+
+namespace {
+
+const QString kMoney = QStringLiteral("###,###,##0.00");
+
+} // namespace
+
+TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Perakende>())
+{
+    ui->setupUi(this);
+    const struct {
+        QToolButton *button;
+        QColor color;
+        const char *mark;
+    } pictures[] = {
+        {ui->ToolButton7, QColor(0x2c, 0xa0, 0x2c), "TL"},  {ui->ToolButton8, QColor(0x1f, 0x77, 0xb4), "POS"},
+        {ui->ToolButton9, QColor(0x94, 0x67, 0xbd), "½"},   {ui->ToolButton10, QColor(0x17, 0xbe, 0xcf), "±"},
+        {ui->ToolButton11, QColor(0xff, 0x7f, 0x0e), "II"}, {ui->ToolButton5, QColor(0xd6, 0x27, 0x28), "X"},
+        {ui->ToolButton12, QColor(0x40, 0x40, 0x40), "ÇKŞ"},
+    };
+    for (const auto &p : pictures)
+        p.button->setIcon(Pictures::mark(QString::fromUtf8(p.mark), p.color, 48));
+    // The payment and discount dialogs are not part of the program yet.
+    for (QWidget *w : {static_cast<QWidget *>(ui->ToolButton9), static_cast<QWidget *>(ui->ToolButton10),
+                       static_cast<QWidget *>(ui->cxButton13)})
+        w->setEnabled(false);
+
+    ds::DataSource *header = DM->Ds_Q_Perakende_Baslik;
+    bindFields(header, {{ui->cxDBLabel1, "TARIH"}, {ui->cxDBLabel2, "SAAT"}, {ui->cxDBLabel3, "FIS_NO"},
+                        {ui->cxDBTextEdit1, "ACIKLAMA"}});
+    bindFields(DM->Ds_QryPerAlt, {{ui->cxDBLabel4, "T_KAYIT"}, {ui->cxDBLabel5, "T_GENEL_TUTAR"}});
+
+    ui::Grid *g = ui->cxGrid1;
+    g->setDataSource(DM->Ds_Q_PH);
+    g->setColumns({"STOK_KODU", "STOK_ADI", "BIRIM", "CIKAN", "FIYAT", "TUTAR", "ISKONTO"});
+    for (const char *f : {"STOK_KODU", "STOK_ADI", "BIRIM"})
+        g->column(QString::fromLatin1(f))->setReadOnly(true);
+    g->column("STOK_ADI")->setWidth(300);
+    g->column("CIKAN")->setCaption(QStringLiteral("MIKTAR"));
+    g->column("ISKONTO")->setCaption(QStringLiteral("ISKONTO %"));
+    for (const char *f : {"FIYAT", "TUTAR", "ISKONTO"})
+        g->column(QString::fromLatin1(f))->setDisplayFormat(kMoney);
+    g->setEnterMovesToNextCell(true);
+    // What was typed in one cell is stored before the next is edited, so the totals follow.
+    g->setBeforeEditHook([](int, const QString &) {
+        DM->beginSaleLineEdit();
+        return true;
+    });
+
+    wire({{ui->ToolButton7, call(&TF_Perakende::ToolButton7Click)},
+          {ui->ToolButton8, call(&TF_Perakende::ToolButton8Click)},
+          {ui->ToolButton11, call(&TF_Perakende::ToolButton11Click)},
+          {ui->ToolButton5, call(&TF_Perakende::ToolButton5Click)},
+          {ui->ToolButton12, closes},
+          {ui->cxButton16, call(&TF_Perakende::cxButton16Click)},
+          {ui->cxButton15, call(&TF_Perakende::cxButton15Click)},
+          {ui->cxButton14, call(&TF_Perakende::cxButton14Click)},
+          {ui->cxButton12, call(&TF_Perakende::cxButton12Click)},
+          {ui->cxButton10, [this] { stepClick(1); }},
+          {ui->cxButton11, [this] { stepClick(-1); }}});
+    QPushButton *const quantities[] = {ui->cxButton1, ui->cxButton2, ui->cxButton3, ui->cxButton4, ui->cxButton5,
+                                       ui->cxButton6, ui->cxButton7, ui->cxButton8, ui->cxButton9};
+    for (QPushButton *b : quantities) {
+        const double q = b->text().toDouble();
+        connect(b, &QPushButton::clicked, this, guard([this, q] { quantityClick(q); }));
+    }
+    // The screen's keys act whatever control has the focus and whatever shift keys are held.
+    const struct {
+        Qt::Key key;
+        QAbstractButton *button;
+    } keys[] = {{Qt::Key_Delete, ui->cxButton15},
+                {Qt::Key_F12, ui->ToolButton7},
+                {Qt::Key_F7, ui->ToolButton8},
+                {Qt::Key_Escape, ui->ToolButton12}};
+    ui::KeyPreview *preview = ui::KeyPreview::install(this);
+    for (const auto &k : keys)
+        for (int m = 0; m < 8; ++m) {
+            const auto mods = Qt::KeyboardModifiers((m & 1 ? Qt::ShiftModifier : Qt::NoModifier)
+                                                    | (m & 2 ? Qt::ControlModifier : Qt::NoModifier)
+                                                    | (m & 4 ? Qt::AltModifier : Qt::NoModifier));
+            preview->add(QKeyCombination(mods, k.key), k.button);
+        }
+    onKey({ui->eBarkod}, Qt::Key_Return, call(&TF_Perakende::eBarkodEnter));
+    ui->eBarkod->setFocus();
+}
+
+TF_Perakende::~TF_Perakende() = default;
+
+void TF_Perakende::Barkod()
+{
+    ui->eBarkod->setFocus();
+}
+
+// The text is taken when Enter comes and only that much is removed after the line is in: keys
+// of the next scan that came meanwhile stay, and a failed scan leaves the text for another try.
+void TF_Perakende::eBarkodEnter()
+{
+    const QString barcode = ui->eBarkod->text();
+    DM->scanBarcode(barcode);
+    const QString now = ui->eBarkod->text();
+    ui->eBarkod->setText(now.startsWith(barcode) ? now.mid(barcode.size()) : now);
+}
+
+void TF_Perakende::ToolButton7Click()
+{
+    DM->closeSale({QStringLiteral("Nakit"), true, DM->saleTotal(), std::nullopt});
+    Barkod();
+}
+
+void TF_Perakende::ToolButton8Click()
+{
+    DM->closeSale({QStringLiteral("Kart"), true, std::nullopt, DM->saleTotal()});
+    Barkod();
+}
+
+void TF_Perakende::ToolButton11Click()
+{
+    DM->holdSale();
+    reject();
+}
+
+void TF_Perakende::ToolButton5Click()
+{
+    ui::Msg::confirm(QStringLiteral("Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?"));
+    DM->removeAndSave(DM->Q_Perakende_Baslik);
+    FisDurumu = DocumentSaved;
+    reject();
+}
+
+void TF_Perakende::cxButton16Click()
+{
+    DM->refuseClosedSale();
+    ui->cxGrid1->view()->setFocus();
+    TL_Stok L_Stok(this);
+    L_Stok.setPickerMode(PickerMode::RetailSale);
+    L_Stok.setWindowTitle(QStringLiteral("Stok Listesi"));
+    L_Stok.exec();
+    Barkod();
+}
+
+void TF_Perakende::cxButton15Click()
+{
+    DM->checkSaleLineDelete();
+    ui::Msg::confirm(QStringLiteral("Stok hareketi silinecek!\rOnaylıyor musunuz?"));
+    DM->Q_PH->remove();
+}
+
+void TF_Perakende::cxButton14Click()
+{
+    quantityClick(-1);
+}
+
+void TF_Perakende::cxButton12Click()
+{
+    DM->Q_Stok->open();
+    DM->Q_Stok->append();
+    TF_Stok F_Stok(this);
+    F_Stok.setWindowTitle(QStringLiteral("Yeni-Stok"));
+    F_Stok.exec();
+}
+
+void TF_Perakende::quantityClick(double quantity)
+{
+    DM->setSaleQuantity(quantity);
+}
+
+void TF_Perakende::stepClick(int step)
+{
+    DM->stepSaleQuantity(step);
+}
+
+bool TF_Perakende::FormCloseQuery()
+{
+    ds::DataSet *h = DM->Q_Perakende_Baslik;
+    if (h->isActive() && !h->isEmpty() && h->fieldByName("BEKLET")->asInteger() == 1)
+        return true;
+    if (FisDurumu == DocumentSaved)
+        return true;
+    if (FisDurumu == DocumentUnsaved && DM->saleHasLines()
+        && !ui::Msg::ask(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?")))
+        return false;
+    DM->abandonSale();
+    return true;
+}
+
+void TF_Perakende::done(int result)
+{
+    bool leave = false;
+    guarded([&] { leave = FormCloseQuery(); });
+    if (leave)
+        ui::Window::done(result);
+}
+
+// Escape has already closed the window through the key preview; the dialog must not close it twice.
+void TF_Perakende::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    ui::Window::keyPressEvent(event);
+}

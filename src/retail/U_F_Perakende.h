@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <memory>
+
+namespace Ui {
+class F_Perakende;
+}
+
+// The point-of-sale screen: rings up the data module's current retail sale (the current row of
+// Q_Perakende_Baslik) by barcode, by the stock list and by the quantity buttons, pays it and
+// starts the next sale at once, holds it or deletes it. It owns no dataset. The opener sets
+// FisDurumu (2 for a new sale, 1 for an existing one) and the caption; the close rule reads it.
+class TF_Perakende : public ui::Window {
+    Q_OBJECT
+public:
+    explicit TF_Perakende(QWidget *parent = nullptr);
+    ~TF_Perakende() override;
+
+    Ui::F_Perakende *form() const { return ui.get(); }
+
+    // Puts the focus into the barcode field.
+    void Barkod();
+
+    void eBarkodEnter();
+    void ToolButton7Click();   // "Nakit [F12]"
+    void ToolButton8Click();   // "Kart [F7]"
+    void ToolButton11Click();  // hold
+    void ToolButton5Click();   // "Sil"
+    void cxButton16Click();    // "Stok Ekle"
+    void cxButton15Click();    // delete the current line
+    void cxButton14Click();    // "İptal ..[-1]"
+    void cxButton12Click();    // "Yeni Stok Kartı"
+    void quantityClick(double quantity);
+    void stepClick(int step);
+    // The close rule; true when the window may close.
+    bool FormCloseQuery();
+
+protected:
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::F_Perakende> ui;
+};

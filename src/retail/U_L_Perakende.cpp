@@ -1,0 +1,101 @@
+#include "retail/U_L_Perakende.h"
+#include "ui_U_L_Perakende.h"
+
+#include "app/Pictures.h"
+#include "data/U_DB.h"
+#include "platform/ui/ProgramDir.h"
+#include "retail/U_F_Perakende.h"
+
+#include <QTableView>
+
+TL_Perakende::TL_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Perakende>())
+{
+    ui->setupUi(this);
+    const struct {
+        QToolButton *button;
+        const char *mark;
+        QColor color;
+    } pictures[] = {
+        {ui->bYeni, "+", QColor(0x2c, 0xa0, 0x2c)},    {ui->bDuzenle, "…", QColor(0x1f, 0x77, 0xb4)},
+        {ui->bYenile, "↻", QColor(0x17, 0xbe, 0xcf)},  {ui->bFirst, "⏮", QColor(0x7f, 0x7f, 0x7f)},
+        {ui->bLast, "⏭", QColor(0x7f, 0x7f, 0x7f)},    {ui->bExit, "ÇKŞ", QColor(0x40, 0x40, 0x40)},
+    };
+    for (const auto &p : pictures)
+        p.button->setIcon(Pictures::mark(QString::fromUtf8(p.mark), p.color, 32));
+
+    ui::Grid *g = ui->cxGrid1;
+    g->setDataSource(DM->Ds_Q_Perakende_Baslik);
+    g->setReadOnly(true);
+    g->setColumns({"PER_ID", "FRM_ID", "TARIH", "SAAT", "TUTAR", "KASA_TUTAR", "POS_TUTAR", "TURU_ID", "TURU",
+                   "TAHSILAT_TURU", "KDV_TURU", "KDV_ID", "BEKLET", "FIS_NO", "ACIKLAMA", "TAHSILAT_TURU_ID"});
+    g->setFilterRowVisible(true);
+    // White and silver rows, a dark purple selection and silver bold headers.
+    g->setRowColors(QColor(Qt::white), QColor(0xc0, 0xc0, 0xc0));
+    g->view()->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #400040; selection-color: white; }"
+                                            "QHeaderView::section { background-color: silver; font-weight: bold; }"));
+    g->setLayoutFile(ui::programDir() + QStringLiteral("/ini/L_Perakende.ini"));
+    connect(g, &ui::Grid::cellDoubleClicked, this, guard(call(&TL_Perakende::bDuzenleClick)));
+
+    wire({{ui->bYeni, call(&TL_Perakende::bYeniClick)},
+          {ui->bDuzenle, call(&TL_Perakende::bDuzenleClick)},
+          {ui->bYenile, call(&TL_Perakende::bYenileClick)},
+          {ui->bFirst, call(&TL_Perakende::bFirstClick)},
+          {ui->bLast, call(&TL_Perakende::bLastClick)},
+          {ui->bExit, closes}});
+    FormCreate();
+}
+
+TL_Perakende::~TL_Perakende() = default;
+
+void TL_Perakende::FormCreate()
+{
+    ui->ToolBar1->setFocus();
+    DM->Q_Perakende_Baslik->open();
+    ui->cxGrid1->restoreLayout();
+    DM->Q_Perakende_Baslik->first();
+}
+
+void TL_Perakende::openSale(const QString &caption)
+{
+    TF_Perakende F_Perakende(this);
+    F_Perakende.setWindowTitle(caption);
+    F_Perakende.exec();
+}
+
+void TL_Perakende::bYeniClick()
+{
+    ds::DataSet *h = DM->Q_Perakende_Baslik;
+    h->append();
+    h->post();
+    FisDurumu = DocumentUnsaved;
+    openSale(QStringLiteral("[Yeni]-Perakende Satış Fişi"));
+}
+
+// Without a sale there is nothing to show, and a line scanned there would belong to no sale.
+void TL_Perakende::bDuzenleClick()
+{
+    ds::DataSet *h = DM->Q_Perakende_Baslik;
+    if (!h->isActive() || h->isEmpty() || h->recNo() < 1)
+        return;
+    FisDurumu = DocumentSaved;
+    openSale(QStringLiteral("[İncele]-Perakende Satış Fişi"));
+}
+
+void TL_Perakende::bYenileClick()
+{
+    ds::DataSet *h = DM->Q_Perakende_Baslik;
+    if (h->isActive() && !h->isEmpty())
+        h->refresh();
+}
+
+void TL_Perakende::bFirstClick()
+{
+    DM->Q_Perakende_Baslik->first();
+    ui->cxGrid1->view()->setFocus();
+}
+
+void TL_Perakende::bLastClick()
+{
+    DM->Q_Perakende_Baslik->last();
+    ui->cxGrid1->view()->setFocus();
+}
