@@ -172,7 +172,8 @@ int main(int argc, char **argv)
                     oldestSnapshot, next - oldestSnapshot);
         const QString records = fbstat({QStringLiteral("-r"), params.database, QStringLiteral("-t"),
                                         QStringLiteral("T_STOK"), QStringLiteral("X_STOK_TOPLAM"),
-                                        QStringLiteral("T_STOK_HAREKET"), QStringLiteral("T_STOK_BASLIK")});
+                                        QStringLiteral("T_STOK_HAREKET"), QStringLiteral("T_STOK_BASLIK"),
+                                        QStringLiteral("X_STOK_KATLAMA")});
         static const QRegularExpression table(QStringLiteral("^(\\w+) \\(\\d+\\)"), QRegularExpression::MultilineOption);
         static const QRegularExpression versions(QStringLiteral("total versions: (\\d+), max versions: (\\d+)"));
         auto t = table.globalMatch(records);
