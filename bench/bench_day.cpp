@@ -5,8 +5,10 @@
 // at the end (fbstat -h / -r), and the first full read of the stock table after reopening.
 //
 //   bench_day            saves as the program does (hard commits at safe points)
-//   bench_day retaining  every save a retaining commit, sums folded at each save: the commit
-//                        path as it was, for comparison
+//   bench_day retaining [RULES.sql]
+//                        every save a retaining commit, as the commit path was; RULES.sql (run
+//                        on the new database first) may put back earlier rules to compare with,
+//                        else the sums are folded at each save
 //
 // Runs on a fresh database in a temporary folder (DORVIKA_BENCH_DAY_DIR keeps it elsewhere).
 
@@ -16,15 +18,18 @@
 #include "data/U_DB.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Script.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -72,6 +77,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool retaining = argc > 1 && QByteArray(argv[1]) == "retaining";
+    const QString rules = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     try {
         QTemporaryDir tmp;
         const QString dir = qEnvironmentVariableIsSet("DORVIKA_BENCH_DAY_DIR")
@@ -81,10 +87,16 @@ int main(int argc, char **argv)
         QFile::remove(params.database);
         dorvika::createDatabase(params);
 
-        std::vector<double> perInterval;
+        std::vector<double> perInterval, cpuPerInterval;  // wall and process CPU time (ms)
         {
             TDM dm;
             dm.connectTo(params);
+            if (!rules.isEmpty()) {
+                QFile f(rules);
+                if (!f.open(QIODevice::ReadOnly))
+                    throw db::DbError(QStringLiteral("cannot read %1").arg(rules));
+                db::runScript(dm.Isle, QString::fromUtf8(f.readAll()));
+            }
             dm.T_Ayar->open();
             dm.Q_Firma->open();
             dm.Isle.executeImmediate(QStringLiteral(
@@ -100,6 +112,7 @@ int main(int argc, char **argv)
             std::uniform_int_distribution<int> popular(0, kPopular - 1), any(0, kStocks - 1), pick(0, 4);
             QElapsedTimer clock;
             clock.start();
+            std::clock_t cpu = std::clock();
             int lines = 0;
             for (int doc = 0; doc < kDocuments; ++doc) {
                 newDocument(dm, doc);
@@ -110,10 +123,14 @@ int main(int argc, char **argv)
                     if (++lines % kPerReport == 0) {
                         perInterval.push_back(double(clock.nsecsElapsed()) / 1e6);
                         clock.restart();
+                        const std::clock_t now = std::clock();
+                        cpuPerInterval.push_back(double(now - cpu) * 1000.0 / CLOCKS_PER_SEC);
+                        cpu = now;
                     }
                 }
                 if (retaining) {
-                    dm.Isle.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
+                    if (rules.isEmpty())
+                        dm.Isle.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
                     dm.Isle.commitRetaining();
                 } else {
                     dm.save();
@@ -123,21 +140,29 @@ int main(int argc, char **argv)
             gap.prepare(QStringLiteral("SELECT MON$NEXT_TRANSACTION - MON$OLDEST_SNAPSHOT FROM MON$DATABASE"));
             gap.open();
             gap.next();
-            std::printf("commit path: %s\n", retaining ? "retaining commit after each document (as before)"
-                                                       : "save() with hard commits at safe points");
+            std::printf("commit path: %s%s%s\n",
+                        retaining ? "retaining commit after each document (as before)"
+                                  : "save() with hard commits at safe points",
+                        rules.isEmpty() ? "" : ", rules from ", qPrintable(rules));
             std::printf("oldest-snapshot gap at the end of the day (MON$): %lld transactions\n",
                         gap.value(0).toLongLong());
             gap.close();
             // The program ends: the data module commits and detaches.
         }
-        // The clock counts the saves too, so a stretch holds a few more saves than its lines.
-        std::printf("write time per %d line writes (ms), stretch by stretch:", kPerReport);
-        for (double ms : perInterval)
-            std::printf(" %.0f", ms);
-        const double start = (perInterval[0] + perInterval[1]) / 2;
-        const double end = (perInterval[perInterval.size() - 1] + perInterval[perInterval.size() - 2]) / 2;
-        std::printf("\nstart (first 2 stretches) %.0f ms, end (last 2) %.0f ms, end/start %.2f (target <= 1.1)\n",
-                    start, end, end / start);
+        // The clocks count the saves too, so a stretch holds a few more saves than its lines. The
+        // process CPU time includes the embedded engine's work and is steadier than the wall
+        // clock on a shared machine.
+        const auto report = [](const char *what, const std::vector<double> &ms) {
+            std::printf("%s per %d line writes (ms), stretch by stretch:", what, kPerReport);
+            for (double v : ms)
+                std::printf(" %.0f", v);
+            const double start = (ms[0] + ms[1]) / 2;
+            const double end = (ms[ms.size() - 1] + ms[ms.size() - 2]) / 2;
+            std::printf("\n  start (first 2) %.0f ms, end (last 2) %.0f ms, end/start %.2f (target <= 1.1)\n", start,
+                        end, end / start);
+        };
+        report("wall time", perInterval);
+        report("CPU time", cpuPerInterval);
 
         const QString header = fbstat({QStringLiteral("-h"), params.database});
         const qint64 next = number(header, QStringLiteral("Next transaction"));
@@ -147,7 +172,8 @@ int main(int argc, char **argv)
                     oldestSnapshot, next - oldestSnapshot);
         const QString records = fbstat({QStringLiteral("-r"), params.database, QStringLiteral("-t"),
                                         QStringLiteral("T_STOK"), QStringLiteral("X_STOK_TOPLAM"),
-                                        QStringLiteral("T_STOK_HAREKET"), QStringLiteral("T_STOK_BASLIK")});
+                                        QStringLiteral("T_STOK_HAREKET"), QStringLiteral("T_STOK_BASLIK"),
+                                        QStringLiteral("X_STOK_KATLAMA")});
         static const QRegularExpression table(QStringLiteral("^(\\w+) \\(\\d+\\)"), QRegularExpression::MultilineOption);
         static const QRegularExpression versions(QStringLiteral("total versions: (\\d+), max versions: (\\d+)"));
         auto t = table.globalMatch(records);
@@ -166,14 +192,17 @@ int main(int argc, char **argv)
         tr.start();
         db::Query q(tr);
         q.prepare(QStringLiteral("SELECT * FROM T_STOK"));
-        QElapsedTimer read;
-        read.start();
-        q.open();
-        int rows = 0;
-        while (q.next())
-            ++rows;
-        std::printf("first full read of T_STOK after reopening: %d rows in %.1f ms (target < 50 ms)\n", rows,
-                    double(read.nsecsElapsed()) / 1e6);
+        for (const char *which : {"first", "second"}) {
+            QElapsedTimer read;
+            read.start();
+            q.open();
+            int rows = 0;
+            while (q.next())
+                ++rows;
+            q.close();
+            std::printf("%s full read of T_STOK after reopening: %d rows in %.1f ms (target for the first < 50 ms)\n",
+                        which, rows, double(read.nsecsElapsed()) / 1e6);
+        }
         tr.commit();
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "bench_day: %s\n", qPrintable(e.message()));

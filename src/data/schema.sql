@@ -222,6 +222,13 @@ CREATE TABLE X_STOK_TOPLAM (
     CONSTRAINT FK_X_STOK_TOPLAM_STOK FOREIGN KEY (STOK_ID) REFERENCES T_STOK (STOK_ID) ON DELETE CASCADE
 );
 
+/* One row per stock whose sums have been folded: a fold takes its stock's row first, so two
+   connections never fold the same stock at once (the second leaves it alone, without waiting). */
+CREATE TABLE X_STOK_KATLAMA (
+    STOK_ID             INTEGER NOT NULL,
+    CONSTRAINT PK_X_STOK_KATLAMA PRIMARY KEY (STOK_ID)
+);
+
 /* The stocks whose running sums this connection has added rows to since its last fold: what the
    next fold has to look at, without scanning every stock's sums. Private to the connection. */
 CREATE GLOBAL TEMPORARY TABLE X_STOK_DEGISEN (
@@ -595,8 +602,8 @@ END^
 
 /* Folds the running sums of one stock into one row, in the caller's transaction: the rows it
    sees are the committed ones and its own, and the fold is kept or undone with the rest of its
-   work, so a balance never changes by being folded. It never waits: a row another transaction
-   holds (deleted by its own fold, say) makes it leave the stock as it is. Sums are rounded well
+   work, so a balance never changes by being folded. It never waits: when another transaction
+   folds the same stock or holds one of its rows, the stock is left as it is. Sums are rounded well
    below any shown digit so that adding and taking away the same quantities leaves no binary dust
    behind. A stock with one row or none is left untouched. */
 CREATE PROCEDURE P_STOK_TOPLAM_KATLA_STOK (STOK_ID INTEGER)
@@ -618,6 +625,8 @@ BEGIN
         EXIT;
     /* The block is undone whole on an error, so no row of the stock is ever lost. */
     BEGIN
+        /* Held by another connection's fold until it commits: that one fails at once here. */
+        UPDATE OR INSERT INTO X_STOK_KATLAMA (STOK_ID) VALUES (:STOK_ID) MATCHING (STOK_ID);
         N = 0; G = 0; C = 0; D = 0; MM = 0; MT = 0;
         FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR
               FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :STOK_ID
@@ -632,8 +641,9 @@ BEGIN
         IF (N > 0) THEN
             INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
             VALUES (:STOK_ID, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9));
-        /* Another transaction holds one of the rows: the stock stays as it is for now. */
-        WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
+        /* Another transaction holds the stock's fold or one of its rows, or anything else went
+           wrong: the stock stays as it is for now, which is always right, only longer. */
+        WHEN ANY DO
             N = 0;
     END
 END^

@@ -551,7 +551,7 @@ TEST_F(DataModule, ADayOfSavedDocumentsLeavesNoBacklogOfOldVersions)
     QProcess gstat;
     gstat.start(QStringLiteral("fbstat"), {QStringLiteral("-r"), params.database, QStringLiteral("-t"),
                                            QStringLiteral("T_STOK"), QStringLiteral("X_STOK_TOPLAM"),
-                                           QStringLiteral("T_STOK_HAREKET")});
+                                           QStringLiteral("T_STOK_HAREKET"), QStringLiteral("X_STOK_KATLAMA")});
     ASSERT_TRUE(gstat.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(gstat.readAllStandardOutput());
     static const QRegularExpression versions(QStringLiteral("total versions: (\\d+)"));
@@ -560,5 +560,5 @@ TEST_F(DataModule, ADayOfSavedDocumentsLeavesNoBacklogOfOldVersions)
         EXPECT_LT(it.next().captured(1).toInt(), 100) << out.toStdString();
         ++tables;
     }
-    EXPECT_EQ(tables, 3) << out.toStdString();
+    EXPECT_EQ(tables, 4) << out.toStdString();
 }
