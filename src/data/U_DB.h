@@ -199,6 +199,19 @@ public:
     // texts as text cells, prices, rates and the balance as numbers. Q_Stok keeps its place.
     void exportStock(const QString &path, const Progress &progress = {});
 
+    // --- The payment and discount dialogs of the current retail sale.
+    // They open only on a sale with lines ("Satış hareketi yok!") that is not paid yet
+    // ("Satış kapatılmış!"): a paid sale does not change.
+    void checkSaleForPayment() const;
+    // The percent that takes `amount` off the sale total as it reads now (after any discount
+    // already given). Refuses a sale without a total, and an amount below 0 or above the total.
+    double saleDiscountPercent(double amount) const;
+    // Gives every line of the current sale the discount `percent` with one statement and reads
+    // the lines again with the amounts the database recomputed; the totals follow. Refuses a
+    // closed sale ("Satış kapatılmış!") and a percent outside 0 to 100, changing nothing.
+    // Nothing is committed: the discount is saved with the sale's payment.
+    void applySaleDiscount(double percent);
+
     // A stock card opened over a pending document or sale guards the work behind it: while the
     // guard is armed, abandoning the card rolls back to it only. Without an open document or sale
     // there is nothing to guard. endStockCardGuard keeps what the card did.
