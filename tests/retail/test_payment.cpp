@@ -3,11 +3,15 @@
 
 #include "PaymentFixture.h"
 
+#include "platform/ui/DBRadioGroup.h"
+#include "retail/U_F_Perakende.h"
 #include "retail/U_P_Kismi.h"
 #include "retail/U_P_ParaUzeri.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <functional>
@@ -226,6 +230,69 @@ TEST_F(Payment, EscClosesTheCashDialogOnly)
     }
     EXPECT_TRUE(f(header(), "TAHSILAT_TURU")->isNull());
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The sale screen's "Kısmı", " Para Üzeri " and "İskonto " open the dialogs on the sale on
+// screen, which then shows what they did; on a sale without lines they open nothing.
+TEST_F(Payment, TheSaleScreenOpensEachDialog)
+{
+    struct Case {
+        const char *button;
+        const char *caption;
+        std::function<void(QWidget *)> act;
+        QString kind;   // stored by a payment; empty for the discount
+        QString total;  // on screen afterwards
+    } cases[] = {
+        {"ToolButton10", "Para üzeri hesaplama",
+         [](QWidget *d) {
+             cash(d)->setText("20");
+             click(d, "cxButton1");
+         },
+         "Nakit", ""},
+        {"ToolButton9", "Kısmı Tahsilat",
+         [](QWidget *d) {
+             cash(d)->setText("5");
+             click(d, "cxButton1");
+         },
+         "Kısmı", ""},
+        {"cxButton13", "İskonto Formu[Value,%]",
+         [](QWidget *d) {
+             child<ui::DBRadioGroup>(d, "RadioGroup1")->setItemIndex(1);
+             QTest::keyClicks(child<QLineEdit>(d, "eValue"), "10");
+             QTest::keyClick(child<QLineEdit>(d, "eValue"), Qt::Key_Return);
+         },
+         "", "11,25"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        boxes.clear();
+        saleOf({12.5});
+        const int sale = perId();
+        TF_Perakende screen;
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QString caption;
+        {
+            ModalDriver driver([&](QWidget *d) {
+                caption = d->windowTitle();
+                c.act(d);
+            });
+            click(&screen, c.button);
+            EXPECT_TRUE(driver.done());
+        }
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(child<QLabel>(&screen, "cxDBLabel5")->text(), c.total);
+        EXPECT_EQ(committedColumn(sale, "TAHSILAT_TURU").toString(), c.kind);
+        EXPECT_TRUE(boxes.boxes().empty());
+
+        // The next sale, or a new one after the discount, has no lines yet.
+        if (c.kind.isEmpty())
+            newSale({});
+        click(&screen, c.button);
+        EXPECT_EQ(boxes.texts(), QStringList{"Satış hareketi yok!"});
+        FisDurumu = DocumentSaved;
+        screen.close();
+    }
 }
 
 } // namespace
