@@ -18,7 +18,7 @@
 
 namespace {
 
-enum Option { Tutar = 0, Yuzde = 1 };
+enum Option { None = -1, Tutar = 0, Yuzde = 1 };
 
 class Discount : public SaleFixture {
 protected:
@@ -112,21 +112,23 @@ TEST_F(Discount, APercentThatMakesNoSenseIsRefused)
         std::vector<double> prices;
         Option option;
         QString value;
-        QString message;
+        QString message, caption;
     } cases[] = {
-        {{0}, Tutar, "10", "Satış tutarı sıfır; tutar ile iskonto verilemez!"},
-        {{150, 50}, Yuzde, "150", "İskonto yüzdesi 0 ile 100 arasında olmalı!"},
-        {{150, 50}, Yuzde, "-5", "İskonto yüzdesi 0 ile 100 arasında olmalı!"},
-        {{150, 50}, Tutar, "250", "İskonto tutarı 0 ile satış tutarı (200,00) arasında olmalı!"},
-        {{150, 50}, Yuzde, "", "'' geçerli bir sayı değil"},
-        {{150, 50}, Yuzde, "1,,5", "'1,,5' geçerli bir sayı değil"},
+        {{0}, Tutar, "10", "Satış tutarı sıfır; tutar ile iskonto verilemez!", ""},
+        {{150, 50}, Yuzde, "150", "İskonto yüzdesi 0 ile 100 arasında olmalı!", ""},
+        {{150, 50}, Yuzde, "-5", "İskonto yüzdesi 0 ile 100 arasında olmalı!", ""},
+        {{150, 50}, Tutar, "250", "İskonto tutarı 0 ile satış tutarı (200,00) arasında olmalı!", ""},
+        {{150, 50}, Yuzde, "", "'' geçerli bir sayı değil", "Hata"},
+        {{150, 50}, Yuzde, "1,,5", "'1,,5' geçerli bir sayı değil", "Hata"},
+        {{150, 50}, None, "10", "Lütfen bir opsiyon seçiniz!", "%..Value"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.value));
         saleOf(c.prices);
         boxes.clear();
         EXPECT_FALSE(apply(c.option, c.value));
-        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        ASSERT_EQ(boxes.texts(), QStringList{c.message});
+        EXPECT_EQ(boxes.boxes()[0].caption, c.caption);
         EXPECT_EQ(lineDiscounts(), std::vector<double>(c.prices.size(), 0));
     }
 }
