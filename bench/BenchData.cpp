@@ -36,7 +36,7 @@ constexpr int kFormat = 1;
 
 constexpr int kHotIndex = 4711;
 constexpr int kColdIndex = 54321;
-constexpr int kCommitEvery = 500;  // as documents are saved one by one: running sums fold as they go
+constexpr int kCommitEvery = 500;  // as documents are saved one by one: running sums fold at each commit
 constexpr int kProgressEvery = 50000;
 
 constexpr int kOpeningLines = 30000;
@@ -253,6 +253,7 @@ public:
         out.hotStock = m_firstStock + kHotIndex;
         out.coldStock = m_firstStock + kColdIndex;
         insertLines();
+        m_tr.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NULL)"));
         m_tr.commit();
         m_conn.close();
         setFastStorage(out.path, false);
@@ -368,10 +369,10 @@ private:
     {
         ++m_lines;
         if (m_lines % kCommitEvery == 0) {
-            // A hard commit, so the rows that folding the running sums leaves behind can be
-            // collected as the work goes on.
-            m_tr.commit();
-            m_tr.start();
+            // As the program does at a save: fold the sums written since the last commit, then a
+            // hard commit, so the rows the fold leaves behind can be collected as the work goes on.
+            m_tr.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
+            m_tr.commitAndRestart();
         }
         if (m_lines % kProgressEvery == 0) {
             const double s = m_clock.elapsed() / 1000.0;

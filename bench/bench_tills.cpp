@@ -1,6 +1,6 @@
 // Three tills on one Firebird server, each ringing up sales as fast as it can over a shared set
 // of popular stocks, each with its own connection and one long read-committed no-wait
-// transaction as the program keeps it. Reports scans per second per till with the time of one
+// transaction as the program keeps it, restarted at each paid sale as the program's save does. Reports scans per second per till with the time of one
 // scan (median, 95th percentile, maximum), the lock conflicts met (the aim is none), and whether
 // every stock's balances equal a recount from its lines at the end.
 //
@@ -86,7 +86,10 @@ void runTill(const db::ConnectParams &params, int till, int sales, int lines, co
             }
             pay.setParam(QStringLiteral("P"), per);
             pay.execute();
-            tr.commitRetaining();
+            // What the program's save does once a sale is paid: fold the sums it wrote and end
+            // the transaction for good.
+            tr.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
+            tr.commitAndRestart();
         }
         out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         tr.commit();

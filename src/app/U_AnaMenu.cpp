@@ -6,6 +6,9 @@
 #include "app/U_F_Yardim.h"
 #include "app/U_L_Ayar.h"
 #include "data/U_DB.h"
+#include "documents/U_L_Cari.h"
+#include "documents/U_L_Stok_Cikis.h"
+#include "documents/U_L_Stok_Giris.h"
 #include "platform/ui/Application.h"
 #include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
@@ -111,12 +114,9 @@ TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
     on(StokGrupTanmlar1, &QAction::triggered, &TAnaMenu::StokGrupTanmlar1Click);
     on(StokEnvanterRaporu1, &QAction::triggered, &TAnaMenu::StokEnvanterRaporu1Click);
     on(SatAnaliz2, &QAction::triggered, &TAnaMenu::SatAnaliz2Click);
-
-    // Windows still to come are shown, but cannot be chosen yet.
-    for (QToolButton *b : {ToolButton2, ToolButton3})
-        b->setEnabled(false);
-    for (QAction *a : {CariTanmlar1})
-        a->setEnabled(false);
+    on(ToolButton2, &QToolButton::clicked, &TAnaMenu::ToolButton2Click);
+    on(ToolButton3, &QToolButton::clicked, &TAnaMenu::ToolButton3Click);
+    on(CariTanmlar1, &QAction::triggered, &TAnaMenu::CariTanmlar1Click);
 
     FormCreate();
 }
@@ -196,6 +196,26 @@ void TAnaMenu::poBirimTanimlariClick()
     L_Birim.exec();
 }
 
+void TAnaMenu::ToolButton2Click()
+{
+    TL_Stok_Giris L_Stok_Giris(this);
+    L_Stok_Giris.exec();
+}
+
+void TAnaMenu::ToolButton3Click()
+{
+    TL_Stok_Cikis L_Stok_Cikis(this);
+    L_Stok_Cikis.setWindowTitle(QStringLiteral("Stok Çıkış Listesi"));
+    L_Stok_Cikis.exec();
+}
+
+void TAnaMenu::CariTanmlar1Click()
+{
+    TL_Cari L_Cari(this);
+    L_Cari.setWindowTitle(QStringLiteral("Cari Liste"));
+    L_Cari.exec();
+}
+
 void TAnaMenu::StokGrupTanmlar1Click()
 {
     TL_Grubu L_Grubu(this);
@@ -212,6 +232,8 @@ void endOnTerminationSignal()
             for (ds::DataSet *d : DM->findChildren<ds::DataSet *>())
                 d->close();
             try {
+                if (DM->Kart.isActive())
+                    DM->Kart.rollback();
                 if (DM->Isle.isActive())
                     DM->Isle.rollback();
                 DM->DB.close();

@@ -41,6 +41,9 @@ public:
     void ToolButton4Click();
     void poBirimTanimlariClick();
     void StokGrupTanmlar1Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void CariTanmlar1Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,6 +1,7 @@
 // Stock cards in and out of spreadsheet workbooks: the import, all or nothing, and the export.
 
 #include "data/U_DB.h"
+#include "platform/db/Savepoint.h"
 
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/Format.h"

@@ -50,7 +50,7 @@ ds::DataSource *TDM::source(const char *name, ds::DataSet *dataSet)
     return s;
 }
 
-TDM::TDM(QObject *parent) : QObject(parent), Isle(DB)
+TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
 {
     using ds::GeneratorWhen;
     using namespace std::placeholders;
@@ -228,13 +228,14 @@ TDM::~TDM()
     for (ds::DataSet *d : findChildren<ds::DataSet *>())
         d->close();
     try {
+        if (Kart.isActive())
+            Kart.rollback();
         if (Isle.isActive())
             Isle.commit();
         DB.close();
     } catch (const db::DbError &) {
         // Nothing more can be done on the way out; the server rolls back what it could not keep.
     }
-    StokKartiSavepoint.reset();
     if (DM == this)
         DM = nullptr;
 }
@@ -374,9 +375,9 @@ void TDM::Q_PHBeforeDelete(ds::DataSet &)
                           QStringLiteral("UYARI"));
 }
 
-// Abandoning a stock card discards everything not yet committed, the raised code counter with it;
-// or only what the card did, when it guards the work behind it. Groups or units added from the
-// card may have gone with it; the lists follow.
+// Abandoning a stock card discards everything not yet committed, the raised code counter with it:
+// only the card's own work while the card is open. Groups or units added from the card may have
+// gone with it; the lists follow.
 void TDM::Q_StokAfterCancel(ds::DataSet &)
 {
     abandon();
@@ -390,10 +391,10 @@ void TDM::Q_StokAfterCancel(ds::DataSet &)
 
 void TDM::Q_StokAfterDelete(ds::DataSet &)
 {
-    commitRetaining();
+    commitWork();
 }
 
 void TDM::Q_CariAfterPost(ds::DataSet &)
 {
-    commitRetaining();
+    commitWork();
 }

@@ -8,13 +8,13 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Savepoint.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
 
 #include <QDate>
 #include <QObject>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +42,7 @@ public:
 
     db::Connection DB;
     db::Transaction Isle;
+    db::Transaction Kart;  // a card's own work, see CardScope
 
     ds::DataSet *Q_Stok;
     ds::DataSource *Ds_Q_Stok;
@@ -109,14 +110,19 @@ public:
 
     // Stores the row on screen: puts `d` into edit when it is not, and posts it.
     static void postRow(ds::DataSet *d);
-    // Makes every pending change durable: posts `d` when given (as postRow), then commits the
-    // transaction, keeping it open. With a text, the busy notice shows it meanwhile. A stock
-    // card's guard stays armed across the commit.
+    // Makes every pending change durable: posts `d` when given (as postRow), then commits. With a
+    // text, the busy notice shows it meanwhile. While a card is open, only the card's transaction
+    // is committed.
+    //   At a safe point (no dataset on Isle in Edit or Insert) the stock sums written since the
+    //   last safe point are folded, Isle is committed for good and started again; every open
+    //   dataset keeps its rows, current row and state, and a grid its place. This keeps old
+    //   record versions from piling up over a day. Otherwise the commit keeps the transaction.
     void save(ds::DataSet *d = nullptr, const QString &busyText = {});
-    // Deletes the current row of `d` and commits.
+    // Deletes the current row of `d` and commits, as save().
     void removeAndSave(ds::DataSet *d);
-    // Discards every pending change (only the stock card's, while its guard is armed): rolls back,
-    // keeping the transaction, and reads the settings and `header` (when given and open) again.
+    // Discards every pending change (only the card's, while a card is open) and reads the
+    // settings and `header` (when given and open) again. With no dataset on Isle in Edit or
+    // Insert the transaction is started afresh, as at a save's safe point.
     void abandon(ds::DataSet *header = nullptr);
 
     // --- The retail sale: the current row of Q_Perakende_Baslik, its lines Q_PH, its totals
@@ -162,6 +168,19 @@ public:
     // Discards everything pending and shows the sale list's last sale; FisDurumu is then 1.
     void abandonSale();
 
+    // --- The payment and discount dialogs of the current retail sale.
+    // They open only on a sale with lines ("Satış hareketi yok!") that is not paid yet
+    // ("Satış kapatılmış!"): a paid sale does not change.
+    void checkSaleForPayment() const;
+    // The percent that takes `amount` off the sale total as it reads now (after any discount
+    // already given). Refuses a sale without a total, and an amount below 0 or above the total.
+    double saleDiscountPercent(double amount) const;
+    // Gives every line of the current sale the discount `percent` with one statement and reads
+    // the lines again with the amounts the database recomputed; the totals follow. Refuses a
+    // closed sale ("Satış kapatılmış!") and a percent outside 0 to 100, changing nothing.
+    // Nothing is committed: the discount is saved with the sale's payment.
+    void applySaleDiscount(double percent);
+
     // This till's name from the connection settings; empty when it is the only till.
     QString Kasa;
 
@@ -171,6 +190,17 @@ public:
     QString nextNumber(Counter counter);
     // The next stock code, pending like any other change.
     QString nextStockCode() { return nextNumber(Counter::StokKodu); }
+
+    // The two document lists: entry documents (purchases, sales returns) and exit documents
+    // (sales, purchase returns).
+    enum class DocumentSide { Entry, Exit };
+    // Q_Stok_Baslik on the company's documents of one side, entry documents newest first, exit
+    // documents in the database's order; opening it opens the lines, totals and accounts too.
+    // The statement stays until the next list puts in its own.
+    void openDocumentList(DocumentSide side);
+    // Starts a document of the kind dated today and posts its header in Q_Stok_Baslik, pending in
+    // the transaction; the document is unsaved from here on. It gets no number: the user types it.
+    void newDocument(DocKind kind);
 
     // Starts the opening-balance line of the current stock in Q_SH, left in insert state.
     void newOpeningBalance();
@@ -199,25 +229,25 @@ public:
     // texts as text cells, prices, rates and the balance as numbers. Q_Stok keeps its place.
     void exportStock(const QString &path, const Progress &progress = {});
 
-    // --- The payment and discount dialogs of the current retail sale.
-    // They open only on a sale with lines ("Satış hareketi yok!") that is not paid yet
-    // ("Satış kapatılmış!"): a paid sale does not change.
-    void checkSaleForPayment() const;
-    // The percent that takes `amount` off the sale total as it reads now (after any discount
-    // already given). Refuses a sale without a total, and an amount below 0 or above the total.
-    double saleDiscountPercent(double amount) const;
-    // Gives every line of the current sale the discount `percent` with one statement and reads
-    // the lines again with the amounts the database recomputed; the totals follow. Refuses a
-    // closed sale ("Satış kapatılmış!") and a percent outside 0 to 100, changing nothing.
-    // Nothing is committed: the discount is saved with the sale's payment.
-    void applySaleDiscount(double percent);
+    // A card (stock or account) saves on its own. While one is open, the datasets a card writes
+    // (Q_Stok, Q_Cari, Q_SH, T_Ayar, T_Grubu, T_Birim) work in Kart, a short transaction of the
+    // card's own on the same attachment: save() then commits only the card, abandon() rolls back
+    // only the card, and the document or sale behind it keeps its unsaved work in Isle, to be
+    // saved or discarded by its own window. The stock code drawn for the card is kept with the
+    // card, given back only when the card is abandoned. A window opened from a card joins it.
+    // The card window holds a CardScope for as long as it is open.
+    class CardScope {
+    public:
+        explicit CardScope(TDM &dm);
+        ~CardScope();
+        CardScope(const CardScope &) = delete;
+        CardScope &operator=(const CardScope &) = delete;
 
-    // A stock card opened over a pending document or sale guards the work behind it: while the
-    // guard is armed, abandoning the card rolls back to it only. Without an open document or sale
-    // there is nothing to guard. endStockCardGuard keeps what the card did.
-    void beginStockCardGuard();
-    void endStockCardGuard();
-    std::unique_ptr<db::Savepoint> StokKartiSavepoint;
+    private:
+        TDM &m_dm;
+    };
+    // Where saves, abandons and drawn numbers act: Kart while a card is open, else Isle.
+    db::Transaction &work() { return m_cardDepth > 0 ? Kart : Isle; }
 
     // Record rules, as the datasets' event handlers.
     void Q_StokAfterOpen(ds::DataSet &);
@@ -245,8 +275,13 @@ public:
     void Q_StokAfterClose(ds::DataSet &);
 
 private:
-    void commitRetaining();
+    void commitWork();
+    void foldBalances();
     void setCurrentLineQuantity(double quantity);
+    void beginCard();
+    void endCard();
+    std::array<ds::DataSet *, 6> cardDataSets() const;
+    int m_cardDepth = 0;
 
     ds::DataSet *dataSet(const char *name, const QString &table, const QString &select);
     ds::DataSource *source(const char *name, ds::DataSet *dataSet);

@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <array>
+
 namespace {
 
 const QString kStokSelect = QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID");
@@ -38,6 +40,20 @@ void addFilterLines(ds::DataSet *query, const TDM::StockFilter &filter)
         query->sql() << QStringLiteral("AND %1 LIKE :D_%1 ").arg(col);
         query->setParam(QStringLiteral("D_") + col, typed + QLatin1Char('%'));
     }
+}
+
+// The text stored beside a document kind.
+QString kindLabel(DocKind kind)
+{
+    switch (kind) {
+    case DocKind::Purchase: return QStringLiteral("Alış");
+    case DocKind::SalesReturn: return QStringLiteral("Satış İade");
+    case DocKind::Sale: return QStringLiteral("Satış");
+    case DocKind::PurchaseReturn: return QStringLiteral("Alış İade");
+    case DocKind::Retail: return QStringLiteral("Perakende");
+    case DocKind::OpeningBalance: return QStringLiteral("Devir");
+    }
+    return {};
 }
 
 } // namespace
@@ -110,12 +126,31 @@ void TDM::postRow(ds::DataSet *d)
     d->post();
 }
 
-void TDM::commitRetaining()
+void TDM::commitWork()
 {
-    Isle.commitRetaining();
-    // The commit ended the card's savepoint; the guard starts again from what is now saved.
-    if (StokKartiSavepoint)
-        StokKartiSavepoint->rearm();
+    // A card works in a transaction of its own; saving it commits only that.
+    if (&work() == &Kart) {
+        Kart.commitRetaining();
+        return;
+    }
+    if (Isle.holdsUnfinishedWork()) {
+        // A window is in the middle of work: keep the transaction, so its rows stay.
+        Isle.commitRetaining();
+        return;
+    }
+    foldBalances();
+    Isle.commitAndRestart();
+}
+
+// The running sums of the stocks this connection wrote since the last fold become one row each,
+// in the same commit. A fold that fails leaves the sums as they were (correct, only longer): the
+// engine undoes the failed statement, and the next safe point tries again.
+void TDM::foldBalances()
+{
+    try {
+        Isle.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
+    } catch (const db::DbError &) {
+    }
 }
 
 void TDM::save(ds::DataSet *d, const QString &busyText)
@@ -123,21 +158,23 @@ void TDM::save(ds::DataSet *d, const QString &busyText)
     BusyNotice notice(busyText);
     if (d)
         postRow(d);
-    commitRetaining();
+    commitWork();
 }
 
 void TDM::removeAndSave(ds::DataSet *d)
 {
     d->remove();
-    commitRetaining();
+    commitWork();
 }
 
 void TDM::abandon(ds::DataSet *header)
 {
-    if (StokKartiSavepoint)
-        StokKartiSavepoint->rollback();
-    else
+    if (&work() == &Kart)
+        Kart.rollbackRetaining();
+    else if (Isle.holdsUnfinishedWork())
         Isle.rollbackRetaining();
+    else
+        Isle.rollbackAndRestart();
     T_Ayar->refresh();
     if (header && header->isActive())
         header->refresh();
@@ -148,12 +185,49 @@ QString TDM::nextNumber(Counter counter)
     // Pending choices on the settings row (the stock list binds some) are kept, not lost to the re-read.
     if (T_Ayar->isEditing())
         T_Ayar->post();
-    const DrawnNumber n = drawNumber(Isle, counter, Kasa);
+    DrawnNumber n;
+    try {
+        n = drawNumber(work(), counter, Kasa);
+    } catch (const db::DbError &e) {
+        // A single till's sale in progress holds the settings row (its own number) until it is
+        // saved. A card opened over it cannot raise a counter on its own then; its number is
+        // drawn with the sale and kept when the sale is saved.
+        if (&work() == &Isle || e.kind() != db::DbError::Kind::Locked)
+            throw;
+        n = drawNumber(Isle, counter, Kasa);
+    }
     if (Kasa.isEmpty()) {
         T_Ayar->refresh();
         T_Ayar->open();
     }
     return n.text;
+}
+
+void TDM::openDocumentList(DocumentSide side)
+{
+    const bool entry = side == DocumentSide::Entry;
+    const auto [a, b] = entry ? std::pair(DocKind::Purchase, DocKind::SalesReturn)
+                              : std::pair(DocKind::Sale, DocKind::PurchaseReturn);
+    ds::DataSet *q = Q_Stok_Baslik;
+    q->close();
+    q->sql().clear();
+    q->sql() << QStringLiteral("SELECT * FROM T_STOK_BASLIK WHERE FRM_ID = :FRM_ID AND TURU_ID IN(%1,%2)")
+                    .arg(code(a))
+                    .arg(code(b));
+    if (entry)
+        q->sql() << QStringLiteral(" ORDER BY BASLIK_ID DESC");
+    q->open();
+}
+
+void TDM::newDocument(DocKind kind)
+{
+    FisDurumu = DocumentUnsaved;
+    ds::DataSet *h = Q_Stok_Baslik;
+    h->insert();
+    h->fieldByName("TURU_ID")->setAsInteger(code(kind));
+    h->fieldByName("TURU")->setAsString(kindLabel(kind));
+    h->fieldByName("TARIH")->setAsDate(QDate::currentDate());
+    h->post();
 }
 
 void TDM::newOpeningBalance()
@@ -175,24 +249,52 @@ void TDM::newOpeningBalance()
     sh->fieldByName("KDV_TURU")->setAsString(haric ? QStringLiteral("Hariç") : QStringLiteral("Dahil"));
 }
 
-void TDM::beginStockCardGuard()
+TDM::CardScope::CardScope(TDM &dm) : m_dm(dm)
 {
-    if (StokKartiSavepoint || (!Q_Stok_Baslik->isActive() && !Q_Perakende_Baslik->isActive()))
-        return;
-    StokKartiSavepoint = std::make_unique<db::Savepoint>(Isle, QStringLiteral("STOK_KARTI"));
+    m_dm.beginCard();
 }
 
-void TDM::endStockCardGuard()
+TDM::CardScope::~CardScope()
 {
-    const std::unique_ptr<db::Savepoint> guard = std::move(StokKartiSavepoint);
-    if (!guard)
-        return;
     try {
-        guard->keep();
+        m_dm.endCard();
     } catch (const db::DbError &) {
-        // Already ended by the transaction; there is nothing left to keep.
-        guard->disarm();
+        // The connection is gone; the server drops the card's transaction with it.
     }
+}
+
+// The datasets a card and the windows it opens write.
+std::array<ds::DataSet *, 6> TDM::cardDataSets() const
+{
+    return {Q_Stok, Q_Cari, Q_SH, T_Ayar, T_Grubu, T_Birim};
+}
+
+void TDM::beginCard()
+{
+    if (m_cardDepth == 0) {
+        Kart.start();
+        for (ds::DataSet *d : cardDataSets())
+            d->setTransaction(Kart);
+    }
+    ++m_cardDepth;
+}
+
+// What the card meant to keep it has committed; the rest goes. The datasets that may have read
+// in the card's transaction read again in Isle before it ends.
+void TDM::endCard()
+{
+    if (--m_cardDepth > 0)
+        return;
+    for (ds::DataSet *d : cardDataSets())
+        d->setTransaction(Isle);
+    for (ds::DataSet *d : {T_Ayar, T_Grubu, T_Birim, Q_SH}) {
+        if (d->isActive() && !d->isEditing()) {
+            d->close();
+            d->open();
+        }
+    }
+    if (Kart.isActive())
+        Kart.rollback();
 }
 
 void TDM::openStockReport(const StockFilter &filter, bool inStockOnly)

@@ -208,7 +208,8 @@ CREATE TABLE P_STOK_BIRIM (
 /* Running sums behind the balance columns of T_STOK as insert-only rows: every line write adds
    a row with its change (the old line's share taken away, the new one's added), and the balance
    is the SUM of a stock's rows. Inserts never wait for another till; P_STOK_TOPLAM_KATLA folds a
-   stock's committed rows into one from time to time so the sums stay a few rows long.
+   stock's rows into one from time to time (the program does it when it commits at a safe point)
+   so the sums stay a few rows long.
    MALIYET_MIKTAR and MALIYET_TUTAR are the quantity and net amount of the active purchase and
    opening-balance lines, whose ratio is the unit cost. No window reads this table. */
 CREATE TABLE X_STOK_TOPLAM (
@@ -220,6 +221,13 @@ CREATE TABLE X_STOK_TOPLAM (
     MALIYET_TUTAR       DOUBLE PRECISION DEFAULT 0 NOT NULL,
     CONSTRAINT FK_X_STOK_TOPLAM_STOK FOREIGN KEY (STOK_ID) REFERENCES T_STOK (STOK_ID) ON DELETE CASCADE
 );
+
+/* The stocks whose running sums this connection has added rows to since its last fold: what the
+   next fold has to look at, without scanning every stock's sums. Private to the connection. */
+CREATE GLOBAL TEMPORARY TABLE X_STOK_DEGISEN (
+    STOK_ID             INTEGER NOT NULL,
+    CONSTRAINT PK_X_STOK_DEGISEN PRIMARY KEY (STOK_ID)
+) ON COMMIT PRESERVE ROWS;
 
 /* Number series of each till that names itself in its connection settings, so that tills never
    share the settings row's counters. SAYAC is the counter's column name in T_AYAR. */
@@ -561,7 +569,8 @@ BEGIN
 END^
 
 /* Adds (SIGN 1) or takes away (SIGN -1) one line's share of its stock's running sums, as a row
-   of its own. Cancelled lines have no share; a stock being deleted takes its rows with it. */
+   of its own, and notes the stock for the next fold. Cancelled lines have no share; a stock being
+   deleted takes its rows with it. */
 CREATE PROCEDURE P_STOK_TOPLAM_EKLE (
     STOK_ID INTEGER, SIGN_ INTEGER, TURU_ID INTEGER, REC_ID INTEGER,
     GIREN DOUBLE PRECISION, CIKAN DOUBLE PRECISION, ARA_TUTAR DOUBLE PRECISION)
@@ -578,16 +587,18 @@ BEGIN
     INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
     VALUES (:STOK_ID, :G, :SIGN_ * COALESCE(:CIKAN, 0), IIF(:TURU_ID = 6, :G, 0),
             IIF(:COST_LINE = 1, :G, 0), IIF(:COST_LINE = 1, :SIGN_ * COALESCE(:ARA_TUTAR, 0), 0));
+    IF (NOT EXISTS(SELECT 1 FROM X_STOK_DEGISEN WHERE STOK_ID = :STOK_ID)) THEN
+        INSERT INTO X_STOK_DEGISEN (STOK_ID) VALUES (:STOK_ID);
 END^
 
-/* Folds the committed rows of a stock's running sums (of every stock when STOK_ID is null) into
-   one row each. It works in a transaction of its own, so it sees only committed rows and holds
-   nothing past its own end; a row another till is folding at the same moment makes it leave that
-   stock as it is (nothing waits, nothing fails). Sums are rounded well below any shown digit so
-   that adding and taking away the same quantities leaves no binary dust behind. */
-CREATE PROCEDURE P_STOK_TOPLAM_KATLA (STOK_ID INTEGER)
+/* Folds the running sums of one stock into one row, in the caller's transaction: the rows it
+   sees are the committed ones and its own, and the fold is kept or undone with the rest of its
+   work, so a balance never changes by being folded. It never waits: a row another transaction
+   holds (deleted by its own fold, say) makes it leave the stock as it is. Sums are rounded well
+   below any shown digit so that adding and taking away the same quantities leaves no binary dust
+   behind. A stock with one row or none is left untouched. */
+CREATE PROCEDURE P_STOK_TOPLAM_KATLA_STOK (STOK_ID INTEGER)
 AS
-DECLARE S INTEGER;
 DECLARE N INTEGER;
 DECLARE G DOUBLE PRECISION;
 DECLARE C DOUBLE PRECISION;
@@ -600,34 +611,54 @@ DECLARE XD DOUBLE PRECISION;
 DECLARE XMM DOUBLE PRECISION;
 DECLARE XMT DOUBLE PRECISION;
 BEGIN
-    FOR SELECT X.STOK_ID FROM X_STOK_TOPLAM X
-         WHERE :STOK_ID IS NULL OR X.STOK_ID = :STOK_ID
-         GROUP BY X.STOK_ID HAVING COUNT(*) > 1
-          INTO :S
-    DO
+    SELECT COUNT(*) FROM (SELECT FIRST 2 1 AS ONE FROM X_STOK_TOPLAM WHERE STOK_ID = :STOK_ID) INTO :N;
+    IF (N < 2) THEN
+        EXIT;
+    /* The block is undone whole on an error, so no row of the stock is ever lost. */
     BEGIN
-        /* An error inside rolls the whole fold of this stock back, so no row is ever lost. */
-        IN AUTONOMOUS TRANSACTION DO
+        N = 0; G = 0; C = 0; D = 0; MM = 0; MT = 0;
+        FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR
+              FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :STOK_ID
+              INTO :XG, :XC, :XD, :XMM, :XMT
+              AS CURSOR R
+        DO
         BEGIN
-            N = 0; G = 0; C = 0; D = 0; MM = 0; MT = 0;
-            FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR
-                  FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :S
-                  INTO :XG, :XC, :XD, :XMM, :XMT
-                  AS CURSOR R
-            DO
-            BEGIN
-                G = G + XG; C = C + XC; D = D + XD; MM = MM + XMM; MT = MT + XMT;
-                N = N + 1;
-                DELETE FROM X_STOK_TOPLAM WHERE CURRENT OF R;
-            END
-            IF (N > 0) THEN
-                INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
-                VALUES (:S, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9));
+            G = G + XG; C = C + XC; D = D + XD; MM = MM + XMM; MT = MT + XMT;
+            N = N + 1;
+            DELETE FROM X_STOK_TOPLAM WHERE CURRENT OF R;
         END
-        /* Another fold holds one of the rows: this stock stays as it is for now. */
+        IF (N > 0) THEN
+            INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
+            VALUES (:STOK_ID, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9));
+        /* Another transaction holds one of the rows: the stock stays as it is for now. */
         WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
             N = 0;
     END
+END^
+
+/* Folds a stock's running sums, or every stock's when STOK_ID is null (maintenance), as
+   P_STOK_TOPLAM_KATLA_STOK does. */
+CREATE PROCEDURE P_STOK_TOPLAM_KATLA (STOK_ID INTEGER)
+AS
+DECLARE S INTEGER;
+BEGIN
+    IF (STOK_ID IS NOT NULL) THEN
+        EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_STOK(:STOK_ID);
+    ELSE
+        FOR SELECT X.STOK_ID FROM X_STOK_TOPLAM X GROUP BY X.STOK_ID HAVING COUNT(*) > 1 INTO :S DO
+            EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_STOK(:S);
+END^
+
+/* Folds the stocks this connection has written sums for since its last fold (X_STOK_DEGISEN),
+   and forgets them. A stock left alone because another transaction held its rows is folded by
+   whichever connection writes it next, or by a fold of every stock. */
+CREATE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN
+AS
+DECLARE S INTEGER;
+BEGIN
+    FOR SELECT STOK_ID FROM X_STOK_DEGISEN INTO :S DO
+        EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_STOK(:S);
+    DELETE FROM X_STOK_DEGISEN;
 END^
 
 /* The newest active purchase price of a stock, and the newest sale price over documents and
@@ -661,11 +692,9 @@ BEGIN
     RETURN IIF(SN5 IS NULL OR SN3 > SN5, F3, F5);
 END^
 
-/* Balances follow every change of a line that moves stock or its cost. Once a stock has
-   gathered more than a few rows of sums, they are folded. */
+/* Balances follow every change of a line that moves stock or its cost. */
 CREATE TRIGGER T_STOK_HAREKET_AIUD FOR T_STOK_HAREKET ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
 AS
-DECLARE ROWS_ INTEGER;
 BEGIN
     IF (UPDATING) THEN
         IF (NEW.STOK_ID IS NOT DISTINCT FROM OLD.STOK_ID AND NEW.REC_ID IS NOT DISTINCT FROM OLD.REC_ID
@@ -676,19 +705,8 @@ BEGIN
         EXECUTE PROCEDURE P_STOK_TOPLAM_EKLE(OLD.STOK_ID, -1, OLD.TURU_ID, OLD.REC_ID,
                                               OLD.GIREN, OLD.CIKAN, OLD.ARA_TUTAR);
     IF (NOT DELETING) THEN
-    BEGIN
         EXECUTE PROCEDURE P_STOK_TOPLAM_EKLE(NEW.STOK_ID, 1, NEW.TURU_ID, NEW.REC_ID,
                                               NEW.GIREN, NEW.CIKAN, NEW.ARA_TUTAR);
-        /* Tried on one line in eight, so a long uncommitted document (whose own rows no fold
-           can take yet) does not try on every line. */
-        IF (MOD(NEW.SN, 8) = 0) THEN
-        BEGIN
-            SELECT COUNT(*) FROM (SELECT FIRST 17 1 AS ONE FROM X_STOK_TOPLAM WHERE STOK_ID = NEW.STOK_ID)
-              INTO :ROWS_;
-            IF (ROWS_ > 16) THEN
-                EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NEW.STOK_ID);
-        END
-    END
 END^
 
 SET TERM ; ^

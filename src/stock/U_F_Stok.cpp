@@ -42,13 +42,9 @@ TF_Stok::TF_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
            ui->eSatisFiyati, ui->eAciklama, ui->eBarkod},
           Qt::Key_Return, call(&TF_Stok::fieldEnter));
     cancelOnClose(DM->Q_Stok, QStringLiteral(" Ekleme ya da güncelleme iptal edilecek! \r Devam edilsin mi? "));
-    DM->beginStockCardGuard();
 }
 
-TF_Stok::~TF_Stok()
-{
-    DM->endStockCardGuard();
-}
+TF_Stok::~TF_Stok() = default;
 
 void TF_Stok::focusToolBar()
 {

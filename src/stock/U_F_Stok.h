@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/U_DB.h"
 #include "platform/ui/Window.h"
 
 #include <memory>
@@ -9,8 +10,8 @@ class F_Stok;
 }
 
 // The stock card: edits the current row of Q_Stok, hands out stock codes from the settings
-// counter and starts the stock's opening balance. Opened over a pending document or sale, it
-// guards the work behind it, so abandoning the card undoes only what the card did.
+// counter and starts the stock's opening balance. It saves on its own (TDM::CardScope): opened
+// over a pending document or sale, saving or abandoning it leaves the work behind it pending.
 class TF_Stok : public ui::Window {
     Q_OBJECT
 public:
@@ -32,5 +33,6 @@ public:
 private:
     void fieldEnter();
 
+    TDM::CardScope card{*DM};  // first made, last gone: the whole window works in it
     std::unique_ptr<Ui::F_Stok> ui;
 };

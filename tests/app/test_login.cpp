@@ -469,17 +469,22 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
             static_cast<QDialog *>(modal)->reject();
         };
         ModalDriver stock(closeIt);
-        stock.then(closeIt).then(closeIt).then(closeIt);
+        stock.then(closeIt).then(closeIt).then(closeIt).then(closeIt).then(closeIt).then(closeIt);
         QTest::mouseClick(main->ToolButton1, Qt::LeftButton);
         main->poBirimTanimlari->trigger();
         main->StokGrupTanmlar1->trigger();
+        QTest::mouseClick(main->ToolButton2, Qt::LeftButton);
+        QTest::mouseClick(main->ToolButton3, Qt::LeftButton);
+        main->CariTanmlar1->trigger();
         QTest::mouseClick(main->ToolButton4, Qt::LeftButton);
         EXPECT_TRUE(stock.done());
     }
     EXPECT_EQ(titles, (QStringList{"Stok Listesi", "Stok Birim Tanımları", "Stok Grup Listesi",
+                                   "Stok Giriş Fiş Listesi", "Stok Çıkış Listesi", "Cari Liste",
                                    "Perakente Satış Listesi"}));
 
-    // Windows still to come cannot be chosen yet.
-    EXPECT_FALSE(main->CariTanmlar1->isEnabled());
+    // Every window can be chosen now.
+    for (QToolButton *b : {main->ToolButton1, main->ToolButton2, main->ToolButton3, main->ToolButton4})
+        EXPECT_TRUE(b->isEnabled());
     EXPECT_TRUE(main->ToolButton9->isEnabled());
 }

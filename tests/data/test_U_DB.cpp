@@ -6,6 +6,7 @@
 #include "app/U_FrmShow.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Window.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -14,8 +15,16 @@
 #include <ibase.h>
 
 #include <QDate>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -301,4 +310,196 @@ TEST_F(DataModule, AccountPostIsCommittedAndConflictsReachTheCaller)
     }
     EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Edit);
     EXPECT_EQ(f(dm->Q_Cari, "ACIKLAMA")->asString(), "bu kasa");
+}
+
+// ---------------------------------------------------------------- commits at safe points
+
+namespace {
+
+// Counts the times the transaction ended for good (a retaining commit gets a new number too, so
+// the number alone does not tell).
+struct EndingsOf : db::TransactionFollower {
+    using TransactionFollower::TransactionFollower;
+    int count = 0;
+    void transactionEnding() override { ++count; }
+};
+
+int sumRows(TDM &dm, int stockId)
+{
+    return scalarIn(dm.Isle, QStringLiteral("SELECT COUNT(*) FROM X_STOK_TOPLAM WHERE STOK_ID = :S"), {{"S", stockId}})
+        .toInt();
+}
+
+} // namespace
+
+// A save with nothing left half done ends the transaction for good and starts another, so the
+// server can let go of old record versions. A window in the middle of a row, or a stock card
+// guarding a pending document, keeps the transaction (a retaining commit) with its typed values
+// and its guard. Either way what was saved is committed.
+TEST_F(DataModule, SaveRestartsTheTransactionOnlyAtASafePoint)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> midWork;  // leaves a window mid-way, or nothing
+        bool fresh;
+        std::function<void()> stillThere;
+    };
+    const Case cases[] = {
+        {"nothing pending", [] {}, true, [] {}},
+        {"an account being typed",
+         [&] {
+             dm->Q_Cari->open();
+             dm->Q_Cari->append();
+             f(dm->Q_Cari, "CARI_ADI")->setAsString(QStringLiteral("YARIM"));
+         },
+         false,
+         [&] {
+             EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Insert);
+             EXPECT_EQ(f(dm->Q_Cari, "CARI_ADI")->asString(), QStringLiteral("YARIM"));
+             dm->Q_Cari->cancel();
+         }},
+        {"a stock card guarding a document",
+         [&] {
+             newHeader(1);
+             dm->beginStockCardGuard();
+         },
+         false,
+         [&] {
+             ASSERT_TRUE(dm->StokKartiSavepoint);
+             EXPECT_TRUE(dm->StokKartiSavepoint->isArmed());
+             dm->endStockCardGuard();
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.midWork();
+        EndingsOf endings(dm->Isle);
+        const QString prefix = QStringLiteral("S%1-").arg(++n);
+        dm->T_Ayar->edit();
+        f(dm->T_Ayar, "M_PERAKENDE")->setAsString(prefix);
+        dm->save(dm->T_Ayar);
+        EXPECT_EQ(endings.count, c.fresh ? 1 : 0);
+        EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), prefix);
+        EXPECT_EQ(dm->T_Ayar->state(), ds::DataSet::Browse);
+        EXPECT_EQ(f(dm->T_Ayar, "M_PERAKENDE")->asString(), prefix);
+        c.stillThere();
+        dm->save();  // the window's work done: a safe point again
+    }
+}
+
+// Abandoning pending work with nothing else half done starts afresh too; the settings shown are
+// read again from what is committed.
+TEST_F(DataModule, AbandonWithoutAGuardDiscardsAndRestarts)
+{
+    dm->T_Ayar->edit();
+    f(dm->T_Ayar, "M_PERAKENDE")->setAsString(QStringLiteral("GİDER-"));
+    dm->T_Ayar->post();
+    EndingsOf endings(dm->Isle);
+    dm->abandon();
+    EXPECT_EQ(endings.count, 1);
+    EXPECT_NE(f(dm->T_Ayar, "M_PERAKENDE")->asString(), QStringLiteral("GİDER-"));
+    EXPECT_NE(scalarIn(dm->Isle, "SELECT M_PERAKENDE FROM T_AYAR").toString(), QStringLiteral("GİDER-"));
+}
+
+// A list half-way down 10,000 cards keeps its rows, its current card and its place on screen
+// across a save that restarts the transaction, and reads on from there without losing or
+// repeating a card: neither one it posted itself nor one another till added meanwhile.
+TEST_F(DataModule, SaveKeepsAListsPlaceAndReadsOnWithoutGapsOrRepeats)
+{
+    dm->Isle.executeImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10000) DO BEGIN "
+        "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI) VALUES (1, 'K' || :I, 'STOK ' || :I); "
+        "I = I + 1; END END"));
+    dm->save();
+
+    ui::Grid grid;
+    grid.setDataSource(dm->Ds_Q_Stok);
+    grid.resize(500, 300);
+    grid.show();
+    dm->Q_Stok->open();
+    dm->Q_Stok->setRecNo(5000);
+    QAbstractItemModel *model = grid.view()->model();
+    grid.view()->scrollTo(model->index(4999, 0), QAbstractItemView::PositionAtCenter);
+    newStock(QStringLiteral("KENDİ KARTIM"), 10);  // posted by the list's own dataset
+    dm->Q_Stok->setRecNo(5000);
+    const int stockId = f(dm->Q_Stok, "STOK_ID")->asInteger();
+    const int scroll = grid.view()->verticalScrollBar()->value();
+    const int shownRows = model->rowCount();
+    ASSERT_GT(scroll, 0);
+    ASSERT_LT(dm->Q_Stok->fetchedCount(), 10000);
+    runElsewhere(params, "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI) VALUES (1, 'B1', 'BAŞKA KASA') RETURNING STOK_ID");
+
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    EndingsOf endings(dm->Isle);
+    dm->save();
+    ASSERT_EQ(endings.count, 1);
+    EXPECT_EQ(dm->Q_Stok->state(), ds::DataSet::Browse);
+    EXPECT_EQ(dm->Q_Stok->recNo(), 5000);
+    EXPECT_EQ(f(dm->Q_Stok, "STOK_ID")->asInteger(), stockId);
+    EXPECT_EQ(model->rowCount(), shownRows);
+    EXPECT_EQ(grid.view()->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(resets.count(), 0);
+
+    dm->Q_Stok->last();
+    QSet<int> seen;
+    for (int row = 0; row < dm->Q_Stok->fetchedCount(); ++row)
+        seen.insert(dm->Q_Stok->rowValue(row, f(dm->Q_Stok, "STOK_ID")->index()).toInt());
+    EXPECT_EQ(dm->Q_Stok->fetchedCount(), 10002);
+    EXPECT_EQ(seen.size(), 10002);
+}
+
+// The stock sums a save wrote are folded into one row per stock in the same commit, and only at
+// a safe point; balances read the same before and after.
+TEST_F(DataModule, SaveAtASafePointFoldsTheSumsItWrote)
+{
+    const int s = newStock(QStringLiteral("ÇAY"), 10);
+    dm->save();
+    newHeader(1);
+    for (int i = 0; i < 5; ++i)
+        addLine(s, 2);
+    dm->Q_Cari->open();
+    dm->Q_Cari->append();  // a window mid-edit: no fold yet
+    dm->save();
+    EXPECT_EQ(sumRows(*dm, s), 5);
+    dm->Q_Cari->cancel();
+    dm->save();
+    EXPECT_EQ(sumRows(*dm, s), 1);
+    EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 10.0);
+}
+
+// A shop day of 2,000 documents, each saved: the oldest snapshot keeps up with the newest
+// transaction, and the stock tables end the day without a backlog of old record versions.
+TEST_F(DataModule, ADayOfSavedDocumentsLeavesNoBacklogOfOldVersions)
+{
+    std::vector<int> stocks;
+    for (int i = 0; i < 20; ++i)
+        stocks.push_back(newStock(QStringLiteral("ÜRÜN %1").arg(i), 10 + i));
+    dm->save();
+    for (int doc = 0; doc < 2000; ++doc) {
+        newHeader(doc % 3 == 0 ? 1 : 3);
+        for (int l = 0; l < 2; ++l)
+            addLine(stocks[size_t((doc * 2 + l) % 20)], 1);
+        dm->save();
+    }
+    const QVariantMap mon = rowIn(dm->Isle, QStringLiteral(
+        "SELECT MON$NEXT_TRANSACTION - MON$OLDEST_SNAPSHOT AS GAP, "
+        "MON$NEXT_TRANSACTION - MON$OLDEST_ACTIVE AS ACTIVE_GAP FROM MON$DATABASE"));
+    EXPECT_LT(mon["GAP"].toLongLong(), 10);
+    EXPECT_LT(mon["ACTIVE_GAP"].toLongLong(), 10);
+    dm.reset();
+
+    QProcess gstat;
+    gstat.start(QStringLiteral("fbstat"), {QStringLiteral("-r"), params.database, QStringLiteral("-t"),
+                                           QStringLiteral("T_STOK"), QStringLiteral("X_STOK_TOPLAM"),
+                                           QStringLiteral("T_STOK_HAREKET")});
+    ASSERT_TRUE(gstat.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(gstat.readAllStandardOutput());
+    static const QRegularExpression versions(QStringLiteral("total versions: (\\d+)"));
+    int tables = 0;
+    for (auto it = versions.globalMatch(out); it.hasNext();) {
+        EXPECT_LT(it.next().captured(1).toInt(), 100) << out.toStdString();
+        ++tables;
+    }
+    EXPECT_EQ(tables, 3) << out.toStdString();
 }

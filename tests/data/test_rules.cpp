@@ -269,23 +269,24 @@ TEST_F(Rules, BalancesFollowEveryChangeOfLines)
     EXPECT_TRUE(stockRow(s)["SON_ALIS"].isNull());  // its purchases are gone
 }
 
-// Balances are running sums folded now and then into one row per stock. A fold takes only what
-// is committed, and when another connection holds one of the rows it leaves the stock alone
-// instead of waiting or failing; the balance reads the same throughout.
-TEST_F(Rules, FoldingRunningSumsTakesCommittedRowsAndNeverWaits)
+// Balances are running sums folded now and then into one row per stock. A line write never folds
+// (no commit or wait on its path); a fold takes what its transaction sees, its own pending rows
+// included, and is kept or undone with that transaction's work. When another connection holds one
+// of the rows the fold leaves the stock alone instead of waiting or failing; the balance reads the
+// same throughout.
+TEST_F(Rules, FoldingRunningSumsGoesWithItsTransactionAndNeverWaits)
 {
     const int s = stock({});
     const int h = header(1, {{"KDV_ID", 1}});
     auto rows = [&] { return t.scalar("SELECT COUNT(*) FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}).toInt(); };
+    auto balance = [&] { return stockRow(s)["BAKIYE"].toDouble(); };
     for (int i = 0; i < 40; ++i)
         line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
-    // Nothing was committed, so nothing could be folded.
-    EXPECT_EQ(rows(), 40);
-    EXPECT_DOUBLE_EQ(stockRow(s)["BAKIYE"].toDouble(), 60.0);
     t.transaction().commitRetaining();
-    for (int i = 0; i < 8; ++i)  // folds are tried on some lines only
+    for (int i = 0; i < 8; ++i)
         line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
-    EXPECT_LE(rows(), 9);  // the committed 40 folded into one, the new lines pending
+    EXPECT_EQ(rows(), 48);
+    EXPECT_DOUBLE_EQ(balance(), 72.0);
 
     // Another till holds the committed rows (as a fold of its own would).
     db::Connection other;
@@ -293,16 +294,26 @@ TEST_F(Rules, FoldingRunningSumsTakesCommittedRowsAndNeverWaits)
     db::Transaction otherTr(other);
     otherTr.start();
     EXPECT_GE(execIn(otherTr, "DELETE FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}), 1);
-    t.transaction().commitRetaining();
-    const int before = rows();
     EXPECT_NO_THROW(t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(:S)", {{"S", s}}));
-    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(rows(), 48);
     otherTr.rollback();
+
+    // The stocks this connection wrote are folded, its pending rows with the committed ones.
+    t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN");
+    EXPECT_EQ(rows(), 1);
+    EXPECT_DOUBLE_EQ(balance(), 72.0);
+    EXPECT_DOUBLE_EQ(stockRow(s)["BIRIM_MALIYET"].toDouble(), 2.0);
+    t.transaction().commitRetaining();
+
+    // Undone with the work it folded.
+    line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
     t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NULL)");
     EXPECT_EQ(rows(), 1);
-    const QVariantMap card = stockRow(s);
-    EXPECT_DOUBLE_EQ(card["BAKIYE"].toDouble(), 72.0);
-    EXPECT_DOUBLE_EQ(card["BIRIM_MALIYET"].toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(balance(), 73.5);
+    t.transaction().rollbackRetaining();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_DOUBLE_EQ(balance(), 72.0);
+    EXPECT_DOUBLE_EQ(runElsewhere(t.params(), "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 72.0);
 }
 
 TEST_F(Rules, RepeatedSmallQuantitiesLeaveNoBinaryDust)

@@ -43,6 +43,15 @@ protected:
     QLabel *label(const char *name) { return child<QLabel>(screen.get(), name); }
     ui::Grid *grid() { return child<ui::Grid>(screen.get(), "cxGrid1"); }
     QLineEdit *barcode() { return child<QLineEdit>(screen.get(), "eBarkod"); }
+    // The view's index of a field's cell in a row.
+    QModelIndex cell(int row, const QString &field)
+    {
+        QAbstractItemModel *m = grid()->view()->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (grid()->fieldNameOf(m->index(row, c)) == field)
+                return m->index(row, c);
+        return {};
+    }
     void scan(const QString &code)
     {
         typeText(QApplication::focusWidget(), code);
@@ -226,6 +235,28 @@ TEST_F(SaleScreen, CloseRule)
     }
 }
 
+// A price typed in one cell is stored, and the total follows, as soon as the next cell is edited.
+TEST_F(SaleScreen, AGridEditIsStoredBeforeTheNextCellIsEdited)
+{
+    stock("Çay", "111", 10);
+    newSale();
+    open();
+    scan("111");
+    scan("111");
+    QTableView *view = grid()->view();
+    view->setFocus();
+    view->setCurrentIndex(cell(0, "FIYAT"));
+    view->edit(view->currentIndex());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, view);
+    static_cast<QLineEdit *>(editor)->selectAll();
+    typeText(editor, "15");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(label("cxDBLabel5")->text(), "30,00");
+    EXPECT_DOUBLE_EQ(scalar("SELECT TUTAR FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", perId()}}).toDouble(), 30.0);
+}
+
 TEST_F(SaleScreen, APaidSaleRefusesChangesButCanBeDeleted)
 {
     stock("Çay", "111");
@@ -261,8 +292,7 @@ TEST_F(SaleScreen, APaidSaleRefusesChangesButCanBeDeleted)
     // A grid edit is refused before the editor opens.
     boxes.clear();
     QTableView *view = grid()->view();
-    const int cikan = grid()->columnOrder().indexOf("CIKAN");
-    view->setCurrentIndex(view->model()->index(0, cikan));
+    view->setCurrentIndex(cell(0, "CIKAN"));
     view->edit(view->currentIndex());
     EXPECT_EQ(boxes.texts(), QStringList{"Satış kapatılmış!"});
     EXPECT_EQ(view->indexWidget(view->currentIndex()), nullptr);

@@ -1,5 +1,5 @@
 // The stock windows on a fresh database: the list with its search and picker, the card with
-// its codes and its savepoint guard, groups and units, opening balances and movements.
+// its codes and its saving on its own, groups and units, opening balances and movements.
 
 #include "ModalDriver.h"
 #include "TestDatabase.h"
@@ -633,7 +633,7 @@ TEST_F(Stock, AbandonedCardKeepsTheDocumentBehindIt)
     EXPECT_FALSE(dm->T_Grubu->locate("GRUBU", QStringLiteral("YENİ GRUP")));
     // The document's pending header and line are still there, uncommitted.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", baslik}}).toInt(), 1);
-    EXPECT_FALSE(DM->StokKartiSavepoint);
+    EXPECT_FALSE(dm->Kart.isActive());
 
     // A card saved over the document and then edited and abandoned keeps what was saved.
     {

@@ -45,7 +45,19 @@ QString normalizeName(const QString &name)
 
 } // namespace
 
-DataSet::DataSet(db::Transaction &transaction, QObject *parent) : QObject(parent), m_tr(transaction) {}
+DataSet::DataSet(db::Transaction &transaction, QObject *parent)
+    : QObject(parent), db::TransactionFollower(transaction), m_tr(transaction)
+{
+}
+
+void DataSet::setTransaction(db::Transaction &transaction)
+{
+    if (&transaction == &m_tr.get())
+        return;
+    m_tr = transaction;
+    // The prepared write statements belong to the old transaction.
+    m_plan.reset();
+}
 
 DataSet::~DataSet()
 {
@@ -292,7 +304,7 @@ void DataSet::takeMasterParams(const QStringList &names)
 void DataSet::prepareStatement()
 {
     const QString text = selectText();
-    if (!m_select || text != m_selectText) {
+    if (!m_select || text != m_selectText || &m_select->transaction() != &m_tr.get()) {
         m_select.reset();
         auto q = std::make_unique<db::Query>(m_tr);
         q->prepare(text);
@@ -367,7 +379,35 @@ void DataSet::closeCursor()
     if (m_cursorOpen && m_select)
         m_select->close();
     m_cursorOpen = false;
+    m_resume = false;
     m_postedKeys.clear();
+}
+
+void DataSet::transactionEnding()
+{
+    if (!m_cursorOpen || m_resume)
+        return;
+    m_select->close();
+    m_resume = true;
+}
+
+void DataSet::resumeCursor()
+{
+    m_resume = false;
+    m_select->open();  // the values bound at the last open are still there
+    if (canModify() && !writePlan().keyless) {
+        // Rows posted or committed since then may now come anywhere in the cursor; the key
+        // tells those already held.
+        m_postedKeys.clear();
+        for (const Row &r : m_rows)
+            m_postedKeys.insert(keyOf(r));
+        return;
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!m_select->next()) {
+            closeCursor();
+            return;
+        }
 }
 
 // Freeing a buffer of many thousands of rows takes long enough to be felt between two keys of
@@ -467,7 +507,9 @@ int DataSet::fetch(int count, bool notify)
             emit rowsInserted(first, last);
     };
     try {
-        while (int(got.size()) < count) {
+        if (m_resume)
+            resumeCursor();
+        while (m_cursorOpen && int(got.size()) < count) {
             if (!m_select->next()) {
                 closeCursor();
                 break;

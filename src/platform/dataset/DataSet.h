@@ -3,6 +3,7 @@
 #include "platform/dataset/Abort.h"
 #include "platform/dataset/DataSetError.h"
 #include "platform/dataset/Field.h"
+#include "platform/db/Transaction.h"
 
 #include <QFlags>
 #include <QHash>
@@ -18,7 +19,6 @@
 
 namespace db {
 class Query;
-class Transaction;
 } // namespace db
 
 namespace ds {
@@ -65,10 +65,16 @@ Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 // rethrows the DbError. An update or delete that finds no row by its key throws a DataSetError.
 // Moving to another row posts a modified row first and drops an untouched new one.
 //
+// The transaction may end and start again under an open dataset (Transaction::commitAndRestart):
+// the rows read so far, the current row, the state and the parameters stay as they are, and the
+// statement is run again in the new transaction only when rows beyond those are wanted; the rows
+// already held are then passed over (by key for a table with a key, by count otherwise). A
+// dataset in Edit or Insert is unfinished work, and the transaction does not end under it.
+//
 // Events. Before-handlers may throw (Abort or anything else) to stop the operation, which then
 // leaves the dataset as it was. Qt signals let data sources and grids follow; details follow
 // their master through plain calls, so an error while reopening one reaches the caller.
-class DataSet : public QObject {
+class DataSet : public QObject, private db::TransactionFollower {
     Q_OBJECT
 public:
     enum State { Inactive, Browse, Edit, Insert };
@@ -79,6 +85,9 @@ public:
     ~DataSet() override;
 
     db::Transaction &transaction() const { return m_tr; }
+    // Runs the dataset's later statements in another transaction of the same connection (a card
+    // that saves on its own). An open cursor goes on reading in the transaction it was opened in.
+    void setTransaction(db::Transaction &transaction);
 
     // --- what to read
     QStringList &sql() { return m_sql; }
@@ -237,8 +246,11 @@ private:
     bool rereadRow(int row);
     QString keyOf(const Row &row) const;
     void reopenKeepingPosition();
+    bool holdsUnfinishedWork() const override { return isEditing(); }
+    void transactionEnding() override;
+    void resumeCursor();
 
-    db::Transaction &m_tr;
+    std::reference_wrapper<db::Transaction> m_tr;
     QStringList m_sql;
     QVariantMap m_params;  // upper-case names
     QString m_tableName;
@@ -255,7 +267,8 @@ private:
     std::unique_ptr<db::Query> m_select;
     QString m_selectText;
     QVariantMap m_boundParams;  // upper-case names, as bound by the last prepareStatement
-    bool m_cursorOpen = false;
+    bool m_cursorOpen = false;  // more rows may follow (in the cursor, or after resumeCursor)
+    bool m_resume = false;      // the cursor's transaction ended: run the statement again to read on
     QSet<QString> m_postedKeys;  // rows this dataset inserted while its cursor was open
 
     std::vector<Row> m_rows;

@@ -4,7 +4,7 @@
 
 namespace db {
 
-Savepoint::Savepoint(Transaction &tr, QString name) : m_tr(tr), m_name(std::move(name))
+Savepoint::Savepoint(Transaction &tr, QString name) : TransactionFollower(tr), m_tr(tr), m_name(std::move(name))
 {
     m_tr.savepoint(m_name);
     m_armed = true;

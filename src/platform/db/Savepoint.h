@@ -1,19 +1,20 @@
 #pragma once
 
+#include "platform/db/Transaction.h"
+
 #include <QString>
 
 namespace db {
 
-class Transaction;
-
 // A savepoint owned by a scope: set when made, rolled back to and released when the scope ends
 // unless kept. A retaining commit ends every savepoint of the transaction; rearm() sets it again
-// so that it guards from what is now saved.
-class Savepoint {
+// so that it guards from what is now saved. While armed it is unfinished work of the transaction
+// (holdsUnfinishedWork), which is then not ended and restarted.
+class Savepoint : public TransactionFollower {
 public:
     // The name goes into statement text, so it must be a plain identifier (DbError otherwise).
     Savepoint(Transaction &tr, QString name);
-    ~Savepoint();
+    ~Savepoint() override;
     Savepoint(const Savepoint &) = delete;
     Savepoint &operator=(const Savepoint &) = delete;
 
@@ -28,6 +29,9 @@ public:
     void rearm();
     // Forgets the savepoint without touching the transaction (it was ended by a commit).
     void disarm() { m_armed = false; }
+
+    bool holdsUnfinishedWork() const override { return m_armed; }
+    void transactionEnding() override { m_armed = false; }
 
 private:
     Transaction &m_tr;

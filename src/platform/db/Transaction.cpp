@@ -4,14 +4,32 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace db {
 
 using namespace Firebird;
+
+TransactionFollower::TransactionFollower(Transaction &transaction) : m_followed(&transaction)
+{
+    transaction.m_followers.push_back(this);
+}
+
+TransactionFollower::~TransactionFollower()
+{
+    if (!m_followed)
+        return;
+    auto &v = m_followed->m_followers;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
 
 Transaction::Transaction(Connection &connection, Mode mode) : m_conn(connection), m_mode(mode) {}
 
 Transaction::~Transaction()
 {
+    // Followers may outlive the transaction (children destroyed after their owner's members).
+    for (TransactionFollower *f : m_followers)
+        f->m_followed = nullptr;
     if (!m_tra)
         return;
     m_conn.claim();
@@ -71,6 +89,37 @@ void Transaction::rollbackRetaining()
     Status st(m_conn.params().charset);
     handle()->rollbackRetaining(&st);
     st.check();
+}
+
+bool Transaction::holdsUnfinishedWork() const
+{
+    return std::any_of(m_followers.begin(), m_followers.end(),
+                       [](const TransactionFollower *f) { return f->holdsUnfinishedWork(); });
+}
+
+void Transaction::tellEnding()
+{
+    // A follower may make or drop others while closing (a copy keeps the walk valid).
+    const std::vector<TransactionFollower *> followers = m_followers;
+    for (TransactionFollower *f : followers)
+        if (std::find(m_followers.begin(), m_followers.end(), f) != m_followers.end())
+            f->transactionEnding();
+}
+
+void Transaction::commitAndRestart()
+{
+    handle();
+    tellEnding();
+    commit();
+    start();
+}
+
+void Transaction::rollbackAndRestart()
+{
+    handle();
+    tellEnding();
+    rollback();
+    start();
 }
 
 void Transaction::executeImmediate(const QString &sql)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace Firebird {
 class ITransaction;
 }
@@ -11,6 +13,28 @@ class ITransaction;
 namespace db {
 
 class Connection;
+class Transaction;
+
+// Something that keeps a cursor or pending state on a transaction and must hear before the
+// transaction ends for good (commitAndRestart, rollbackAndRestart), so that it can carry on in
+// the transaction started after it. Registers itself for its lifetime.
+class TransactionFollower {
+public:
+    explicit TransactionFollower(Transaction &transaction);
+    virtual ~TransactionFollower();
+    TransactionFollower(const TransactionFollower &) = delete;
+    TransactionFollower &operator=(const TransactionFollower &) = delete;
+
+    // True while it holds work that the end of the transaction would lose or tear in half (a row
+    // being edited, an armed savepoint): the transaction must not be ended and restarted now.
+    virtual bool holdsUnfinishedWork() const { return false; }
+    // The transaction is about to end; cursors opened in it must be closed now.
+    virtual void transactionEnding() {}
+
+private:
+    friend class Transaction;
+    Transaction *m_followed;
+};
 
 // A transaction that reads committed record versions and never waits for a lock, so a
 // conflicting update fails at once with Firebird's message. Rolled back if still active
@@ -31,6 +55,14 @@ public:
     // Make durable (or discard) everything so far and keep the transaction open.
     void commitRetaining();
     void rollbackRetaining();
+    // Make durable (or discard) everything so far, end the transaction and start a new one at
+    // once. Unlike the retaining forms this lets the server forget the old snapshot, so record
+    // versions do not pile up behind a transaction kept open all day. Followers close their
+    // cursors first; datasets reopen them in the new transaction when they next read.
+    void commitAndRestart();
+    void rollbackAndRestart();
+    // True when a follower holds unfinished work (see TransactionFollower).
+    bool holdsUnfinishedWork() const;
 
     // Savepoints undo part of the pending work without touching the rest.
     void savepoint(const QString &name);
@@ -44,9 +76,13 @@ public:
     Firebird::ITransaction *handle() const;
 
 private:
+    friend class TransactionFollower;
+    void tellEnding();
+
     Connection &m_conn;
     Mode m_mode;
     FbPtr<Firebird::ITransaction> m_tra;
+    std::vector<TransactionFollower *> m_followers;
 };
 
 } // namespace db

@@ -6,6 +6,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 
+#include <QSet>
+#include <QSignalSpy>
+
 using ds::DataSet;
 using ds::GeneratorWhen;
 using ds::LocateOption;
@@ -485,4 +488,62 @@ TEST_F(DataSetTest, ARowLockedByAnotherConnectionFailsAtOnceAndStaysInEdit)
     otherTr.rollback();
     d->post();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT STOK_ADI FROM T_STOK WHERE STOK_ID = 1")), QStringLiteral("BENİM"));
+}
+
+// The transaction ends and starts again under an open dataset half-way through its rows: it stays
+// on its row with the rows it holds (a grid sees nothing), and reads on in the new transaction
+// without losing or repeating a row, including a row it posted and one another connection
+// committed meanwhile (beyond the rows held, for a query without a key).
+TEST_F(DataSetTest, ARestartedTransactionKeepsThePlaceAndReadsOnWithoutGapsOrRepeats)
+{
+    struct Case {
+        const char *what;
+        bool keyed;
+    };
+    for (const Case c : {Case{"table with a key", true}, Case{"query", false}}) {
+        SCOPED_TRACE(c.what);
+        TestDatabase fresh;
+        db::Transaction &tr = fresh.transaction();
+        tr.executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
+                                  "INSERT INTO T_STOK (STOK_ID, FRM_ID, STOK_ADI) VALUES (:I, 1, 'S' || :I); "
+                                  "I = I + 1; END END"));
+        tr.commitRetaining();
+        ds::DataSet d(tr);
+        if (c.keyed)
+            d.setTableName(QStringLiteral("T_STOK"));
+        d.sql() << QStringLiteral("SELECT STOK_ID, STOK_ADI FROM T_STOK ORDER BY STOK_ID");
+        d.open();
+        d.setRecNo(100);
+        int expected = 301;
+        if (c.keyed) {
+            d.append();
+            d.fieldByName(QStringLiteral("STOK_ID"))->setAsInteger(1000);
+            d.fieldByName(QStringLiteral("STOK_ADI"))->setAsString(QStringLiteral("KENDİ"));
+            EXPECT_TRUE(tr.holdsUnfinishedWork());
+            d.post();
+            ++expected;
+            d.setRecNo(100);
+        }
+        EXPECT_FALSE(tr.holdsUnfinishedWork());
+        const int held = d.fetchedCount();
+        ASSERT_LT(held, 300);
+        runElsewhere(fresh.params(), QStringLiteral("INSERT INTO T_STOK (STOK_ID, FRM_ID, STOK_ADI) VALUES (2000, 1, 'BAŞKA')"));
+
+        QSignalSpy resets(&d, &ds::DataSet::rowsAboutToBeReset);
+        QSignalSpy moves(&d, &ds::DataSet::currentRowChanged);
+        tr.commitAndRestart();
+        EXPECT_EQ(d.state(), ds::DataSet::Browse);
+        EXPECT_EQ(d.recNo(), 100);
+        EXPECT_EQ(d.fieldByName(QStringLiteral("STOK_ID"))->asInteger(), 100);
+        EXPECT_EQ(d.fetchedCount(), held);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(moves.count(), 0);
+
+        EXPECT_EQ(d.recordCount(), expected);
+        QSet<int> ids;
+        for (int row = 0; row < d.fetchedCount(); ++row)
+            ids.insert(d.rowValue(row, 0).toInt());
+        EXPECT_EQ(ids.size(), expected);
+        EXPECT_TRUE(ids.contains(2000));
+    }
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include <QDate>
@@ -222,6 +223,62 @@ TEST(Savepoint, ScopeUndoesUnlessKeptAndRearmsAfterACommit)
     EXPECT_EQ(groups("SAKLI"), 1);
     EXPECT_EQ(groups("SONRA"), 0);
     EXPECT_THROW(db::Savepoint(tr, "X; DROP TABLE T_STOK"), db::DbError);
+}
+
+// Ending for good and starting again: the work is kept (or dropped), the transaction is a new
+// one, prepared statements go on working in it, and whatever follows the transaction hears before
+// it ends. An armed savepoint is unfinished work; a kept one is not.
+TEST(Transaction, RestartEndsForGoodAndTellsFollowersFirst)
+{
+    struct Follower : db::TransactionFollower {
+        using TransactionFollower::TransactionFollower;
+        bool busy = false;
+        int endings = 0;
+        bool holdsUnfinishedWork() const override { return busy; }
+        void transactionEnding() override { ++endings; }
+    };
+    TestDatabase t;
+    auto &tr = t.transaction();
+    Follower follower(tr);
+    Query insert(tr);
+    insert.prepare("INSERT INTO P_STOK_GRUBU (GRUBU) VALUES (:G)");
+    const auto now = [&] { return t.scalar("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").toLongLong(); };
+    const auto groups = [&](const char *g) {
+        return runElsewhere(t.params(), "SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = :G", {{"G", g}}).toInt();
+    };
+
+    insert.setParam("G", "KALIR");
+    insert.execute();
+    qint64 before = now();
+    tr.commitAndRestart();
+    EXPECT_TRUE(tr.isActive());
+    EXPECT_NE(now(), before);
+    EXPECT_EQ(groups("KALIR"), 1);
+    EXPECT_EQ(follower.endings, 1);
+
+    insert.setParam("G", "GIDER");
+    insert.execute();
+    before = now();
+    tr.rollbackAndRestart();
+    EXPECT_NE(now(), before);
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = 'GIDER'").toInt(), 0);
+    EXPECT_EQ(follower.endings, 2);
+
+    EXPECT_FALSE(tr.holdsUnfinishedWork());
+    follower.busy = true;
+    EXPECT_TRUE(tr.holdsUnfinishedWork());
+    follower.busy = false;
+    {
+        db::Savepoint sp(tr, "KART");
+        EXPECT_TRUE(tr.holdsUnfinishedWork());
+        sp.keep();
+        EXPECT_FALSE(tr.holdsUnfinishedWork());
+    }
+    // A follower may outlive its transaction.
+    auto gone = std::make_unique<db::Transaction>(t.connection());
+    auto late = std::make_unique<Follower>(*gone);
+    gone.reset();
+    late.reset();
 }
 
 TEST(Transaction, ConflictWithAnotherConnectionFailsAtOnce)

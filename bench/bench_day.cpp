@@ -1,0 +1,183 @@
+// A simulated shop day through the data module, as the document windows drive it: 4,000
+// documents with 20,000 line writes, four in five of them on 100 popular stocks out of 2,000,
+// and a save after each document. Reports the write time per 1,000 line writes at the start and
+// at the end of the day, the oldest-snapshot gap and the old record versions on the stock tables
+// at the end (fbstat -h / -r), and the first full read of the stock table after reopening.
+//
+//   bench_day            saves as the program does (hard commits at safe points)
+//   bench_day retaining  every save a retaining commit, sums folded at each save: the commit
+//                        path as it was, for comparison
+//
+// Runs on a fresh database in a temporary folder (DORVIKA_BENCH_DAY_DIR keeps it elsewhere).
+
+#include "data/Baglanti.h"
+#include "data/Codes.h"
+#include "data/Schema.h"
+#include "data/U_DB.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kStocks = 2000;
+constexpr int kPopular = 100;
+constexpr int kDocuments = 4000;
+constexpr int kLinesPerDocument = 5;
+constexpr int kPerReport = 1000;  // line writes per reported interval
+
+QString fbstat(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("fbstat"), args);
+    if (!p.waitForFinished(600000))
+        return QStringLiteral("(fbstat did not finish)");
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+qint64 number(const QString &text, const QString &label)
+{
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*(\\d+)"));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+void newDocument(TDM &dm, int n)
+{
+    ds::DataSet *h = dm.Q_Stok_Baslik;
+    h->open();
+    h->append();
+    const bool purchase = n % 4 == 0;
+    h->fieldByName(QStringLiteral("TURU_ID"))->setAsInteger(code(purchase ? DocKind::Purchase : DocKind::Sale));
+    h->fieldByName(QStringLiteral("TURU"))->setAsString(purchase ? QStringLiteral("Alış") : QStringLiteral("Satış"));
+    h->fieldByName(QStringLiteral("TARIH"))->setAsDate(QDate(2026, 12, 13));
+    h->fieldByName(QStringLiteral("FIS_NO"))->setAsString(QStringLiteral("G-%1").arg(n));
+    h->post();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool retaining = argc > 1 && QByteArray(argv[1]) == "retaining";
+    try {
+        QTemporaryDir tmp;
+        const QString dir = qEnvironmentVariableIsSet("DORVIKA_BENCH_DAY_DIR")
+                                ? qEnvironmentVariable("DORVIKA_BENCH_DAY_DIR")
+                                : tmp.path();
+        const db::ConnectParams params = defaultConnectParams(dir + QStringLiteral("/day.fdb"));
+        QFile::remove(params.database);
+        dorvika::createDatabase(params);
+
+        std::vector<double> perInterval;
+        {
+            TDM dm;
+            dm.connectTo(params);
+            dm.T_Ayar->open();
+            dm.Q_Firma->open();
+            dm.Isle.executeImmediate(QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, KDV, ALIS_FIYATI, SATIS_FIYATI) "
+                "VALUES (1, 'G' || :I, 'GÜNLÜK ' || :I, 18, 5, 10); I = I + 1; END END")
+                                         .arg(kStocks));
+            dm.save();
+            dm.Q_Stok->open();  // the list the windows pick stocks from
+            dm.Q_Stok->recordCount();
+
+            std::mt19937 rng(20261213);
+            std::uniform_int_distribution<int> popular(0, kPopular - 1), any(0, kStocks - 1), pick(0, 4);
+            QElapsedTimer clock;
+            clock.start();
+            int lines = 0;
+            for (int doc = 0; doc < kDocuments; ++doc) {
+                newDocument(dm, doc);
+                const PickerMode target = doc % 4 == 0 ? PickerMode::EntryDocument : PickerMode::ExitDocument;
+                for (int l = 0; l < kLinesPerDocument; ++l) {
+                    dm.Q_Stok->setRecNo(1 + (pick(rng) == 0 ? any(rng) : popular(rng)));
+                    dm.addStockLine(target, dm.Q_Stok);
+                    if (++lines % kPerReport == 0) {
+                        perInterval.push_back(double(clock.nsecsElapsed()) / 1e6);
+                        clock.restart();
+                    }
+                }
+                if (retaining) {
+                    dm.Isle.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
+                    dm.Isle.commitRetaining();
+                } else {
+                    dm.save();
+                }
+            }
+            db::Query gap(dm.Isle);
+            gap.prepare(QStringLiteral("SELECT MON$NEXT_TRANSACTION - MON$OLDEST_SNAPSHOT FROM MON$DATABASE"));
+            gap.open();
+            gap.next();
+            std::printf("commit path: %s\n", retaining ? "retaining commit after each document (as before)"
+                                                       : "save() with hard commits at safe points");
+            std::printf("oldest-snapshot gap at the end of the day (MON$): %lld transactions\n",
+                        gap.value(0).toLongLong());
+            gap.close();
+            // The program ends: the data module commits and detaches.
+        }
+        // The clock counts the saves too, so a stretch holds a few more saves than its lines.
+        std::printf("write time per %d line writes (ms), stretch by stretch:", kPerReport);
+        for (double ms : perInterval)
+            std::printf(" %.0f", ms);
+        const double start = (perInterval[0] + perInterval[1]) / 2;
+        const double end = (perInterval[perInterval.size() - 1] + perInterval[perInterval.size() - 2]) / 2;
+        std::printf("\nstart (first 2 stretches) %.0f ms, end (last 2) %.0f ms, end/start %.2f (target <= 1.1)\n",
+                    start, end, end / start);
+
+        const QString header = fbstat({QStringLiteral("-h"), params.database});
+        const qint64 next = number(header, QStringLiteral("Next transaction"));
+        const qint64 oldestSnapshot = number(header, QStringLiteral("Oldest snapshot"));
+        std::printf("(target: under 100 old versions on the stock tables)\n");
+        std::printf("fbstat -h after the day: next transaction %lld, oldest snapshot %lld, gap %lld\n", next,
+                    oldestSnapshot, next - oldestSnapshot);
+        const QString records = fbstat({QStringLiteral("-r"), params.database, QStringLiteral("-t"),
+                                        QStringLiteral("T_STOK"), QStringLiteral("X_STOK_TOPLAM"),
+                                        QStringLiteral("T_STOK_HAREKET"), QStringLiteral("T_STOK_BASLIK")});
+        static const QRegularExpression table(QStringLiteral("^(\\w+) \\(\\d+\\)"), QRegularExpression::MultilineOption);
+        static const QRegularExpression versions(QStringLiteral("total versions: (\\d+), max versions: (\\d+)"));
+        auto t = table.globalMatch(records);
+        auto v = versions.globalMatch(records);
+        while (t.hasNext() && v.hasNext()) {
+            const auto tm = t.next();
+            const auto vm = v.next();
+            std::printf("fbstat -r %-16s old versions %6s (longest chain %s)\n", qPrintable(tm.captured(1)),
+                        qPrintable(vm.captured(1)), qPrintable(vm.captured(2)));
+        }
+
+        // The next morning: the first full read of the stock table.
+        db::Connection conn;
+        conn.open(params);
+        db::Transaction tr(conn);
+        tr.start();
+        db::Query q(tr);
+        q.prepare(QStringLiteral("SELECT * FROM T_STOK"));
+        QElapsedTimer read;
+        read.start();
+        q.open();
+        int rows = 0;
+        while (q.next())
+            ++rows;
+        std::printf("first full read of T_STOK after reopening: %d rows in %.1f ms (target < 50 ms)\n", rows,
+                    double(read.nsecsElapsed()) / 1e6);
+        tr.commit();
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "bench_day: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "documents/U_F_Cari.h"
+#include "ui_U_F_Cari.h"
+
+#include "platform/ui/Msg.h"
+
+TF_Cari::TF_Cari(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Cari>())
+{
+    ui->setupUi(this);
+    bindFields(DM->Ds_Q_Cari, {{ui->eCariAdi, "CARI_ADI"},
+                               {ui->eVergiNo, "VERGI_NO"},
+                               {ui->eVergiDairesi, "VERGI_DAIRESI"},
+                               {ui->eAdres, "ADRES"},
+                               {ui->eAdres2, "ADRES2"},
+                               {ui->eAciklama, "ACIKLAMA"}});
+    ui->eCariAdi->setTurkishUpperCase(true);
+    wire({{ui->BitBtn1, call(&TF_Cari::BitBtn1Click)}, {ui->BitBtn2, closes}, {ui->BitBtn3, closes}});
+    onKey({ui->eCariAdi, ui->eVergiNo, ui->eVergiDairesi, ui->eAdres, ui->eAdres2, ui->eAciklama}, Qt::Key_Return,
+          [this] { focusNextChild(); });
+    cancelOnClose(DM->Q_Cari);
+}
+
+TF_Cari::~TF_Cari() = default;
+
+void TF_Cari::newAccount(QWidget *owner)
+{
+    // Read in Isle, before the card's own transaction begins, so the list outlives the card.
+    if (!DM->Q_Cari->isActive())
+        DM->Q_Cari->open();
+    TF_Cari F_Cari(owner);
+    DM->Q_Cari->insert();
+    F_Cari.setWindowTitle(QStringLiteral("[Yeni]-Cari Kart"));
+    F_Cari.exec();
+}
+
+void TF_Cari::editAccount(QWidget *owner)
+{
+    TF_Cari F_Cari(owner);
+    F_Cari.setWindowTitle(QStringLiteral("[D]-Cari Kart"));
+    F_Cari.exec();
+}
+
+// Only an empty name is refused; the account's post commits it (the data module's rule).
+void TF_Cari::BitBtn1Click()
+{
+    if (ui->eCariAdi->text().isEmpty()) {
+        ui::Msg::info(QStringLiteral("Cari Adı zorunlu alandır"));
+        ui->eCariAdi->setFocus();
+        throw ds::Abort{};
+    }
+    TDM::postRow(DM->Q_Cari);
+}
