@@ -255,6 +255,9 @@ void benchScan(TDM &dm, int cards)
             (n < 10 ? early : late).push_back(screen);
             if (dm.Q_PH->recordCount() != n + 1)
                 ++misses;
+            // A sale of a dozen lines, to look at.
+            if (round == 0 && n == 11 && qEnvironmentVariableIsSet("DORVIKA_BENCH_SCREENSHOT"))
+                s.w.grab().save(qEnvironmentVariable("DORVIKA_BENCH_SCREENSHOT"));
         }
         for (int n = 0; n < 20; ++n) {
             const auto [screen, freed] = s.scan(barcode(onSale[rng.bounded(int(onSale.size()))]), true);

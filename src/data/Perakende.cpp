@@ -2,6 +2,7 @@
 
 #include "data/U_DB.h"
 
+#include "platform/db/Savepoint.h"
 #include "platform/ui/Refusal.h"
 
 #include <cmath>

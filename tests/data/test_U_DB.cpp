@@ -333,11 +333,12 @@ int sumRows(TDM &dm, int stockId)
 } // namespace
 
 // A save with nothing left half done ends the transaction for good and starts another, so the
-// server can let go of old record versions. A window in the middle of a row, or a stock card
-// guarding a pending document, keeps the transaction (a retaining commit) with its typed values
-// and its guard. Either way what was saved is committed.
+// server can let go of old record versions. A window in the middle of a row keeps the
+// transaction (a retaining commit) with its typed values; a card open over a pending document
+// commits only its own transaction. Either way what was saved is committed.
 TEST_F(DataModule, SaveRestartsTheTransactionOnlyAtASafePoint)
 {
+    std::unique_ptr<TDM::CardScope> card;
     struct Case {
         const char *what;
         std::function<void()> midWork;  // leaves a window mid-way, or nothing
@@ -358,17 +359,13 @@ TEST_F(DataModule, SaveRestartsTheTransactionOnlyAtASafePoint)
              EXPECT_EQ(f(dm->Q_Cari, "CARI_ADI")->asString(), QStringLiteral("YARIM"));
              dm->Q_Cari->cancel();
          }},
-        {"a stock card guarding a document",
+        {"a card open over a document",
          [&] {
              newHeader(1);
-             dm->beginStockCardGuard();
+             card = std::make_unique<TDM::CardScope>(*dm);
          },
          false,
-         [&] {
-             ASSERT_TRUE(dm->StokKartiSavepoint);
-             EXPECT_TRUE(dm->StokKartiSavepoint->isArmed());
-             dm->endStockCardGuard();
-         }},
+         [&] { card.reset(); }},
     };
     int n = 0;
     for (const Case &c : cases) {

@@ -326,6 +326,44 @@ TEST_F(SaleScreen, StokEkleAddsTheChosenStockAsANewLine)
     EXPECT_EQ(screen->focusWidget(), barcode());
 }
 
+// A card opened from the sale saves or abandons only itself: the sale's unsaved line stays pending.
+TEST_F(SaleScreen, ANewStockCardStandsOnItsOwn)
+{
+    stock("Çay", "111");
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "saved" : "abandoned");
+        newSale();
+        open();
+        scan("111");
+        const int per = perId();
+        const QString code = keep ? QStringLiteral("YENİ1") : QStringLiteral("YENİ2");
+        QString caption;
+        ModalDriver card([&](QWidget *modal) {
+            caption = modal->windowTitle();
+            f(dm->Q_Stok, "STOK_KODU")->setAsString(code);
+            f(dm->Q_Stok, "STOK_ADI")->setAsString(QStringLiteral("YENİ ÜRÜN"));
+            if (keep) {
+                QTest::mouseClick(child<QAbstractButton>(modal, "bKaydet"), Qt::LeftButton);
+                QTest::mouseClick(child<QAbstractButton>(modal, "bCikis"), Qt::LeftButton);
+            } else {
+                boxes.answer(Btn::Yes);
+                QTest::mouseClick(child<QAbstractButton>(modal, "bVazgec"), Qt::LeftButton);
+            }
+        });
+        QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
+        EXPECT_TRUE(card.done());
+        EXPECT_EQ(caption, "Yeni-Stok");
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK WHERE STOK_KODU = :K", {{"K", code}}).toInt(), keep ? 1 : 0);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", per}}).toInt(), 0);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", per}}).toInt(), 1);
+        EXPECT_EQ(quantities(), QList<double>{1});
+        boxes.answer(Btn::Yes);
+        screen->reject();
+        EXPECT_TRUE(closed());
+        screen.reset();
+    }
+}
+
 class SaleList : public RetailTest {};
 
 TEST_F(SaleList, EditOnAnEmptyListOpensNothing)
