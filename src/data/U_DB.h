@@ -190,6 +190,19 @@ public:
     // Discards everything pending and shows the sale list's last sale; FisDurumu is then 1.
     void abandonSale();
 
+    // --- The payment and discount dialogs of the current retail sale.
+    // They open only on a sale with lines ("Satış hareketi yok!") that is not paid yet
+    // ("Satış kapatılmış!"): a paid sale does not change.
+    void checkSaleForPayment() const;
+    // The percent that takes `amount` off the sale total as it reads now (after any discount
+    // already given). Refuses a sale without a total, and an amount below 0 or above the total.
+    double saleDiscountPercent(double amount) const;
+    // Gives every line of the current sale the discount `percent` with one statement and reads
+    // the lines again with the amounts the database recomputed; the totals follow. Refuses a
+    // closed sale ("Satış kapatılmış!") and a percent outside 0 to 100, changing nothing.
+    // Nothing is committed: the discount is saved with the sale's payment.
+    void applySaleDiscount(double percent);
+
     // This till's name from the connection settings; empty when it is the only till.
     QString Kasa;
 

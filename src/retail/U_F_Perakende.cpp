@@ -6,6 +6,9 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/Msg.h"
+#include "retail/U_F_Per_Iskonto.h"
+#include "retail/U_P_Kismi.h"
+#include "retail/U_P_ParaUzeri.h"
 #include "stock/U_F_Stok.h"
 #include "stock/U_L_Stok.h"
 
@@ -33,10 +36,6 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     };
     for (const auto &p : pictures)
         p.button->setIcon(Pictures::mark(QString::fromUtf8(p.mark), p.color, 48));
-    // The payment and discount dialogs are not part of the program yet.
-    for (QWidget *w : {static_cast<QWidget *>(ui->ToolButton9), static_cast<QWidget *>(ui->ToolButton10),
-                       static_cast<QWidget *>(ui->cxButton13)})
-        w->setEnabled(false);
 
     ds::DataSource *header = DM->Ds_Q_Perakende_Baslik;
     bindFields(header, {{ui->cxDBLabel1, "TARIH"}, {ui->cxDBLabel2, "SAAT"}, {ui->cxDBLabel3, "FIS_NO"},
@@ -62,12 +61,15 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
 
     wire({{ui->ToolButton7, call(&TF_Perakende::ToolButton7Click)},
           {ui->ToolButton8, call(&TF_Perakende::ToolButton8Click)},
+          {ui->ToolButton9, call(&TF_Perakende::ToolButton9Click)},
+          {ui->ToolButton10, call(&TF_Perakende::ToolButton10Click)},
           {ui->ToolButton11, call(&TF_Perakende::ToolButton11Click)},
           {ui->ToolButton5, call(&TF_Perakende::ToolButton5Click)},
           {ui->ToolButton12, closes},
           {ui->cxButton16, call(&TF_Perakende::cxButton16Click)},
           {ui->cxButton15, call(&TF_Perakende::cxButton15Click)},
           {ui->cxButton14, call(&TF_Perakende::cxButton14Click)},
+          {ui->cxButton13, call(&TF_Perakende::cxButton13Click)},
           {ui->cxButton12, call(&TF_Perakende::cxButton12Click)},
           {ui->cxButton10, [this] { stepClick(1); }},
           {ui->cxButton11, [this] { stepClick(-1); }}});
@@ -124,6 +126,25 @@ void TF_Perakende::ToolButton8Click()
 {
     DM->closeSale({QStringLiteral("Kart"), true, std::nullopt, DM->saleTotal()});
     Barkod();
+}
+
+// The dialogs refuse a sale without lines or already paid before they show.
+void TF_Perakende::ToolButton9Click()
+{
+    TP_Kismi P_Kismi(this);
+    P_Kismi.exec();
+}
+
+void TF_Perakende::ToolButton10Click()
+{
+    TP_ParaUzeri P_ParaUzeri(this);
+    P_ParaUzeri.exec();
+}
+
+void TF_Perakende::cxButton13Click()
+{
+    TF_Per_Iskonto F_Per_Iskonto(this);
+    F_Per_Iskonto.exec();
 }
 
 void TF_Perakende::ToolButton11Click()

@@ -26,11 +26,14 @@ public:
     void eBarkodEnter();
     void ToolButton7Click();   // "Nakit [F12]"
     void ToolButton8Click();   // "Kart [F7]"
+    void ToolButton9Click();   // "Kısmı"
+    void ToolButton10Click();  // " Para Üzeri "
     void ToolButton11Click();  // hold
     void ToolButton5Click();   // "Sil"
     void cxButton16Click();    // "Stok Ekle"
     void cxButton15Click();    // delete the current line
     void cxButton14Click();    // "İptal ..[-1]"
+    void cxButton13Click();    // "İskonto "
     void cxButton12Click();    // "Yeni Stok Kartı"
     void quantityClick(double quantity);
     void stepClick(int step);

@@ -1,0 +1,43 @@
+// The retail sale's payment and discount dialogs: what they open on, and the whole-sale discount.
+
+#include "data/U_DB.h"
+
+#include "platform/ui/Refusal.h"
+
+void TDM::checkSaleForPayment() const
+{
+    if (!saleHasLines())
+        throw ui::Refusal(QStringLiteral("Satış hareketi yok!"));
+    refuseClosedSale();
+}
+
+double TDM::saleDiscountPercent(double amount) const
+{
+    const ds::Field *totalField = QryPerAlt->fieldByName(QStringLiteral("T_GENEL_TUTAR"));
+    const double total = totalField->asFloat();
+    // Without a total there is nothing to take a part of; a division would give no percent at all.
+    if (!(total > 0))
+        throw ui::Refusal(QStringLiteral("Satış tutarı sıfır; tutar ile iskonto verilemez!"));
+    if (amount < 0 || amount > total)
+        throw ui::Refusal(QStringLiteral("İskonto tutarı 0 ile satış tutarı (%1) arasında olmalı!")
+                              .arg(totalField->displayText()));
+    return amount * 100 / total;
+}
+
+void TDM::applySaleDiscount(double percent)
+{
+    refuseClosedSale();
+    if (!(percent >= 0 && percent <= 100))
+        throw ui::Refusal(QStringLiteral("İskonto yüzdesi 0 ile 100 arasında olmalı!"));
+    // One statement for every line, whatever each had: the database recomputes their amounts.
+    ds::DataSet *q = qryUpdate;
+    q->close();
+    q->sql().clear();
+    q->sql() << QStringLiteral("UPDATE T_STOK_HAREKET SET") << QStringLiteral("ISKONTO = :D_ISKONTO")
+             << QStringLiteral("WHERE PER_ID = :D_PER_ID ");
+    q->setParam(QStringLiteral("D_ISKONTO"), percent);
+    q->setParam(QStringLiteral("D_PER_ID"), Q_Perakende_Baslik->fieldByName(QStringLiteral("PER_ID"))->asInteger());
+    q->execSql();
+    Q_PH->close();
+    Q_PH->open();
+}

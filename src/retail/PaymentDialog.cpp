@@ -1,0 +1,63 @@
+#include "retail/PaymentDialog.h"
+
+#include "data/U_DB.h"
+#include "platform/ui/DBLabel.h"
+#include "platform/ui/Msg.h"
+#include "retail/Keypad.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace {
+
+ds::Field *totalField()
+{
+    return DM->QryPerAlt->fieldByName(QStringLiteral("T_GENEL_TUTAR"));
+}
+
+} // namespace
+
+PaymentDialog::PaymentDialog(QWidget *parent) : ui::Window(parent)
+{
+    DM->checkSaleForPayment();
+}
+
+void PaymentDialog::setUp(const Form &form)
+{
+    m_form = form;
+    form.total->bind(DM->Ds_QryPerAlt, QStringLiteral("T_GENEL_TUTAR"));
+    form.keypad->attach(form.cash);
+    Keypad::makeTouchKey(form.ok);
+    Keypad::makeTouchKey(form.exit);
+    wire({{form.ok, call(&PaymentDialog::cxButton1Click)}, {form.exit, closes}});
+    connect(form.cash, &QLineEdit::textChanged, this, guard(call(&PaymentDialog::eNakitChange)));
+    form.cash->setFocus();
+}
+
+double PaymentDialog::kurus(double amount)
+{
+    return std::round(amount * 100) / 100;
+}
+
+void PaymentDialog::eNakitChange()
+{
+    m_form.result->clear();
+    if (m_form.cash->text().isEmpty())
+        return;
+    const double result = resultFor(kurus(m_form.keypad->number()), kurus(totalField()->asFloat()));
+    m_form.result->setText(totalField()->displayTextOf(result));
+}
+
+void PaymentDialog::cxButton1Click()
+{
+    if (m_form.cash->text().isEmpty())
+        ui::Msg::stop(QStringLiteral("Lütfen Nakit Tutarı giriniz !"));
+    const double cash = kurus(m_form.keypad->number());
+    const double total = kurus(totalField()->asFloat());
+    if (!takes(cash, total))
+        ui::Msg::stop(QStringLiteral("Hata var!"));
+    DM->closeSale(payment(cash, total));
+    accept();
+}

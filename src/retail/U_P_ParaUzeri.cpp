@@ -1,0 +1,29 @@
+#include "retail/U_P_ParaUzeri.h"
+#include "ui_U_P_ParaUzeri.h"
+
+TP_ParaUzeri::TP_ParaUzeri(QWidget *parent) : PaymentDialog(parent), ui(std::make_unique<Ui::P_ParaUzeri>())
+{
+    ui->setupUi(this);
+    setFixedSize(sizeHint().expandedTo(size()));
+    for (QAbstractButton *banknote : {ui->cxButton3, ui->cxButton4, ui->cxButton5, ui->cxButton6, ui->cxButton7, ui->cxButton8})
+        ui->Keypad1->addKey(banknote);
+    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->Keypad1, ui->cxButton1, ui->cxButton2});
+}
+
+TP_ParaUzeri::~TP_ParaUzeri() = default;
+
+double TP_ParaUzeri::resultFor(double cash, double total) const
+{
+    return kurus(cash - total);
+}
+
+bool TP_ParaUzeri::takes(double cash, double total) const
+{
+    return cash >= total;
+}
+
+// The customer has paid: the sale is closed like a cash sale, so it cannot change afterwards.
+TDM::SalePayment TP_ParaUzeri::payment(double, double) const
+{
+    return {QStringLiteral("Nakit"), true, DM->saleTotal(), std::nullopt};
+}
