@@ -1,6 +1,6 @@
 // A simulated shop day through the data module, as the document windows drive it: 4,000
 // documents with 20,000 line writes, four in five of them on 100 popular stocks out of 2,000,
-// and a save after each document. Reports the write time per 1,000 line writes at the start and
+// and a save after each document, on a database that already holds one such day. Reports the write time per 1,000 line writes at the start and
 // at the end of the day, the oldest-snapshot gap and the old record versions on the stock tables
 // at the end (fbstat -h / -r), and the first full read of the stock table after reopening.
 //
@@ -40,6 +40,7 @@ constexpr int kPopular = 100;
 constexpr int kDocuments = 4000;
 constexpr int kLinesPerDocument = 5;
 constexpr int kPerReport = 1000;  // line writes per reported interval
+constexpr int kDaysBefore = 1;    // unmeasured days of the same work before the measured one
 
 QString fbstat(const QStringList &args)
 {
@@ -114,7 +115,16 @@ int main(int argc, char **argv)
             clock.start();
             std::clock_t cpu = std::clock();
             int lines = 0;
-            for (int doc = 0; doc < kDocuments; ++doc) {
+            // Yesterday first, unmeasured: a shop's day starts on tables that already hold work, and
+            // the cost of a write into nearly empty tables and indexes rises with their first
+            // thousands of rows whatever the commits do.
+            for (int doc = -kDocuments * kDaysBefore; doc < kDocuments; ++doc) {
+                if (doc == 0) {
+                    perInterval.clear();
+                    cpuPerInterval.clear();
+                    clock.restart();
+                    cpu = std::clock();
+                }
                 newDocument(dm, doc);
                 const PickerMode target = doc % 4 == 0 ? PickerMode::EntryDocument : PickerMode::ExitDocument;
                 for (int l = 0; l < kLinesPerDocument; ++l) {
