@@ -15,7 +15,7 @@
 namespace bench {
 
 struct Stats {
-    double median = 0, p95 = 0, max = 0;
+    double median = 0, p95 = 0, p99 = 0, max = 0;
 };
 
 inline Stats stats(std::vector<double> v)
@@ -27,6 +27,7 @@ inline Stats stats(std::vector<double> v)
     const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
     s.median = at(0.5);
     s.p95 = at(0.95);
+    s.p99 = at(0.99);
     s.max = v.back();
     return s;
 }
