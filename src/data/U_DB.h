@@ -299,6 +299,8 @@ private:
     void setCurrentLineQuantity(double quantity);
     // Gives the stock list's footer its cheap aggregate (see Verbs.cpp).
     void sumStockBalancesByJoin();
+    // The stock list shows a prefix search (few cards, found through an index).
+    bool m_stockSearchByPrefix = false;
     void beginCard();
     void endCard();
     std::array<ds::DataSet *, 6> cardDataSets() const;
