@@ -118,13 +118,26 @@ void TF_Giris::prepareLogin()
         m_sifreTouched = false;
         ui->cxButton1->setFocus();
     } else {
-        ayar->edit();
-        ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->clear();
-        ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->clear();
-        ayar->post();
+        storeRememberedLogin(QString(), QString());
         m_token.clear();
         ui->eKullanici->setFocus();
     }
+}
+
+// The remembered login lives in the one settings row that every till shares: it is written only
+// when it changes, and committed at once (nothing else is pending at login), so that no till
+// holds the row while it works.
+void TF_Giris::storeRememberedLogin(const QString &name, const QString &token)
+{
+    ds::DataSet *ayar = DM->T_Ayar;
+    ds::Field *savedName = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"));
+    ds::Field *savedToken = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"));
+    if (savedName->asString() == name && savedToken->asString() == token)
+        return;
+    ayar->edit();
+    savedName->setAsString(name);
+    savedToken->setAsString(token);
+    DM->save(ayar);
 }
 
 void TF_Giris::cxButton1Click()
@@ -160,10 +173,7 @@ void TF_Giris::cxButton1Click()
 
     // A token is remembered only when asked to; otherwise none is left to be found.
     const bool remember = ui->cxDBCheckBox7->isChecked();
-    ayar->edit();
-    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->setAsString(remember ? name : QString());
-    ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->setAsString(remember ? sifre::newToken() : QString());
-    ayar->post();
+    storeRememberedLogin(remember ? name : QString(), remember ? sifre::newToken() : QString());
     accept();
 }
 
@@ -177,11 +187,8 @@ void TF_Giris::cxDBCheckBox7Click()
     if (ui->cxDBCheckBox7->isChecked())
         return;
     // Unticked: the remembered token stops working at once, not only at the next login.
-    if (DM->T_Ayar->isActive()) {
-        DM->T_Ayar->edit();
-        DM->T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->clear();
-        DM->T_Ayar->post();
-    }
+    if (DM->T_Ayar->isActive())
+        storeRememberedLogin(DM->T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString(), QString());
     if (!m_token.isEmpty() && !m_sifreTouched)
         ui->eSifre->clear();
     m_token.clear();

@@ -31,6 +31,7 @@ private:
     bool connectDatabase();
     void warnAboutUnsafeSetup(const db::ConnectParams &params);
     void prepareLogin();
+    void storeRememberedLogin(const QString &name, const QString &token);
 
     std::unique_ptr<Ui::F_Giris> ui;
     QString m_token;         // the remembered login's token, while its box is untouched

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <optional>
+
 int main(int argc, char **argv)
 {
     ui::Application app(argc, argv);
@@ -16,7 +18,12 @@ int main(int argc, char **argv)
     endOnTerminationSignal();
     int rc = 0;
     {
-        TAnaMenu AnaMenu;
+        // A database error while logging in (another till holding a row, a lost server) is shown
+        // in the one error box; the program then ends instead of aborting.
+        std::optional<TAnaMenu> menu;
+        if (!ui::Application::guarded([&] { menu.emplace(); }))
+            return 1;
+        TAnaMenu &AnaMenu = *menu;
         if (!AnaMenu.loggedIn())
             return 0;
         TFrmShow frmShow;

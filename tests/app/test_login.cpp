@@ -394,21 +394,42 @@ TEST_F(Login, DatabaseInAFolderOthersMayWriteIsWarnedOnce)
 
 TEST_F(Login, TerminationSignalEndsTheLoginLeavingUnsavedWorkUnsaved)
 {
-    // Not remembered: opening the login wipes the saved pair, posted but not committed.
-    sql("UPDATE T_AYAR SET KULLANICI_HATIRLA = 'False', SAVE_KULLANICI_ADI = 'Admin', SAVE_KULLANICI_SIFRE = 'x'");
+    // A change posted but not committed while the login is open.
     endOnTerminationSignal();
-    ModalDriver login([](QWidget *) { ::raise(SIGTERM); });
+    ModalDriver login([](QWidget *) {
+        DM->T_Ayar->edit();
+        DM->T_Ayar->fieldByName(QStringLiteral("M_PERAKENDE"))->setAsString(QStringLiteral("YARIM"));
+        DM->T_Ayar->post();
+        ::raise(SIGTERM);
+    });
     TAnaMenu main;
     EXPECT_TRUE(login.done());
     EXPECT_FALSE(main.loggedIn());
     dm.reset(DM);
     EXPECT_FALSE(dm->DB.isOpen());
-    EXPECT_EQ(runElsewhere(params, "SELECT SAVE_KULLANICI_ADI FROM T_AYAR").toString(), "Admin");
+    EXPECT_NE(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "YARIM");
 
     // The signal ended every event loop; one run of the application's own loop lets later
     // tests in this process have theirs again.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
+}
+
+// Every till shares the one settings row: a till that has logged in must not hold it, or the
+// next till's login (and its sale numbers) fail with a lock conflict.
+TEST_F(Login, LoggedInTillLeavesTheSharedSettingsRowFree)
+{
+    for (const char *saved : {"", "Admin"}) {
+        SCOPED_TRACE(saved);
+        sql(QStringLiteral("UPDATE T_AYAR SET KULLANICI_HATIRLA = 'False', SAVE_KULLANICI_ADI = '%1', "
+                           "SAVE_KULLANICI_SIFRE = '%1'")
+                .arg(QString::fromLatin1(saved)));
+        auto main = loggedInMain();
+        EXPECT_NO_THROW(runElsewhere(params, "UPDATE T_AYAR SET SAVE_KULLANICI_ADI = SAVE_KULLANICI_ADI"));
+        EXPECT_EQ(runElsewhere(params, "SELECT COALESCE(SAVE_KULLANICI_SIFRE, '') FROM T_AYAR").toString(), "");
+        main.reset();
+        dm.reset();
+    }
 }
 
 TEST_F(Login, DatabaseHeldByAnotherProgramGetsAClearMessage)
