@@ -164,10 +164,11 @@ void TF_Giris::cxButton1Click()
         if (!sifre::verify(password, stored))
             Msg::stop(QStringLiteral("Şifre hatalı"));
         if (sifre::needsRehash(stored)) {
-            // A clear-text password or an older kind of hash is replaced at its first use.
+            // A clear-text password or an older kind of hash is replaced at its first use, and
+            // committed at once: another till logging in as the same user replaces it too.
             users->edit();
             users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(password));
-            users->post();
+            DM->save(users);
         }
     }
 

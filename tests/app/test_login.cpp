@@ -415,9 +415,10 @@ TEST_F(Login, TerminationSignalEndsTheLoginLeavingUnsavedWorkUnsaved)
     QCoreApplication::exec();
 }
 
-// Every till shares the one settings row: a till that has logged in must not hold it, or the
-// next till's login (and its sale numbers) fail with a lock conflict.
-TEST_F(Login, LoggedInTillLeavesTheSharedSettingsRowFree)
+// Every till shares the one settings row and the users' rows: a till that has logged in must
+// not hold them (the remembered pair, a password hash replaced at first use), or the next till's
+// login fails with a lock conflict.
+TEST_F(Login, LoggedInTillLeavesTheSharedRowsFree)
 {
     for (const char *saved : {"", "Admin"}) {
         SCOPED_TRACE(saved);
@@ -426,6 +427,7 @@ TEST_F(Login, LoggedInTillLeavesTheSharedSettingsRowFree)
                 .arg(QString::fromLatin1(saved)));
         auto main = loggedInMain();
         EXPECT_NO_THROW(runElsewhere(params, "UPDATE T_AYAR SET SAVE_KULLANICI_ADI = SAVE_KULLANICI_ADI"));
+        EXPECT_NO_THROW(runElsewhere(params, "UPDATE T_KULLANICI SET SIFRE = SIFRE WHERE ADI = 'Admin'"));
         EXPECT_EQ(runElsewhere(params, "SELECT COALESCE(SAVE_KULLANICI_SIFRE, '') FROM T_AYAR").toString(), "");
         main.reset();
         dm.reset();
