@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/db/Connection.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
@@ -39,6 +41,41 @@ inline void report(benchmark::State &state, const std::string &name, const std::
     state.counters[name + "_med"] = s.median;
     state.counters[name + "_p95"] = s.p95;
     state.counters[name + "_max"] = s.max;
+}
+
+// Opening a window again and again: the window free, its first screen and its footer, each
+// opening's figures apart from the first of the process, which a user meets once a day.
+struct OpenTimes {
+    std::vector<double> free, screen, footer;
+    double firstFree = -1, firstScreen = -1, firstFooter = -1;
+
+    void add(double freeMs, double screenMs, double footerMs)
+    {
+        if (firstFree < 0) {
+            firstFree = freeMs, firstScreen = screenMs, firstFooter = footerMs;
+        } else {
+            free.push_back(freeMs), screen.push_back(screenMs), footer.push_back(footerMs);
+        }
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["fresh_free_ms"] = firstFree;
+        state.counters["fresh_screen_ms"] = firstScreen;
+        state.counters["fresh_footer_ms"] = firstFooter;
+        bench::report(state, "free_ms", free);
+        bench::report(state, "screen_ms", screen);
+        bench::report(state, "footer_ms", footer);
+    }
+};
+
+// What a window benchmark does before its application object: headless unless told otherwise,
+// the benchmark's own flags, the engine's lock folder of this user.
+inline void prepareWindowBenchmark(int &argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    db::useLockDirOfUser();
 }
 
 // Runs the event loop until it has nothing to do: no posted event, no due timer, no paint.

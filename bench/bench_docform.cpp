@@ -173,10 +173,7 @@ BENCHMARK(editQty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    db::useLockDirOfUser();
+    bench::prepareWindowBenchmark(argc, argv);
     ui::Application app(argc, argv);
     const int cards = qEnvironmentVariableIsSet("DORVIKA_BENCH_CARDS") ? qEnvironmentVariableIntValue("DORVIKA_BENCH_CARDS") : 5000;
 

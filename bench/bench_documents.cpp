@@ -146,8 +146,7 @@ double waitFooter(ui::Grid *g, const QElapsedTimer &clock)
 template <class List>
 void openList(benchmark::State &state)
 {
-    std::vector<double> free, screen, footer;
-    double firstFree = -1, firstScreen = -1, firstFooter = -1;
+    bench::OpenTimes times;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -158,21 +157,13 @@ void openList(benchmark::State &state)
         drain();
         const double f = clock.nsecsElapsed() / 1e6;
         const double ft = waitFooter(g, clock);
-        if (firstFree < 0)
-            firstFree = f, firstScreen = sc.at(), firstFooter = ft;
-        else
-            free.push_back(f), screen.push_back(sc.at()), footer.push_back(ft);
+        times.add(f, sc.at(), ft);
         state.SetIterationTime(f / 1000);
         w->reject();
         w.reset();
         drain();
     }
-    state.counters["fresh_free_ms"] = firstFree;
-    state.counters["fresh_screen_ms"] = firstScreen;
-    state.counters["fresh_footer_ms"] = firstFooter;
-    report(state, "free_ms", free);
-    report(state, "screen_ms", screen);
-    report(state, "footer_ms", footer);
+    times.report(state);
 }
 
 } // namespace
@@ -183,10 +174,7 @@ BENCHMARK_TEMPLATE(openList, TL_Stok_Cikis)->Name("openExitList")->UseManualTime
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    db::useLockDirOfUser();
+    bench::prepareWindowBenchmark(argc, argv);
     ui::Application app(argc, argv);
     const QString path = databasePath();
     if (!QFile::exists(path)) {

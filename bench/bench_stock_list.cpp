@@ -157,8 +157,7 @@ void typeKey(QWidget *w, QChar c)
 
 void openList(benchmark::State &state)
 {
-    std::vector<double> free, screen, footer;
-    double firstFree = -1, firstScreen = -1, firstFooter = -1;
+    bench::OpenTimes times;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -169,21 +168,12 @@ void openList(benchmark::State &state)
         drain();
         const double f = clock.nsecsElapsed() / 1e6;
         const double ft = waitFooter(w, clock);
-        if (firstFree < 0) {
-            firstFree = f, firstScreen = sc.at(), firstFooter = ft;
-        } else {
-            free.push_back(f), screen.push_back(sc.at()), footer.push_back(ft);
-        }
+        times.add(f, sc.at(), ft);
         state.SetIterationTime(f / 1000);
         w.reject();
         drain();
     }
-    state.counters["fresh_free_ms"] = firstFree;
-    state.counters["fresh_screen_ms"] = firstScreen;
-    state.counters["fresh_footer_ms"] = firstFooter;
-    report(state, "free_ms", free);
-    report(state, "screen_ms", screen);
-    report(state, "footer_ms", footer);
+    times.report(state);
 }
 
 // "Yenile": commits the shared transaction and reads the list again, its search kept.
@@ -418,10 +408,7 @@ BENCHMARK(pick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    db::useLockDirOfUser();
+    bench::prepareWindowBenchmark(argc, argv);
     ui::Application app(argc, argv);
     const bench::BenchDatabase data = bench::benchDatabase();
     std::printf("bench data: %s\n", bench::cleanedBy());
