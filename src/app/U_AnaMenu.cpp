@@ -10,6 +10,7 @@
 #include "documents/U_L_Stok_Cikis.h"
 #include "documents/U_L_Stok_Giris.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
 #include "retail/U_L_Perakende.h"
@@ -152,9 +153,7 @@ void TAnaMenu::FormCreate()
 
 void TAnaMenu::ToolButton9Click()
 {
-    TForm1 Form1(this);
-    Form1.setWindowTitle(QStringLiteral("Mail ile Destek"));
-    Form1.exec();
+    ui::showModal<TForm1>(this, QStringLiteral("Mail ile Destek"));
 }
 
 void TAnaMenu::ToolButton7Click()
@@ -164,62 +163,47 @@ void TAnaMenu::ToolButton7Click()
 
 void TAnaMenu::poAyarClick()
 {
-    TL_Ayar L_Ayar(this);
-    L_Ayar.setWindowTitle(QStringLiteral("Ayalar"));
-    L_Ayar.exec();
+    ui::showModal<TL_Ayar>(this, QStringLiteral("Ayalar"));
 }
 
 void TAnaMenu::KullancBilgileri1Click()
 {
-    TF_Kullanici F_Kullanici(this);
-    F_Kullanici.exec();
+    ui::showModal<TF_Kullanici>(this);
 }
 
 void TAnaMenu::ToolButton4Click()
 {
-    TL_Perakende L_Perakende(this);
-    L_Perakende.setWindowTitle(QStringLiteral("Perakente Satış Listesi"));
-    L_Perakende.exec();
+    ui::showModal<TL_Perakende>(this, QStringLiteral("Perakente Satış Listesi"));
 }
 
 void TAnaMenu::ToolButton1Click()
 {
-    TL_Stok L_Stok(this);
-    L_Stok.setWindowTitle(QStringLiteral("Stok Listesi"));
-    L_Stok.exec();
+    ui::showModal<TL_Stok>(this, QStringLiteral("Stok Listesi"));
 }
 
 void TAnaMenu::poBirimTanimlariClick()
 {
-    TL_Birim L_Birim(this);
-    L_Birim.setWindowTitle(QStringLiteral("Stok Birim Tanımları"));
-    L_Birim.exec();
+    ui::showModal<TL_Birim>(this, QStringLiteral("Stok Birim Tanımları"));
 }
 
 void TAnaMenu::ToolButton2Click()
 {
-    TL_Stok_Giris L_Stok_Giris(this);
-    L_Stok_Giris.exec();
+    ui::showModal<TL_Stok_Giris>(this);
 }
 
 void TAnaMenu::ToolButton3Click()
 {
-    TL_Stok_Cikis L_Stok_Cikis(this);
-    L_Stok_Cikis.setWindowTitle(QStringLiteral("Stok Çıkış Listesi"));
-    L_Stok_Cikis.exec();
+    ui::showModal<TL_Stok_Cikis>(this, QStringLiteral("Stok Çıkış Listesi"));
 }
 
 void TAnaMenu::CariTanmlar1Click()
 {
-    TL_Cari L_Cari(this);
-    L_Cari.setWindowTitle(QStringLiteral("Cari Liste"));
-    L_Cari.exec();
+    ui::showModal<TL_Cari>(this, QStringLiteral("Cari Liste"));
 }
 
 void TAnaMenu::StokGrupTanmlar1Click()
 {
-    TL_Grubu L_Grubu(this);
-    L_Grubu.exec();
+    ui::showModal<TL_Grubu>(this);
 }
 
 void endOnTerminationSignal()
@@ -254,14 +238,10 @@ void TAnaMenu::closeEvent(QCloseEvent *event)
 
 void TAnaMenu::StokEnvanterRaporu1Click()
 {
-    TR_Stok R_Stok(this);
-    R_Stok.setWindowTitle(QStringLiteral("Stok Raporu"));
-    R_Stok.exec();
+    ui::showModal<TR_Stok>(this, QStringLiteral("Stok Raporu"));
 }
 
 void TAnaMenu::SatAnaliz2Click()
 {
-    TR_SatisAnaliz R_SatisAnaliz(this);
-    R_SatisAnaliz.setWindowTitle(QStringLiteral("Satış Analiz"));
-    R_SatisAnaliz.exec();
+    ui::showModal<TR_SatisAnaliz>(this, QStringLiteral("Satış Analiz"));
 }

@@ -218,9 +218,7 @@ void DocumentForm::bYeniStokClick()
 {
     DM->Q_Stok->open();
     DM->Q_Stok->append();
-    TF_Stok F_Stok(this);
-    F_Stok.setWindowTitle(QStringLiteral("Yeni-Stok"));
-    F_Stok.exec();
+    ui::showModal<TF_Stok>(this, QStringLiteral("Yeni-Stok"));
 }
 
 void DocumentForm::bStokDuzenleClick()
@@ -229,16 +227,12 @@ void DocumentForm::bStokDuzenleClick()
     DM->Q_Stok->open();
     if (!DM->Q_Stok->locate(QStringLiteral("STOK_ID"), DM->Q_Stok_Hareket->fieldByName(QStringLiteral("STOK_ID"))->asInteger()))
         return;
-    TF_Stok F_Stok(this);
-    F_Stok.setWindowTitle(QStringLiteral("Yeni-Stok"));
-    F_Stok.exec();
+    ui::showModal<TF_Stok>(this, QStringLiteral("Yeni-Stok"));
 }
 
 void DocumentForm::bStokListesiClick()
 {
-    TL_Stok L_Stok(this);
-    L_Stok.setWindowTitle(QStringLiteral("Stok Listesi"));
-    L_Stok.exec();
+    ui::showModal<TL_Stok>(this, QStringLiteral("Stok Listesi"));
 }
 
 void DocumentForm::SpeedButton1Click()
@@ -255,9 +249,7 @@ void DocumentForm::SpeedButton2Click()
 // Nothing is taken over from the list: the account is chosen in the drop-down.
 void DocumentForm::SpeedButton3Click()
 {
-    TL_Cari L_Cari(this);
-    L_Cari.setWindowTitle(QStringLiteral("Cari Liste"));
-    L_Cari.exec();
+    ui::showModal<TL_Cari>(this, QStringLiteral("Cari Liste"));
 }
 
 void DocumentForm::closeRules()

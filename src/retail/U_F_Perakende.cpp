@@ -131,20 +131,17 @@ void TF_Perakende::ToolButton8Click()
 // The dialogs refuse a sale without lines or already paid before they show.
 void TF_Perakende::ToolButton9Click()
 {
-    TP_Kismi P_Kismi(this);
-    P_Kismi.exec();
+    ui::showModal<TP_Kismi>(this);
 }
 
 void TF_Perakende::ToolButton10Click()
 {
-    TP_ParaUzeri P_ParaUzeri(this);
-    P_ParaUzeri.exec();
+    ui::showModal<TP_ParaUzeri>(this);
 }
 
 void TF_Perakende::cxButton13Click()
 {
-    TF_Per_Iskonto F_Per_Iskonto(this);
-    F_Per_Iskonto.exec();
+    ui::showModal<TF_Per_Iskonto>(this);
 }
 
 void TF_Perakende::ToolButton11Click()
@@ -188,9 +185,7 @@ void TF_Perakende::cxButton12Click()
 {
     DM->Q_Stok->open();
     DM->Q_Stok->append();
-    TF_Stok F_Stok(this);
-    F_Stok.setWindowTitle(QStringLiteral("Yeni-Stok"));
-    F_Stok.exec();
+    ui::showModal<TF_Stok>(this, QStringLiteral("Yeni-Stok"));
 }
 
 void TF_Perakende::quantityClick(double quantity)

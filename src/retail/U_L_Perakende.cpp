@@ -57,9 +57,7 @@ void TL_Perakende::FormCreate()
 
 void TL_Perakende::openSale(const QString &caption)
 {
-    TF_Perakende F_Perakende(this);
-    F_Perakende.setWindowTitle(caption);
-    F_Perakende.exec();
+    ui::showModal<TF_Perakende>(this, caption);
 }
 
 void TL_Perakende::bYeniClick()

@@ -117,9 +117,7 @@ void TF_Stok::bDevirFisiClick()
 {
     bKaydetClick();
     DM->newOpeningBalance();
-    TF_Stok_Devir F_Stok_Devir(this);
-    F_Stok_Devir.setWindowTitle(QStringLiteral("Stok Devir[+]"));
-    F_Stok_Devir.exec();
+    ui::showModal<TF_Stok_Devir>(this, QStringLiteral("Stok Devir[+]"));
 }
 
 void TF_Stok::bBirimListeClick()
@@ -128,13 +126,10 @@ void TF_Stok::bBirimListeClick()
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("AnaMenu"))
             owner = w;
-    TL_Birim L_Birim(owner);
-    L_Birim.setWindowTitle(QStringLiteral("Stok Birim Tanımları"));
-    L_Birim.exec();
+    ui::showModal<TL_Birim>(owner, QStringLiteral("Stok Birim Tanımları"));
 }
 
 void TF_Stok::bGrupListeClick()
 {
-    TL_Grubu L_Grubu(this);
-    L_Grubu.exec();
+    ui::showModal<TL_Grubu>(this);
 }

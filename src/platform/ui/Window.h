@@ -98,4 +98,15 @@ private:
     std::vector<ds::DataSet *> m_closes;
 };
 
+// Opens a window of type W over `owner`, modally, with `caption` when one is given, and frees it
+// when it closes: how one window opens another.
+template <class W>
+void showModal(QWidget *owner, const QString &caption = {})
+{
+    W window(owner);
+    if (!caption.isEmpty())
+        window.setWindowTitle(caption);
+    window.exec();
+}
+
 } // namespace ui
