@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -31,8 +32,9 @@ namespace bench {
 
 namespace {
 
-// Raise when the generated data changes, so that older cache files are made again.
-constexpr int kFormat = 1;
+// Raise when the generated data or the schema it is made with changes, so that older cache files
+// are made again.
+constexpr int kFormat = 2;
 
 constexpr int kHotIndex = 4711;
 constexpr int kColdIndex = 54321;
@@ -593,6 +595,32 @@ QString barcode(int n)
     return digits + QChar(u'0' + (10 - sum % 10) % 10);
 }
 
+void addMissingIndexes(const QString &path)
+{
+    db::Connection conn;
+    conn.open(defaultConnectParams(path));
+    db::Transaction tr(conn);
+    tr.start();
+    const QString schema = QString::fromUtf8(dorvika::schemaSqlText);
+    static const QRegularExpression re(QStringLiteral("CREATE (?:DESCENDING )?INDEX (\\w+) ON [^;]*;"));
+    for (auto it = re.globalMatch(schema); it.hasNext();) {
+        const auto m = it.next();
+        db::Query q(tr);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N"));
+        q.setParam(QStringLiteral("N"), m.captured(1));
+        q.open();
+        q.next();
+        if (q.value(0).toInt() == 0) {
+            std::fprintf(stderr, "bench data: adding index %s\n", qPrintable(m.captured(1)));
+            QString statement = m.captured(0);
+            statement.chop(1);
+            tr.executeImmediate(statement);
+            tr.commitRetaining();
+        }
+    }
+    tr.commit();
+}
+
 BenchDatabase benchDatabase()
 {
     const QString path = qEnvironmentVariableIsSet("DORVIKA_BENCH_DB")
@@ -603,6 +631,7 @@ BenchDatabase benchDatabase()
         std::fprintf(stderr, "bench data: reusing %s\n", qPrintable(path));
         if (!out.cleaned)
             cleanOnce(out);
+        addMissingIndexes(path);
         return out;
     }
 

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -166,10 +167,18 @@ int main(int argc, char **argv)
             std::printf("%s per %d line writes (ms), stretch by stretch:", what, kPerReport);
             for (double v : ms)
                 std::printf(" %.0f", v);
-            const double start = (ms[0] + ms[1]) / 2;
-            const double end = (ms[ms.size() - 1] + ms[ms.size() - 2]) / 2;
-            std::printf("\n  start (first 2) %.0f ms, end (last 2) %.0f ms, end/start %.2f (target <= 1.1)\n", start,
-                        end, end / start);
+            // A quarter of the day at each end, by its median: one stretch on a shared virtual
+            // machine wanders by a sixth either way, which two stretches do not smooth out.
+            const auto median = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+            };
+            const std::size_t quarter = std::max<std::size_t>(1, ms.size() / 4);
+            const double start = median({ms.begin(), ms.begin() + quarter});
+            const double end = median({ms.end() - quarter, ms.end()});
+            std::printf("\n  start (median of the first %zu) %.0f ms, end (median of the last %zu) %.0f ms, end/start %.2f "
+                        "(target <= 1.1)\n",
+                        quarter, start, quarter, end, end / start);
         };
         report("wall time", perInterval);
         report("CPU time", cpuPerInterval);

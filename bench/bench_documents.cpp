@@ -10,6 +10,7 @@
 // The database is generated once into the build folder (documents.fdb) and reused; the lines'
 // rules are switched off while it is filled, since the lists read only the headers' stored totals.
 
+#include "BenchData.h"
 #include "BenchTiming.h"
 
 #include "data/Baglanti.h"
@@ -184,6 +185,7 @@ int main(int argc, char **argv)
         generate(path);
         std::printf("bench data: generated in %.1f s\n", t.nsecsElapsed() / 1e9);
     }
+    bench::addMissingIndexes(path);
     {
         TDM dm;
         dm.connectTo(defaultConnectParams(path));

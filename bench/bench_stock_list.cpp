@@ -20,7 +20,6 @@
 #include "BenchTiming.h"
 
 #include "data/Baglanti.h"
-#include "data/Schema.h"
 #include "data/U_DB.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -39,7 +38,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QThread>
 
@@ -374,28 +372,6 @@ void pick(benchmark::State &state)
         state.SkipWithError("the pick added no line or left the list open");
 }
 
-// The schema's CREATE INDEX statements on T_STOK that the attached database lacks.
-void addMissingStockIndexes(TDM &dm)
-{
-    const QString schema = QString::fromUtf8(dorvika::schemaSqlText);
-    static const QRegularExpression re(QStringLiteral("CREATE (?:DESCENDING )?INDEX (\\w+) ON T_STOK\\b[^;]*;"));
-    for (auto it = re.globalMatch(schema); it.hasNext();) {
-        const auto m = it.next();
-        db::Query q(dm.Isle);
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N"));
-        q.setParam(QStringLiteral("N"), m.captured(1));
-        q.open();
-        q.next();
-        if (q.value(0).toInt() == 0) {
-            std::fprintf(stderr, "bench: adding %s\n", qPrintable(m.captured(1)));
-            QString statement = m.captured(0);
-            statement.chop(1);
-            dm.Isle.executeImmediate(statement);
-            dm.Isle.commitRetaining();
-        }
-    }
-}
-
 } // namespace
 
 // openList runs first: its first round is the fresh process's first action.
@@ -413,7 +389,7 @@ int main(int argc, char **argv)
     const bench::BenchDatabase data = bench::benchDatabase();
     std::printf("bench data: %s\n", bench::cleanedBy());
 
-    // A copy, so that the picks' lines and the added indexes leave the cached file as it was.
+    // A copy, so that the picks' lines leave the cached file as it was.
     const QString copy = QFileInfo(data.path).absolutePath() + QStringLiteral("/stock-list.fdb");
     QFile::remove(copy);
     if (!QFile::copy(data.path, copy)) {
@@ -423,7 +399,6 @@ int main(int argc, char **argv)
     {
         TDM dm;
         dm.connectTo(defaultConnectParams(copy));
-        addMissingStockIndexes(dm);
         dm.T_Ayar->open();
         dm.Q_Firma->open();
         benchmark::RunSpecifiedBenchmarks();

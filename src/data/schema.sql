@@ -185,7 +185,10 @@ CREATE TABLE T_STOK_HAREKET (
     REC_ID              INTEGER,
     STOK_KART_BAKIYE    DOUBLE PRECISION,
     BIRIM_MALIYET       DOUBLE PRECISION,
-    CONSTRAINT PK_T_STOK_HAREKET PRIMARY KEY (SN),
+    /* Descending, so that no "ORDER BY SN" can walk it over every line of the shop: one
+       document's lines are read in order through IX_T_STOK_HAREKET_BASLIK_SN or _PER_SN, by
+       any index statistics, even none. */
+    CONSTRAINT PK_T_STOK_HAREKET PRIMARY KEY (SN) USING DESCENDING INDEX PK_T_STOK_HAREKET,
     CONSTRAINT FK_T_STOK_HAREKET_FIRMA FOREIGN KEY (FRM_ID) REFERENCES T_FIRMA (FRM_ID),
     CONSTRAINT FK_T_STOK_HAREKET_BASLIK FOREIGN KEY (BASLIK_ID)
         REFERENCES T_STOK_BASLIK (BASLIK_ID) ON DELETE CASCADE,
@@ -259,6 +262,10 @@ CREATE INDEX IX_T_STOK_BARKOD_UPPER ON T_STOK COMPUTED BY (UPPER(BARKOD));
 CREATE INDEX IX_T_CARI_ADI ON T_CARI (FRM_ID, CARI_ADI);
 /* The entry document list shows the newest documents first, from its first screen on. */
 CREATE DESCENDING INDEX IX_T_STOK_BASLIK_YENI ON T_STOK_BASLIK (BASLIK_ID);
+/* A document's and a retail sale's lines are read in SN order through these, which walk only
+   that document's lines. */
+CREATE INDEX IX_T_STOK_HAREKET_BASLIK_SN ON T_STOK_HAREKET (BASLIK_ID, SN);
+CREATE INDEX IX_T_STOK_HAREKET_PER_SN ON T_STOK_HAREKET (PER_ID, SN);
 /* The newest active purchase or sale line of a stock, found without scanning its lines. */
 CREATE DESCENDING INDEX IX_T_STOK_HAREKET_SON ON T_STOK_HAREKET (STOK_ID, TURU_ID, REC_ID, SN);
 

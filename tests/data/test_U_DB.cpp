@@ -209,6 +209,22 @@ TEST_F(DataModule, StockListFooterEqualsTheListedCardsOwnCountAndBalances)
     }
 }
 
+// A document's or a sale's lines are read again after every pick; walking every line's key in
+// the primary index for its SN order made that cost grow with the whole shop's lines.
+TEST_F(DataModule, LinesOfOneDocumentAreReadThroughTheirOwnIndex)
+{
+    const struct {
+        ds::DataSet *lines;
+        const char *index;
+    } cases[] = {{dm->Q_Stok_Hareket, "IX_T_STOK_HAREKET_BASLIK_SN"}, {dm->Q_PH, "IX_T_STOK_HAREKET_PER_SN"}};
+    for (const auto &c : cases) {
+        db::Query q(dm->Isle);
+        q.prepare(c.lines->sql().join(QLatin1Char(' ')));
+        EXPECT_EQ(q.plan(), QStringLiteral("PLAN (T_STOK_HAREKET ORDER %1)").arg(QLatin1String(c.index)))
+            << c.lines->objectName().toStdString();
+    }
+}
+
 TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)
 {
     const int s = newStock(QStringLiteral("UN"), 10);

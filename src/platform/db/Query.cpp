@@ -295,6 +295,16 @@ bool Query::isSelect() const
     return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
+QString Query::plan() const
+{
+    if (!m_stmt)
+        return QString();
+    Status st(charset());
+    const char *text = m_stmt->getPlan(&st, false);
+    st.check();
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
 QStringList Query::paramNames() const
 {
     return m_distinct;

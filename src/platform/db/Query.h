@@ -53,6 +53,8 @@ public:
     bool isPrepared() const { return bool(m_stmt); }
     const QString &sql() const { return m_sql; }
     bool isSelect() const;
+    // The engine's plan for the prepared statement ("PLAN (T ORDER IX_...)"), as isql shows it.
+    QString plan() const;
 
     // Unique parameter names, upper-cased, in order of first use.
     QStringList paramNames() const;
