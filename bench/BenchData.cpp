@@ -34,7 +34,7 @@ namespace {
 
 // Raise when the generated data or the schema it is made with changes, so that older cache files
 // are made again.
-constexpr int kFormat = 2;
+constexpr int kFormat = 3;
 
 constexpr int kHotIndex = 4711;
 constexpr int kColdIndex = 54321;
@@ -523,7 +523,7 @@ bool reuse(const QString &path, BenchDatabase &out)
     QFile marker(markerPath(path));
     if (!QFileInfo::exists(path) || !marker.open(QIODevice::ReadOnly))
         return false;
-    const QStringList f = QString::fromUtf8(marker.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList f = QString::fromUtf8(marker.readAll()).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (f.size() < 4 || f[0].toInt() != kFormat)
         return false;
     out.cleaned = f.size() > 4 && f[4] == QLatin1String("cleaned");

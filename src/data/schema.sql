@@ -214,9 +214,12 @@ CREATE TABLE P_STOK_BIRIM (
    stock's rows into one from time to time (the program does it when it commits at a safe point)
    so the sums stay a few rows long.
    MALIYET_MIKTAR and MALIYET_TUTAR are the quantity and net amount of the active purchase and
-   opening-balance lines, whose ratio is the unit cost. No window reads this table. */
+   opening-balance lines, whose ratio is the unit cost. No window reads this table.
+   Every card has exactly one row with KART 1, made with the card and carried by every fold, so
+   that a join of cards with their rows meets every card and SUM(KART) counts them. */
 CREATE TABLE X_STOK_TOPLAM (
     STOK_ID             INTEGER NOT NULL,
+    KART                SMALLINT DEFAULT 0 NOT NULL,
     GIREN               DOUBLE PRECISION DEFAULT 0 NOT NULL,
     CIKAN               DOUBLE PRECISION DEFAULT 0 NOT NULL,
     DEVIR               DOUBLE PRECISION DEFAULT 0 NOT NULL,
@@ -325,6 +328,13 @@ AS
 BEGIN
     IF (NEW.STOK_ID IS NULL) THEN
         NEW.STOK_ID = GEN_ID(T_STOK_STOK_ID_GEN, 1);
+END^
+
+/* The card's own row of running sums (see X_STOK_TOPLAM). */
+CREATE TRIGGER T_STOK_AI FOR T_STOK ACTIVE AFTER INSERT POSITION 0
+AS
+BEGIN
+    INSERT INTO X_STOK_TOPLAM (STOK_ID, KART) VALUES (NEW.STOK_ID, 1);
 END^
 
 /* Stock document header: state, VAT mode and the account's details. */
@@ -626,6 +636,8 @@ DECLARE XC DOUBLE PRECISION;
 DECLARE XD DOUBLE PRECISION;
 DECLARE XMM DOUBLE PRECISION;
 DECLARE XMT DOUBLE PRECISION;
+DECLARE K INTEGER;
+DECLARE XK INTEGER;
 BEGIN
     SELECT COUNT(*) FROM (SELECT FIRST 2 1 AS ONE FROM X_STOK_TOPLAM WHERE STOK_ID = :STOK_ID) INTO :N;
     IF (N < 2) THEN
@@ -634,20 +646,20 @@ BEGIN
     BEGIN
         /* Held by another connection's fold until it commits: that one fails at once here. */
         UPDATE OR INSERT INTO X_STOK_KATLAMA (STOK_ID) VALUES (:STOK_ID) MATCHING (STOK_ID);
-        N = 0; G = 0; C = 0; D = 0; MM = 0; MT = 0;
-        FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR
+        N = 0; G = 0; C = 0; D = 0; MM = 0; MT = 0; K = 0;
+        FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR, X.KART
               FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :STOK_ID
-              INTO :XG, :XC, :XD, :XMM, :XMT
+              INTO :XG, :XC, :XD, :XMM, :XMT, :XK
               AS CURSOR R
         DO
         BEGIN
-            G = G + XG; C = C + XC; D = D + XD; MM = MM + XMM; MT = MT + XMT;
+            G = G + XG; C = C + XC; D = D + XD; MM = MM + XMM; MT = MT + XMT; K = K + XK;
             N = N + 1;
             DELETE FROM X_STOK_TOPLAM WHERE CURRENT OF R;
         END
         IF (N > 0) THEN
-            INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
-            VALUES (:STOK_ID, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9));
+            INSERT INTO X_STOK_TOPLAM (STOK_ID, KART, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
+            VALUES (:STOK_ID, :K, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9));
         /* Another transaction holds the stock's fold or one of its rows, or anything else went
            wrong: the stock stays as it is for now, which is always right, only longer. */
         WHEN ANY DO

@@ -174,6 +174,16 @@ TEST_F(DataModule, StockListFooterEqualsTheListedCardsOwnCountAndBalances)
     dm->Q_Stok_Baslik->edit();
     f(dm->Q_Stok_Baslik, "REC_ID")->setAsInteger(2);
     dm->Q_Stok_Baslik->post();
+    // A card of another company and one of none, with sums of their own, are in no list.
+    dm->Isle.executeImmediate(
+        QStringLiteral("INSERT INTO T_FIRMA (FRM_ID, FIRMA_ADI) VALUES (GEN_ID(T_FIRMA_FRM_ID_GEN, 1), 'BAŞKA')"));
+    for (const char *company : {"(SELECT MAX(FRM_ID) FROM T_FIRMA)", "NULL"})
+        dm->Isle.executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE S INTEGER; BEGIN "
+                                                 "INSERT INTO T_STOK (FRM_ID, STOK_ADI) VALUES (%1, 'UN BAŞKA') "
+                                                 "RETURNING STOK_ID INTO :S; "
+                                                 "INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN) VALUES (:S, 1000, 7); "
+                                                 "END")
+                                      .arg(QLatin1String(company)));
 
     using Kind = ds::Totals::Kind;
     ds::Totals totals(*dm->Q_Stok);
@@ -536,7 +546,7 @@ TEST_F(DataModule, SaveAtASafePointFoldsTheSumsItWrote)
     dm->Q_Cari->open();
     dm->Q_Cari->append();  // a window mid-edit: no fold yet
     dm->save();
-    EXPECT_EQ(sumRows(*dm, s), 5);
+    EXPECT_EQ(sumRows(*dm, s), 6);  // the card's own row and one per line
     dm->Q_Cari->cancel();
     dm->save();
     EXPECT_EQ(sumRows(*dm, s), 1);

@@ -285,7 +285,7 @@ TEST_F(Rules, FoldingRunningSumsGoesWithItsTransactionAndNeverWaits)
     t.transaction().commitRetaining();
     for (int i = 0; i < 8; ++i)
         line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
-    EXPECT_EQ(rows(), 48);
+    EXPECT_EQ(rows(), 49);  // the card's own row and one per line
     EXPECT_DOUBLE_EQ(balance(), 72.0);
 
     // Another till holds the committed rows (as a fold of its own would).
@@ -295,12 +295,13 @@ TEST_F(Rules, FoldingRunningSumsGoesWithItsTransactionAndNeverWaits)
     otherTr.start();
     EXPECT_GE(execIn(otherTr, "DELETE FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}), 1);
     EXPECT_NO_THROW(t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(:S)", {{"S", s}}));
-    EXPECT_EQ(rows(), 48);
+    EXPECT_EQ(rows(), 49);
     otherTr.rollback();
 
     // The stocks this connection wrote are folded, its pending rows with the committed ones.
     t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN");
     EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(t.scalar("SELECT KART FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}).toInt(), 1);
     EXPECT_DOUBLE_EQ(balance(), 72.0);
     EXPECT_DOUBLE_EQ(stockRow(s)["BIRIM_MALIYET"].toDouble(), 2.0);
     t.transaction().commitRetaining();
