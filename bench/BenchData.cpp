@@ -34,7 +34,7 @@ namespace {
 
 // Raise when the generated data or the schema it is made with changes, so that older cache files
 // are made again.
-constexpr int kFormat = 3;
+constexpr int kFormat = 4;
 
 constexpr int kHotIndex = 4711;
 constexpr int kColdIndex = 54321;

@@ -216,10 +216,15 @@ CREATE TABLE P_STOK_BIRIM (
    MALIYET_MIKTAR and MALIYET_TUTAR are the quantity and net amount of the active purchase and
    opening-balance lines, whose ratio is the unit cost. No window reads this table.
    Every card has exactly one row with KART 1, made with the card and carried by every fold, so
-   that a join of cards with their rows meets every card and SUM(KART) counts them. */
+   that a join of cards with their rows meets every card and SUM(KART) counts them.
+   A fold also writes the stock's newest purchase and sale prices into the row it leaves; while
+   that row is the stock's only one, no line has changed since, and SON_ALIS and SON_SATIS of
+   T_STOK read them from it instead of searching the lines. */
 CREATE TABLE X_STOK_TOPLAM (
     STOK_ID             INTEGER NOT NULL,
     KART                SMALLINT DEFAULT 0 NOT NULL,
+    SON_ALIS            DOUBLE PRECISION,
+    SON_SATIS           DOUBLE PRECISION,
     GIREN               DOUBLE PRECISION DEFAULT 0 NOT NULL,
     CIKAN               DOUBLE PRECISION DEFAULT 0 NOT NULL,
     DEVIR               DOUBLE PRECISION DEFAULT 0 NOT NULL,
@@ -594,6 +599,37 @@ BEGIN
     END
 END^
 
+/* The newest active purchase price of a stock, and the newest sale price over documents and
+   retail sales, found through IX_T_STOK_HAREKET_SON without scanning the stock's lines. */
+CREATE FUNCTION F_STOK_SON_ALIS (STOK_ID INTEGER) RETURNS DOUBLE PRECISION
+AS
+DECLARE F DOUBLE PRECISION;
+BEGIN
+    SELECT FIRST 1 H.FIYAT FROM T_STOK_HAREKET H
+     WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 1 AND H.REC_ID = 1
+     ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
+      INTO :F;
+    RETURN F;
+END^
+
+CREATE FUNCTION F_STOK_SON_SATIS (STOK_ID INTEGER) RETURNS DOUBLE PRECISION
+AS
+DECLARE SN3 INTEGER;
+DECLARE SN5 INTEGER;
+DECLARE F3 DOUBLE PRECISION;
+DECLARE F5 DOUBLE PRECISION;
+BEGIN
+    SELECT FIRST 1 H.SN, H.FIYAT FROM T_STOK_HAREKET H
+     WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 3 AND H.REC_ID = 1
+     ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
+      INTO :SN3, :F3;
+    SELECT FIRST 1 H.SN, H.FIYAT FROM T_STOK_HAREKET H
+     WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 5 AND H.REC_ID = 1
+     ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
+      INTO :SN5, :F5;
+    RETURN IIF(SN5 IS NULL OR SN3 > SN5, F3, F5);
+END^
+
 /* Adds (SIGN 1) or takes away (SIGN -1) one line's share of its stock's running sums, as a row
    of its own, and notes the stock for the next fold. Cancelled lines have no share; a stock being
    deleted takes its rows with it. */
@@ -657,9 +693,14 @@ BEGIN
             N = N + 1;
             DELETE FROM X_STOK_TOPLAM WHERE CURRENT OF R;
         END
+        /* The prices from the lines this transaction sees, as the rows just folded were: a line
+           written by another till since then has left a row of its own, so the prices here are
+           not read until the next fold. */
         IF (N > 0) THEN
-            INSERT INTO X_STOK_TOPLAM (STOK_ID, KART, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
-            VALUES (:STOK_ID, :K, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9));
+            INSERT INTO X_STOK_TOPLAM (STOK_ID, KART, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR,
+                                       SON_ALIS, SON_SATIS)
+            VALUES (:STOK_ID, :K, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9),
+                    F_STOK_SON_ALIS(:STOK_ID), F_STOK_SON_SATIS(:STOK_ID));
         /* Another transaction holds the stock's fold or one of its rows, or anything else went
            wrong: the stock stays as it is for now, which is always right, only longer. */
         WHEN ANY DO
@@ -692,45 +733,15 @@ BEGIN
     DELETE FROM X_STOK_DEGISEN;
 END^
 
-/* The newest active purchase price of a stock, and the newest sale price over documents and
-   retail sales, found through IX_T_STOK_HAREKET_SON without scanning the stock's lines. */
-CREATE FUNCTION F_STOK_SON_ALIS (STOK_ID INTEGER) RETURNS DOUBLE PRECISION
-AS
-DECLARE F DOUBLE PRECISION;
-BEGIN
-    SELECT FIRST 1 H.FIYAT FROM T_STOK_HAREKET H
-     WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 1 AND H.REC_ID = 1
-     ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
-      INTO :F;
-    RETURN F;
-END^
-
-CREATE FUNCTION F_STOK_SON_SATIS (STOK_ID INTEGER) RETURNS DOUBLE PRECISION
-AS
-DECLARE SN3 INTEGER;
-DECLARE SN5 INTEGER;
-DECLARE F3 DOUBLE PRECISION;
-DECLARE F5 DOUBLE PRECISION;
-BEGIN
-    SELECT FIRST 1 H.SN, H.FIYAT FROM T_STOK_HAREKET H
-     WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 3 AND H.REC_ID = 1
-     ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
-      INTO :SN3, :F3;
-    SELECT FIRST 1 H.SN, H.FIYAT FROM T_STOK_HAREKET H
-     WHERE H.STOK_ID = :STOK_ID AND H.TURU_ID = 5 AND H.REC_ID = 1
-     ORDER BY H.STOK_ID DESC, H.TURU_ID DESC, H.REC_ID DESC, H.SN DESC
-      INTO :SN5, :F5;
-    RETURN IIF(SN5 IS NULL OR SN3 > SN5, F3, F5);
-END^
-
-/* Balances follow every change of a line that moves stock or its cost. */
+/* Balances and newest prices follow every change of a line that moves stock, its cost or its price. */
 CREATE TRIGGER T_STOK_HAREKET_AIUD FOR T_STOK_HAREKET ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
     IF (UPDATING) THEN
         IF (NEW.STOK_ID IS NOT DISTINCT FROM OLD.STOK_ID AND NEW.REC_ID IS NOT DISTINCT FROM OLD.REC_ID
             AND NEW.TURU_ID IS NOT DISTINCT FROM OLD.TURU_ID AND NEW.GIREN IS NOT DISTINCT FROM OLD.GIREN
-            AND NEW.CIKAN IS NOT DISTINCT FROM OLD.CIKAN AND NEW.ARA_TUTAR IS NOT DISTINCT FROM OLD.ARA_TUTAR) THEN
+            AND NEW.CIKAN IS NOT DISTINCT FROM OLD.CIKAN AND NEW.ARA_TUTAR IS NOT DISTINCT FROM OLD.ARA_TUTAR
+            AND NEW.FIYAT IS NOT DISTINCT FROM OLD.FIYAT) THEN
             EXIT;
     IF (NOT INSERTING) THEN
         EXECUTE PROCEDURE P_STOK_TOPLAM_EKLE(OLD.STOK_ID, -1, OLD.TURU_ID, OLD.REC_ID,
@@ -752,8 +763,12 @@ ALTER TABLE T_STOK ALTER BAKIYE COMPUTED BY
     (ROUND(COALESCE((SELECT SUM(X.GIREN) - SUM(X.CIKAN) FROM X_STOK_TOPLAM X WHERE X.STOK_ID = T_STOK.STOK_ID), 0), 6));
 ALTER TABLE T_STOK ALTER DEVIR COMPUTED BY
     (ROUND(COALESCE((SELECT SUM(X.DEVIR) FROM X_STOK_TOPLAM X WHERE X.STOK_ID = T_STOK.STOK_ID), 0), 9));
-ALTER TABLE T_STOK ALTER SON_ALIS COMPUTED BY (F_STOK_SON_ALIS(STOK_ID));
-ALTER TABLE T_STOK ALTER SON_SATIS COMPUTED BY (F_STOK_SON_SATIS(STOK_ID));
+ALTER TABLE T_STOK ALTER SON_ALIS COMPUTED BY
+    ((SELECT IIF(COUNT(*) = 1, MAX(X.SON_ALIS), F_STOK_SON_ALIS(T_STOK.STOK_ID))
+        FROM X_STOK_TOPLAM X WHERE X.STOK_ID = T_STOK.STOK_ID));
+ALTER TABLE T_STOK ALTER SON_SATIS COMPUTED BY
+    ((SELECT IIF(COUNT(*) = 1, MAX(X.SON_SATIS), F_STOK_SON_SATIS(T_STOK.STOK_ID))
+        FROM X_STOK_TOPLAM X WHERE X.STOK_ID = T_STOK.STOK_ID));
 ALTER TABLE T_STOK ALTER BIRIM_MALIYET COMPUTED BY
     ((SELECT IIF(ROUND(COALESCE(SUM(X.MALIYET_MIKTAR), 0), 9) = 0, 0,
                  ROUND(SUM(X.MALIYET_TUTAR), 9) / ROUND(SUM(X.MALIYET_MIKTAR), 9))

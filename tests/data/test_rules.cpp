@@ -210,7 +210,18 @@ TEST_F(Rules, HeaderDefaultsAndAccountCopies)
     EXPECT_TRUE(r.value("VARGI_DAIRESI").isNull());
 }
 
-TEST_F(Rules, BalancesFollowEveryChangeOfLines)
+// Read as written, and with every stock's sums folded after each change, when the newest prices
+// come from the row the fold left.
+class BalancesRead : public Rules, public ::testing::WithParamInterface<bool> {
+protected:
+    void settle()
+    {
+        if (GetParam())
+            t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NULL)");
+    }
+};
+
+TEST_P(BalancesRead, FollowEveryChangeOfLines)
 {
     const int s = stock({});
     const int other = stock({{"BARKOD", "2"}, {"STOK_KODU", "STK2"}});
@@ -225,6 +236,7 @@ TEST_F(Rules, BalancesFollowEveryChangeOfLines)
     const int p1 = line({{"BASLIK_ID", alis}, {"STOK_ID", s}, {"GIREN", 10.0}, {"FIYAT", 5.0}});
     line({{"STOK_ID", s}, {"TURU_ID", 6}, {"GIREN", 4.0}, {"FIYAT", 2.0}, {"KDV_ID", 1}, {"FIS_NO", "Devir"}});
     const int s1 = line({{"BASLIK_ID", satis}, {"STOK_ID", s}, {"CIKAN", 3.0}, {"FIYAT", 9.0}});
+    settle();
     // In 14, out 3, opening 4; cost (50 + 8) / 14.
     EXPECT_EQ(balances(s), (std::vector<double>{14, 3, 11, 4, 58.0 / 14}));
     QVariantMap card = stockRow(s);
@@ -239,16 +251,28 @@ TEST_F(Rules, BalancesFollowEveryChangeOfLines)
     t.exec("UPDATE T_STOK_HAREKET SET GIREN = 20 WHERE SN = :SN", {{"SN", p1}});
     const int p2 = line({{"BASLIK_ID", alis}, {"STOK_ID", s}, {"GIREN", 1.0}, {"FIYAT", 6.0}});
     t.exec("UPDATE T_STOK_HAREKET SET REC_ID = 2 WHERE SN = :SN", {{"SN", s1}});
+    settle();
     EXPECT_EQ(balances(s), (std::vector<double>{25, 0, 25, 4, (100.0 + 8 + 6) / 25}));
     EXPECT_DOUBLE_EQ(stockRow(s)["SON_ALIS"].toDouble(), 6.0);
     EXPECT_TRUE(stockRow(s)["SON_SATIS"].isNull());
 
     // A line moved to another stock leaves one and reaches the other.
     t.exec("UPDATE T_STOK_HAREKET SET STOK_ID = :O WHERE SN = :SN", {{"O", other}, {"SN", p2}});
+    settle();
     EXPECT_EQ(balances(s), (std::vector<double>{24, 0, 24, 4, 108.0 / 24}));
     EXPECT_EQ(balances(other), (std::vector<double>{1, 0, 1, 0, 6}));
     EXPECT_DOUBLE_EQ(stockRow(s)["SON_ALIS"].toDouble(), 5.0);
     EXPECT_EQ(lineRow(p2)["STOK_KODU"].toString(), "STK2");
+
+    // Only the price of the newest purchase changes (no quantity, so no amount either).
+    const int p3 = line({{"BASLIK_ID", alis}, {"STOK_ID", s}, {"GIREN", 0.0}, {"FIYAT", 7.0}});
+    settle();
+    t.exec("UPDATE T_STOK_HAREKET SET FIYAT = 8 WHERE SN = :SN", {{"SN", p3}});
+    settle();
+    EXPECT_DOUBLE_EQ(stockRow(s)["SON_ALIS"].toDouble(), 8.0);
+    t.exec("DELETE FROM T_STOK_HAREKET WHERE SN = :SN", {{"SN", p3}});
+    settle();
+    EXPECT_DOUBLE_EQ(stockRow(s)["SON_ALIS"].toDouble(), 5.0);
 
     // Deleted, while the stock card is open with the balances it read before.
     ds::DataSet shown(t.transaction());
@@ -258,6 +282,7 @@ TEST_F(Rules, BalancesFollowEveryChangeOfLines)
     shown.open();
     shown.edit();
     t.exec("DELETE FROM T_STOK_HAREKET WHERE SN = :SN", {{"SN", p1}});
+    settle();
     EXPECT_EQ(balances(s), (std::vector<double>{4, 0, 4, 4, 2}));
 
     // The card posted back with those earlier balances keeps the right ones.
@@ -268,6 +293,9 @@ TEST_F(Rules, BalancesFollowEveryChangeOfLines)
     EXPECT_EQ(stockRow(s)["STOK_ADI"].toString(), QStringLiteral("YEŞİL ÇAY"));
     EXPECT_TRUE(stockRow(s)["SON_ALIS"].isNull());  // its purchases are gone
 }
+
+INSTANTIATE_TEST_SUITE_P(Rules, BalancesRead, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "FoldedAfterEachChange" : "AsWritten"; });
 
 // Balances are running sums folded now and then into one row per stock. A line write never folds
 // (no commit or wait on its path); a fold takes what its transaction sees, its own pending rows
