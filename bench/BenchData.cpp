@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -32,8 +31,8 @@ namespace bench {
 
 namespace {
 
-// Raise when the generated data or the schema it is made with changes, so that older cache files
-// are made again.
+// Raise when the generated data changes, so that older cache files are made again (a file made by
+// an earlier schema is made again anyway).
 constexpr int kFormat = 4;
 
 constexpr int kHotIndex = 4711;
@@ -595,30 +594,11 @@ QString barcode(int n)
     return digits + QChar(u'0' + (10 - sum % 10) % 10);
 }
 
-void addMissingIndexes(const QString &path)
+bool matchesSchema(const QString &path)
 {
     db::Connection conn;
     conn.open(defaultConnectParams(path));
-    db::Transaction tr(conn);
-    tr.start();
-    const QString schema = QString::fromUtf8(dorvika::schemaSqlText);
-    static const QRegularExpression re(QStringLiteral("CREATE (?:DESCENDING )?INDEX (\\w+) ON [^;]*;"));
-    for (auto it = re.globalMatch(schema); it.hasNext();) {
-        const auto m = it.next();
-        db::Query q(tr);
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N"));
-        q.setParam(QStringLiteral("N"), m.captured(1));
-        q.open();
-        q.next();
-        if (q.value(0).toInt() == 0) {
-            std::fprintf(stderr, "bench data: adding index %s\n", qPrintable(m.captured(1)));
-            QString statement = m.captured(0);
-            statement.chop(1);
-            tr.executeImmediate(statement);
-            tr.commitRetaining();
-        }
-    }
-    tr.commit();
+    return dorvika::checkDatabase(conn).isEmpty();
 }
 
 BenchDatabase benchDatabase()
@@ -628,11 +608,13 @@ BenchDatabase benchDatabase()
                              : QStringLiteral(DORVIKA_BENCH_DEFAULT_DB);
     BenchDatabase out;
     if (reuse(path, out)) {
-        std::fprintf(stderr, "bench data: reusing %s\n", qPrintable(path));
-        if (!out.cleaned)
-            cleanOnce(out);
-        addMissingIndexes(path);
-        return out;
+        if (matchesSchema(path)) {
+            std::fprintf(stderr, "bench data: reusing %s\n", qPrintable(path));
+            if (!out.cleaned)
+                cleanOnce(out);
+            return out;
+        }
+        std::fprintf(stderr, "bench data: %s was made by an earlier schema\n", qPrintable(path));
     }
 
     std::fprintf(stderr, "bench data: generating %s (%d stock cards, %d lines)\n", qPrintable(path), kStockCount,

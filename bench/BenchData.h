@@ -35,9 +35,9 @@ QString barcode(int n);
 // progress on stderr.
 BenchDatabase benchDatabase();
 
-// Creates the schema's indexes that the database at `path` lacks: a cached file made by an
-// earlier schema reads through the plans the program has today.
-void addMissingIndexes(const QString &path);
+// Whether the database at `path` has everything the schema makes (a cached file made by an
+// earlier schema does not).
+bool matchesSchema(const QString &path);
 
 // Runs the registered benchmarks against the benchmark database, attached with one started
 // transaction as the program works; `session` points at it while they run. Returns the exit code.

@@ -178,6 +178,10 @@ int main(int argc, char **argv)
     bench::prepareWindowBenchmark(argc, argv);
     ui::Application app(argc, argv);
     const QString path = databasePath();
+    if (QFile::exists(path) && !bench::matchesSchema(path)) {
+        std::fprintf(stderr, "bench: %s was made by an earlier schema; generating it again\n", qPrintable(path));
+        QFile::remove(path);
+    }
     if (!QFile::exists(path)) {
         QElapsedTimer t;
         t.start();
@@ -185,7 +189,6 @@ int main(int argc, char **argv)
         generate(path);
         std::printf("bench data: generated in %.1f s\n", t.nsecsElapsed() / 1e9);
     }
-    bench::addMissingIndexes(path);
     {
         TDM dm;
         dm.connectTo(defaultConnectParams(path));

@@ -112,12 +112,14 @@ namespace {
 
 // The unsearched list is every card of the company, and the sums rows of the company's cards are
 // every sums row but those of the other companies' cards (in most shops none): one pass over the
-// sums rows and a count through the company's index, with no join (0.3 s to 0.07 s on 100,000
-// cards).
+// sums rows and a count through the company's index, with no join (the statement on 100,000
+// cards: 0.45 s to 0.11 s). The other companies' cards are found through their index and their
+// sums through theirs (the card's key made an expression): driven by the sums rows instead, each
+// of those subqueries read every sums row.
 QString wholeCompanyTotals(const std::vector<ds::Totals::Item> &items, const QHash<QString, QString> &balances)
 {
     const QString others = QStringLiteral(
-        "(SELECT SUM(%1) FROM T_STOK S JOIN X_STOK_TOPLAM X ON X.STOK_ID = S.STOK_ID "
+        "(SELECT SUM(%1) FROM T_STOK S JOIN X_STOK_TOPLAM X ON X.STOK_ID = S.STOK_ID + 0 "
         "WHERE S.FRM_ID < :FRM_ID OR S.FRM_ID > :FRM_ID OR S.FRM_ID IS NULL)");
     QStringList columns;
     for (const ds::Totals::Item &item : items) {
@@ -160,7 +162,7 @@ void TDM::sumStockBalancesByJoin()
         }
         if (!anyBalance)
             return QString();  // the plain aggregate over the list does as well
-        if (select.simplified() == kStokSelect)
+        if (select.simplified().compare(kStokSelect, Qt::CaseInsensitive) == 0)  // as opened, or after a search
             return wholeCompanyTotals(items, kBalances);
         // A prefix search lists few cards through its index: each card's sums come through
         // X_STOK_TOPLAM's index. Every other list is most of the cards: one pass over the sums
