@@ -7,7 +7,6 @@
 #include "platform/report/Designer.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/GridColumn.h"
-#include "platform/ui/GridView.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ProgramDir.h"
 #include "stock/U_F_Stok.h"
@@ -175,9 +174,6 @@ void DocumentForm::SilClick()
 
 void DocumentForm::bStokEkleClick()
 {
-    // A quantity being typed is kept, not lost to the line the pick adds.
-    if (auto *v = qobject_cast<ui::GridView *>(ui->cxGrid1->view()))
-        v->finishEditing();
     ui->cxGrid1->view()->setFocus();
     TL_Stok L_Stok(this);
     L_Stok.setPickerMode(m_side.picker);

@@ -725,10 +725,11 @@ bool DataSet::locate(const QString &fieldNames, const QVariant &values, LocateOp
 
 void DataSet::checkBrowseMode()
 {
+    // Text still in an editor counts: a new row whose only change is there is not untouched,
+    // and a row left with text typed into its editor is changed.
+    forEachSource(&DataSource::writePending);
     if (!isEditing())
         return;
-    // A new row whose only change is still in an editor is not untouched.
-    forEachSource(&DataSource::writePending);
     if (m_modified)
         post();
     else

@@ -18,16 +18,6 @@ void GridView::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
-void GridView::finishEditing()
-{
-    if (!isEditing())
-        return;
-    if (QWidget *editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
 void GridView::updateGeometries()
 {
     QTableView::updateGeometries();

@@ -15,8 +15,6 @@ public:
 
     using QTableView::edit;
     bool isEditing() const { return state() == EditingState; }
-    // Ends an open cell editor as Enter would: its text goes to the field and it closes.
-    void finishEditing();
 
 signals:
     // The receiver accepts the event to take the key; it comes ignored.
