@@ -175,10 +175,7 @@ void DocumentForm::SilClick()
 void DocumentForm::bStokEkleClick()
 {
     ui->cxGrid1->view()->setFocus();
-    TL_Stok L_Stok(this);
-    L_Stok.setPickerMode(m_side.picker);
-    L_Stok.setWindowTitle(QStringLiteral("Stok Listesi"));
-    if (L_Stok.exec() == QDialog::Accepted)
+    if (TL_Stok::pick(this, m_side.picker))
         focusQuantity();
 }
 

@@ -34,9 +34,7 @@ void TF_Cari::newAccount(QWidget *owner)
 
 void TF_Cari::editAccount(QWidget *owner)
 {
-    TF_Cari F_Cari(owner);
-    F_Cari.setWindowTitle(QStringLiteral("[D]-Cari Kart"));
-    F_Cari.exec();
+    ui::showModal<TF_Cari>(owner, QStringLiteral("[D]-Cari Kart"));
 }
 
 // Only an empty name is refused; the account's post commits it (the data module's rule).

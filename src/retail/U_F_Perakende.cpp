@@ -162,10 +162,7 @@ void TF_Perakende::cxButton16Click()
 {
     DM->refuseClosedSale();
     ui->cxGrid1->view()->setFocus();
-    TL_Stok L_Stok(this);
-    L_Stok.setPickerMode(PickerMode::RetailSale);
-    L_Stok.setWindowTitle(QStringLiteral("Stok Listesi"));
-    L_Stok.exec();
+    TL_Stok::pick(this, PickerMode::RetailSale);
     Barkod();
 }
 

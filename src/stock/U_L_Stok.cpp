@@ -68,6 +68,14 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
 
 TL_Stok::~TL_Stok() = default;
 
+bool TL_Stok::pick(QWidget *owner, PickerMode mode)
+{
+    TL_Stok L_Stok(owner);
+    L_Stok.setPickerMode(mode);
+    L_Stok.setWindowTitle(QStringLiteral("Stok Listesi"));
+    return L_Stok.exec() == QDialog::Accepted;
+}
+
 void TL_Stok::setPickerMode(PickerMode mode)
 {
     m_mode = mode;
@@ -97,9 +105,7 @@ bool TL_Stok::hasFocusedRow() const
 void TL_Stok::bYeniStokClick()
 {
     DM->Q_Stok->append();
-    TF_Stok F_Stok(this);
-    F_Stok.setWindowTitle(QStringLiteral("Yeni-Stok"));
-    F_Stok.exec();
+    ui::showModal<TF_Stok>(this, QStringLiteral("Yeni-Stok"));
 }
 
 void TL_Stok::bStokDuzenleClick()
@@ -132,8 +138,7 @@ void TL_Stok::bStokDetayClick()
 {
     if (!hasFocusedRow())
         return;
-    TL_StokHareket L_StokHareket(this);
-    L_StokHareket.exec();
+    ui::showModal<TL_StokHareket>(this);
 }
 
 void TL_Stok::bIlkKayitClick()
@@ -158,8 +163,7 @@ void TL_Stok::bFiltreKaydetClick()
 
 void TL_Stok::bExcelClick()
 {
-    TfStokExcelVeriAl fStokExcelVeriAl(this);
-    fStokExcelVeriAl.exec();
+    ui::showModal<TfStokExcelVeriAl>(this);
 }
 
 void TL_Stok::Aktar()

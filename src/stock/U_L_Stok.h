@@ -25,6 +25,10 @@ public:
 
     Ui::L_Stok *form() const { return ui.get(); }
 
+    // How a document or the sale picks a stock: the list as the picker of `mode`, captioned
+    // "Stok Listesi", modally over `owner`; true when a stock was picked (its line added).
+    static bool pick(QWidget *owner, PickerMode mode);
+
     // The opener sets the mode before showing the list; the hidden label StokSevk shows it.
     void setPickerMode(PickerMode mode);
     PickerMode pickerMode() const { return m_mode; }

@@ -47,7 +47,5 @@ void TL_StokHareket::bDevirDuzenleClick()
     ds::DataSet *sh = DM->Q_SH;
     if (!sh->isActive() || sh->isEmpty() || sh->fieldByName("TURU_ID")->asInteger() != code(DocKind::OpeningBalance))
         return;
-    TF_Stok_Devir F_Stok_Devir(this);
-    F_Stok_Devir.setWindowTitle(QStringLiteral("Stok Devir[+]"));
-    F_Stok_Devir.exec();
+    ui::showModal<TF_Stok_Devir>(this, QStringLiteral("Stok Devir[+]"));
 }
