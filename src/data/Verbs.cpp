@@ -9,6 +9,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -108,39 +109,16 @@ void TDM::searchStock(const QString &text, StockColumn column, bool startsWith)
     q->open();
 }
 
-namespace {
-
-// The unsearched list is every card of the company, and the sums rows of the company's cards are
-// every sums row but those of the other companies' cards (in most shops none): one pass over the
-// sums rows and a count through the company's index, with no join (the statement on 100,000
-// cards: 0.45 s to 0.11 s). The other companies' cards are found through their index and their
-// sums through theirs (the card's key made an expression): driven by the sums rows instead, each
-// of those subqueries read every sums row.
-QString wholeCompanyTotals(const std::vector<ds::Totals::Item> &items, const QHash<QString, QString> &balances)
-{
-    const QString others = QStringLiteral(
-        "(SELECT SUM(%1) FROM T_STOK S JOIN X_STOK_TOPLAM X ON X.STOK_ID = S.STOK_ID + 0 "
-        "WHERE S.FRM_ID < :FRM_ID OR S.FRM_ID > :FRM_ID OR S.FRM_ID IS NULL)");
-    QStringList columns;
-    for (const ds::Totals::Item &item : items) {
-        const QString balance = balances.value(item.field.toUpper());
-        if (item.kind == ds::Totals::Kind::Count)
-            columns << QStringLiteral("(SELECT COUNT(*) FROM T_STOK WHERE FRM_ID = :FRM_ID)");
-        else if (!balance.isEmpty())
-            columns << QStringLiteral("SUM(%1) - COALESCE(%2, 0)").arg(balance, others.arg(balance));
-        else
-            columns << QStringLiteral("(SELECT SUM(C.%1) FROM (%2) C)").arg(ds::quoteIdentifier(item.field), kStokSelect);
-    }
-    return QStringLiteral("SELECT %1 FROM X_STOK_TOPLAM X").arg(columns.join(QStringLiteral(", ")));
-}
-
-} // namespace
-
 // The stock list's footer counts the listed cards and sums their balances. Each balance column
 // of T_STOK is computed per card by a subquery over X_STOK_TOPLAM, so summing the columns over
 // the list ran one subquery per card and column; one join of the listed cards with their rows of
 // sums reads each of those rows once, and counts the cards in the same pass by their one KART
 // row each (a second pass over the list for the count cost as much as the join).
+//   The unsearched list is every card of the company, whose sums rows are every sums row but
+// those of the other companies' cards (in most shops none): one pass over the sums rows with no
+// join (the statement on 100,000 cards: 0.45 s to 0.11 s). The other companies' cards are found
+// through their index and their sums through theirs (the card's key made an expression): driven
+// by the sums rows instead, each of those subqueries read every sums row.
 void TDM::sumStockBalancesByJoin()
 {
     ds::Totals::setAggregate(*Q_Stok, [this](const std::vector<ds::Totals::Item> &items, const QString &select) {
@@ -148,22 +126,36 @@ void TDM::sumStockBalancesByJoin()
                                                        {QStringLiteral("CIKAN"), QStringLiteral("X.CIKAN")},
                                                        {QStringLiteral("BAKIYE"), QStringLiteral("X.GIREN - X.CIKAN")},
                                                        {QStringLiteral("DEVIR"), QStringLiteral("X.DEVIR")}};
+        using Kind = ds::Totals::Kind;
+        const auto sumsRowTerm = [](const ds::Totals::Item &item) {
+            return item.kind == Kind::Count ? QStringLiteral("X.KART") : kBalances.value(item.field.toUpper());
+        };
+        if (std::none_of(items.begin(), items.end(), [&](const ds::Totals::Item &item) {
+                return item.kind == Kind::Sum && !sumsRowTerm(item).isEmpty();
+            }))
+            return QString();  // the plain aggregate over the list does as well
+
+        const bool wholeCompany = select.simplified().compare(kStokSelect, Qt::CaseInsensitive) == 0;
+        const auto sum = [wholeCompany](const QString &term) {
+            if (!wholeCompany)
+                return QStringLiteral("SUM(%1)").arg(term);
+            return QStringLiteral("SUM(%1) - COALESCE((SELECT SUM(%1) FROM T_STOK S JOIN X_STOK_TOPLAM X "
+                                  "ON X.STOK_ID = S.STOK_ID + 0 "
+                                  "WHERE S.FRM_ID < :FRM_ID OR S.FRM_ID > :FRM_ID OR S.FRM_ID IS NULL), 0)")
+                .arg(term);
+        };
         QStringList columns;
-        bool anyBalance = false;
         for (const ds::Totals::Item &item : items) {
-            const QString balance = kBalances.value(item.field.toUpper());
-            anyBalance = anyBalance || (item.kind == ds::Totals::Kind::Sum && !balance.isEmpty());
-            if (item.kind == ds::Totals::Kind::Count)
-                columns << QStringLiteral("COALESCE(SUM(X.KART), 0)");
-            else if (!balance.isEmpty())
-                columns << QStringLiteral("SUM(%1)").arg(balance);
+            const QString term = sumsRowTerm(item);
+            if (item.kind == Kind::Count)
+                columns << QStringLiteral("COALESCE(%1, 0)").arg(sum(term));
+            else if (!term.isEmpty())
+                columns << sum(term);
             else
                 columns << QStringLiteral("(SELECT SUM(C.%1) FROM (%2) C)").arg(ds::quoteIdentifier(item.field), select);
         }
-        if (!anyBalance)
-            return QString();  // the plain aggregate over the list does as well
-        if (select.simplified().compare(kStokSelect, Qt::CaseInsensitive) == 0)  // as opened, or after a search
-            return wholeCompanyTotals(items, kBalances);
+        if (wholeCompany)
+            return QStringLiteral("SELECT %1 FROM X_STOK_TOPLAM X").arg(columns.join(QStringLiteral(", ")));
         // A prefix search lists few cards through its index: each card's sums come through
         // X_STOK_TOPLAM's index. Every other list is most of the cards: one pass over the sums
         // rows hashed against the list reads each page once (measured on 100,000 cards: 0.18 s
