@@ -172,6 +172,13 @@ void TDM::checkSaleLineDelete()
         throw ui::Refusal(kNoLines);
 }
 
+void TDM::checkSaleForPayment() const
+{
+    if (!saleHasLines())
+        throw ui::Refusal(kNoLines);
+    refuseClosedSale();
+}
+
 void TDM::holdSale()
 {
     refuseClosedSale();

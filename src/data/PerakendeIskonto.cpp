@@ -1,15 +1,8 @@
-// The retail sale's payment and discount dialogs: what they open on, and the whole-sale discount.
+// The retail sale's whole-sale discount.
 
 #include "data/U_DB.h"
 
 #include "platform/ui/Refusal.h"
-
-void TDM::checkSaleForPayment() const
-{
-    if (!saleHasLines())
-        throw ui::Refusal(QStringLiteral("Satış hareketi yok!"));
-    refuseClosedSale();
-}
 
 double TDM::saleDiscountPercent(double amount) const
 {

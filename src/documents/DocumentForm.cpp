@@ -175,29 +175,9 @@ void DocumentForm::SilClick()
 void DocumentForm::bStokEkleClick()
 {
     ui->cxGrid1->view()->setFocus();
+    // The picked line is current; its quantity is what the user types next.
     if (TL_Stok::pick(this, m_side.picker))
-        focusQuantity();
-}
-
-// The picked line is current; its quantity is what the user types next.
-void DocumentForm::focusQuantity()
-{
-    ui::Grid *g = ui->cxGrid1;
-    QTableView *v = g->view();
-    const int row = DM->Q_Stok_Hareket->currentRow();
-    const QAbstractItemModel *m = v->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        if (g->rowOf(m->index(r, 0)) != row)
-            continue;
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QModelIndex i = m->index(r, c);
-            if (g->fieldNameOf(i) == QLatin1String(m_side.quantityField)) {
-                v->setCurrentIndex(i);
-                v->setFocus();
-                return;
-            }
-        }
-    }
+        ui->cxGrid1->focusCell(QString::fromLatin1(m_side.quantityField));
 }
 
 void DocumentForm::bSilClick()

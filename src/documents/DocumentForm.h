@@ -72,7 +72,6 @@ private:
     // Stops with "Fiş Boş ! Hiç hareket yok" when the document has no line.
     void requireLines();
     void closeRules();
-    void focusQuantity();
 
     std::unique_ptr<Ui::DocumentForm> ui;
     Side m_side;

@@ -221,6 +221,18 @@ int Grid::rowOf(const QModelIndex &viewIndex) const
     return viewIndex.isValid() ? m_model->mapToSource(viewIndex).row() : -1;
 }
 
+void Grid::focusCell(const QString &fieldName)
+{
+    const int column = logicalOf(fieldName);
+    if (!m_dataModel || column < 0)
+        return;
+    const QModelIndex target = m_model->mapFromSource(m_dataModel->index(m_dataModel->currentRow(), column));
+    if (!target.isValid())
+        return;
+    m_view->setCurrentIndex(target);
+    m_view->setFocus();
+}
+
 QString Grid::fieldNameOf(const QModelIndex &viewIndex) const
 {
     const ds::Field *f = viewIndex.isValid() && m_dataModel ? m_dataModel->fieldAt(viewIndex.column()) : nullptr;

@@ -86,6 +86,9 @@ public:
     QStringList columnOrder() const;
     // The dataset row and field of a view index; -1 / empty outside the rows.
     int rowOf(const QModelIndex &viewIndex) const;
+    // Makes the cell of the dataset's current row in the column of `fieldName` the view's current
+    // cell and focuses the view; nothing when the row or the column is not shown.
+    void focusCell(const QString &fieldName);
     QString fieldNameOf(const QModelIndex &viewIndex) const;
 
     // --- behaviour and looks
