@@ -16,8 +16,6 @@ TDM *DM = nullptr;
 
 namespace {
 
-const QString kMoney = QStringLiteral("###,###,##0.00");
-
 void setFormats(ds::DataSet *d, const QStringList &fields, const QString &format)
 {
     for (const QString &f : fields)
@@ -64,7 +62,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     Q_Stok = dataSet("Q_Stok", "T_STOK", "select * from T_STOK WHERE FRM_ID = :FRM_ID");
     Q_Stok->setMasterSource(Ds_Q_Firma);
     Q_Stok->setGenerator("STOK_ID", "T_STOK_STOK_ID_GEN", GeneratorWhen::OnPost);
-    setFormats(Q_Stok, {"SON_ALIS", "SON_SATIS", "ALIS_FIYATI", "SATIS_FIYATI", "BIRIM_MALIYET"}, kMoney);
+    setFormats(Q_Stok, {"SON_ALIS", "SON_SATIS", "ALIS_FIYATI", "SATIS_FIYATI", "BIRIM_MALIYET"}, kMoneyFormat);
     Ds_Q_Stok = source("Ds_Q_Stok", Q_Stok);
     sumStockBalancesByJoin();
 
@@ -72,7 +70,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
                             "select * from T_STOK_BASLIK WHERE FRM_ID = :FRM_ID ORDER BY BASLIK_ID, TARIH DESC");
     Q_Stok_Baslik->setMasterSource(Ds_Q_Firma);
     Q_Stok_Baslik->setGenerator("BASLIK_ID", "T_STOK_BASLIK_BASLIK_ID_GEN", GeneratorWhen::OnNewRecord);
-    setFormats(Q_Stok_Baslik, {"TUTAR", "KDV", "ISKONTO", "ARA_TUTAR", "GENEL_TUTAR"}, kMoney);
+    setFormats(Q_Stok_Baslik, {"TUTAR", "KDV", "ISKONTO", "ARA_TUTAR", "GENEL_TUTAR"}, kMoneyFormat);
     Ds_Q_Stok_Baslik = source("Ds_Q_Stok_Baslik", Q_Stok_Baslik);
 
     Q_Stok_Hareket = dataSet("Q_Stok_Hareket", "T_STOK_HAREKET",
@@ -81,7 +79,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     Q_Stok_Hareket->setGenerator("SN", "T_STOK_HAREKET_SN_GEN", GeneratorWhen::OnPost);
     setFormats(Q_Stok_Hareket, {"FIYAT", "GIREN", "CIKAN", "TUTAR", "ISKONTO", "ISKONTO_TUTAR", "GENEL_TUTAR",
                                 "ALIS_FIYATI", "KDV", "KDV_TUTAR", "ARA_TUTAR", "FATURA_FIYAT", "FATURA_TUTAR"},
-               kMoney);
+               kMoneyFormat);
     Ds_Q_Stok_Hareket = source("Ds_Q_Stok_Hareket", Q_Stok_Hareket);
 
     QryAltToplam = dataSet("QryAltToplam", {},
@@ -89,7 +87,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
                            "SUM(ARA_TUTAR) AS T_ARA_TUTAR, SUM(KDV_TUTAR) AS T_KDV, SUM(GENEL_TUTAR) AS T_GENEL_TUTAR "
                            "from T_STOK_HAREKET where BASLIK_ID = :BASLIK_ID");
     QryAltToplam->setMasterSource(Ds_Q_Stok_Hareket);
-    setFormats(QryAltToplam, {"T_TUTAR", "T_ISKONTO", "T_ARA_TUTAR", "T_KDV", "T_GENEL_TUTAR"}, kMoney);
+    setFormats(QryAltToplam, {"T_TUTAR", "T_ISKONTO", "T_ARA_TUTAR", "T_KDV", "T_GENEL_TUTAR"}, kMoneyFormat);
     Ds_QryAltToplam = source("Ds_QryAltToplam", QryAltToplam);
 
     T_Ayar = dataSet("T_Ayar", "T_AYAR", {});
@@ -106,7 +104,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     Q_SH->setGenerator("SN", "T_STOK_HAREKET_SN_GEN", GeneratorWhen::OnPost);
     setFormats(Q_SH, {"FIYAT", "GIREN", "CIKAN", "TUTAR", "ISKONTO", "ISKONTO_TUTAR", "GENEL_TUTAR", "ALIS_FIYATI",
                       "KDV_TUTAR", "ARA_TUTAR", "FATURA_FIYAT", "FATURA_TUTAR"},
-               kMoney);
+               kMoneyFormat);
     Ds_Q_SH = source("Ds_Q_SH", Q_SH);
 
     T_Grubu = dataSet("T_Grubu", "P_STOK_GRUBU", "select GRUBU from P_STOK_GRUBU");
@@ -118,13 +116,13 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
                                  "select * from T_PERAKENDE_BASLIK WHERE FRM_ID = :FRM_ID");
     Q_Perakende_Baslik->setMasterSource(Ds_Q_Firma);
     Q_Perakende_Baslik->setGenerator("PER_ID", "T_PERAKENDE_BASLIK_PER_ID_GEN", GeneratorWhen::OnNewRecord);
-    setFormats(Q_Perakende_Baslik, {"TUTAR", "KASA_TUTAR", "POS_TUTAR"}, kMoney);
+    setFormats(Q_Perakende_Baslik, {"TUTAR", "KASA_TUTAR", "POS_TUTAR"}, kMoneyFormat);
     Ds_Q_Perakende_Baslik = source("Ds_Q_Perakende_Baslik", Q_Perakende_Baslik);
 
     Q_PH = dataSet("Q_PH", "T_STOK_HAREKET", "select * from T_STOK_HAREKET WHERE PER_ID = :PER_ID ORDER BY SN");
     Q_PH->setMasterSource(Ds_Q_Perakende_Baslik);
     Q_PH->setGenerator("SN", "T_STOK_HAREKET_SN_GEN", GeneratorWhen::OnPost);
-    setFormats(Q_PH, {"FIYAT", "TUTAR", "ISKONTO", "ISKONTO_TUTAR"}, kMoney);
+    setFormats(Q_PH, {"FIYAT", "TUTAR", "ISKONTO", "ISKONTO_TUTAR"}, kMoneyFormat);
     Ds_Q_PH = source("Ds_Q_PH", Q_PH);
 
     QryPerAlt = dataSet("QryPerAlt", {},
@@ -132,7 +130,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
                         "SUM(ARA_TUTAR) AS T_ARA_TUTAR, SUM(KDV_TUTAR) AS T_KDV, SUM(GENEL_TUTAR) AS T_GENEL_TUTAR "
                         "from T_STOK_HAREKET where PER_ID = :PER_ID");
     QryPerAlt->setMasterSource(Ds_Q_PH);
-    setFormats(QryPerAlt, {"T_TUTAR", "T_ISKONTO", "T_ARA_TUTAR", "T_KDV", "T_GENEL_TUTAR"}, kMoney);
+    setFormats(QryPerAlt, {"T_TUTAR", "T_ISKONTO", "T_ARA_TUTAR", "T_KDV", "T_GENEL_TUTAR"}, kMoneyFormat);
     Ds_QryPerAlt = source("Ds_QryPerAlt", QryPerAlt);
 
     rStok = dataSet("rStok", {}, "select * from T_STOK WHERE FRM_ID = :FRM_ID");

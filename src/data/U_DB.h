@@ -27,6 +27,9 @@ class Workbook;
 // value. The data module sets it, so it lives here.
 extern int FisDurumu;
 
+// How money shows, in the datasets' fields and in the lists' footers: TL with kuruş.
+inline const QString kMoneyFormat = QStringLiteral("###,###,##0.00");
+
 class TDM;
 extern TDM *DM;  // the one instance, while it exists
 

@@ -7,12 +7,6 @@
 #include <QAbstractButton>
 #include <QFont>
 
-namespace {
-
-const QString kMoney = QStringLiteral("###,###,##0.00");
-
-} // namespace
-
 TL_Stok_Fis::TL_Stok_Fis(TDM::DocumentSide side, QWidget *parent) : ui::Window(parent), m_side(side) {}
 
 TL_Stok_Fis::~TL_Stok_Fis() = default;
@@ -36,7 +30,7 @@ void TL_Stok_Fis::setUp(const Form &form)
         if (c.width > 0)
             g->column(QString::fromLatin1(c.field))->setWidth(c.width);
     for (const char *f : {"TUTAR", "KDV", "ISKONTO", "ARA_TUTAR", "GENEL_TUTAR"})
-        g->column(QString::fromLatin1(f))->setSummary(ui::GridColumn::Summary::Sum, kMoney);
+        g->column(QString::fromLatin1(f))->setSummary(ui::GridColumn::Summary::Sum, kMoneyFormat);
     g->setFooterVisible(true);
     g->setLayoutFile(ui::programDir() + QStringLiteral("/ini/") + QString::fromLatin1(form.layoutFile));
     connect(g, &ui::Grid::cellDoubleClicked, this, guard(call(&TL_Stok_Fis::bDuzenleClick)));

@@ -15,12 +15,6 @@
 #include <QKeyEvent>
 #include <QTableView>
 
-namespace {
-
-const QString kMoney = QStringLiteral("###,###,##0.00");
-
-} // namespace
-
 TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Perakende>())
 {
     ui->setupUi(this);
@@ -50,8 +44,6 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     g->column("STOK_ADI")->setWidth(300);
     g->column("CIKAN")->setCaption(QStringLiteral("MIKTAR"));
     g->column("ISKONTO")->setCaption(QStringLiteral("ISKONTO %"));
-    for (const char *f : {"FIYAT", "TUTAR", "ISKONTO"})
-        g->column(QString::fromLatin1(f))->setDisplayFormat(kMoney);
     g->setEnterMovesToNextCell(true);
     // What was typed in one cell is stored before the next is edited, so the totals follow.
     g->setBeforeEditHook([](int, const QString &) {

@@ -37,7 +37,7 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     g->column("CIKAN")->setCaption(QStringLiteral("CIKAN [-]"));
     g->column("STOK_ADI")->setWidth(250)->setSummary(ui::GridColumn::Summary::Count);
     for (const char *f : {"GIREN", "CIKAN", "BAKIYE"})
-        g->column(QString::fromLatin1(f))->setSummary(ui::GridColumn::Summary::Sum, QStringLiteral("###,###,##0.00"));
+        g->column(QString::fromLatin1(f))->setSummary(ui::GridColumn::Summary::Sum, kMoneyFormat);
     g->setFooterVisible(true);
     g->setRowColors(QColor(Qt::lightGray), QColor(Qt::white));
     g->setLayoutFile(ui::programDir() + QStringLiteral("/ini/L_Stok.ini"));
