@@ -1,5 +1,6 @@
 #include "app/Pictures.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -43,9 +44,10 @@ QIcon imageList(int index)
     return QIcon(badge(96, e.color, QString::fromUtf8(e.mark)));
 }
 
-QIcon mark(const QString &text, const QColor &color, int size)
+void mark(std::initializer_list<Mark> marks, int size)
 {
-    return QIcon(badge(size, color, text));
+    for (const Mark &m : marks)
+        m.button->setIcon(QIcon(badge(size, m.color, QString::fromUtf8(m.text))));
 }
 
 QPixmap login()

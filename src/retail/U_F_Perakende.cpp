@@ -18,18 +18,14 @@
 TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Perakende>())
 {
     ui->setupUi(this);
-    const struct {
-        QToolButton *button;
-        QColor color;
-        const char *mark;
-    } pictures[] = {
-        {ui->ToolButton7, QColor(0x2c, 0xa0, 0x2c), "TL"},  {ui->ToolButton8, QColor(0x1f, 0x77, 0xb4), "POS"},
-        {ui->ToolButton9, QColor(0x94, 0x67, 0xbd), "½"},   {ui->ToolButton10, QColor(0x17, 0xbe, 0xcf), "±"},
-        {ui->ToolButton11, QColor(0xff, 0x7f, 0x0e), "II"}, {ui->ToolButton5, QColor(0xd6, 0x27, 0x28), "X"},
-        {ui->ToolButton12, QColor(0x40, 0x40, 0x40), "ÇKŞ"},
-    };
-    for (const auto &p : pictures)
-        p.button->setIcon(Pictures::mark(QString::fromUtf8(p.mark), p.color, 48));
+    Pictures::mark({{ui->ToolButton7, "TL", QColor(0x2c, 0xa0, 0x2c)},
+                    {ui->ToolButton8, "POS", QColor(0x1f, 0x77, 0xb4)},
+                    {ui->ToolButton9, "½", QColor(0x94, 0x67, 0xbd)},
+                    {ui->ToolButton10, "±", QColor(0x17, 0xbe, 0xcf)},
+                    {ui->ToolButton11, "II", QColor(0xff, 0x7f, 0x0e)},
+                    {ui->ToolButton5, "X", QColor(0xd6, 0x27, 0x28)},
+                    {ui->ToolButton12, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
+                   48);
 
     ds::DataSource *header = DM->Ds_Q_Perakende_Baslik;
     bindFields(header, {{ui->cxDBLabel1, "TARIH"}, {ui->cxDBLabel2, "SAAT"}, {ui->cxDBLabel3, "FIS_NO"},

@@ -11,17 +11,13 @@
 TL_Perakende::TL_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Perakende>())
 {
     ui->setupUi(this);
-    const struct {
-        QToolButton *button;
-        const char *mark;
-        QColor color;
-    } pictures[] = {
-        {ui->bYeni, "+", QColor(0x2c, 0xa0, 0x2c)},    {ui->bDuzenle, "…", QColor(0x1f, 0x77, 0xb4)},
-        {ui->bYenile, "↻", QColor(0x17, 0xbe, 0xcf)},  {ui->bFirst, "|◀", QColor(0x7f, 0x7f, 0x7f)},
-        {ui->bLast, "▶|", QColor(0x7f, 0x7f, 0x7f)},    {ui->bExit, "ÇKŞ", QColor(0x40, 0x40, 0x40)},
-    };
-    for (const auto &p : pictures)
-        p.button->setIcon(Pictures::mark(QString::fromUtf8(p.mark), p.color, 32));
+    Pictures::mark({{ui->bYeni, "+", QColor(0x2c, 0xa0, 0x2c)},
+                    {ui->bDuzenle, "…", QColor(0x1f, 0x77, 0xb4)},
+                    {ui->bYenile, "↻", QColor(0x17, 0xbe, 0xcf)},
+                    {ui->bFirst, "|◀", QColor(0x7f, 0x7f, 0x7f)},
+                    {ui->bLast, "▶|", QColor(0x7f, 0x7f, 0x7f)},
+                    {ui->bExit, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
+                   32);
 
     ui::Grid *g = ui->cxGrid1;
     g->setDataSource(DM->Ds_Q_Perakende_Baslik);
