@@ -12,6 +12,7 @@
 //
 // Runs on a fresh database in a temporary folder (DORVIKA_BENCH_DAY_DIR keeps it elsewhere).
 
+#include "BenchTiming.h"
 #include "data/Baglanti.h"
 #include "data/Codes.h"
 #include "data/Schema.h"
@@ -169,13 +170,9 @@ int main(int argc, char **argv)
                 std::printf(" %.0f", v);
             // A quarter of the day at each end, by its median: one stretch on a shared virtual
             // machine wanders by a sixth either way, which two stretches do not smooth out.
-            const auto median = [](std::vector<double> v) {
-                std::sort(v.begin(), v.end());
-                return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-            };
             const std::size_t quarter = std::max<std::size_t>(1, ms.size() / 4);
-            const double start = median({ms.begin(), ms.begin() + quarter});
-            const double end = median({ms.end() - quarter, ms.end()});
+            const double start = bench::stats({ms.begin(), ms.begin() + quarter}).median;
+            const double end = bench::stats({ms.end() - quarter, ms.end()}).median;
             std::printf("\n  start (median of the first %zu) %.0f ms, end (median of the last %zu) %.0f ms, end/start %.2f "
                         "(target <= 1.1)\n",
                         quarter, start, quarter, end, end / start);
