@@ -1,6 +1,7 @@
 // The grid model over a dataset, checked by Qt's own model tester through every kind of change.
 
 #include "DataSetFixture.h"
+#include "QtWarnings.h"
 
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/DataSource.h"
@@ -8,35 +9,22 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <optional>
+
 using ds::DataSet;
 using ds::DataSetModel;
 
 namespace {
 
-// The tester reports through qWarning; every such report is a failure here.
-QStringList g_reports;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_reports << message;
-    else if (g_previous)
-        g_previous(type, context, message);
-}
-
 class DataSetModelTest : public DataSetTest {
 protected:
-    void SetUp() override
-    {
-        g_reports.clear();
-        g_previous = qInstallMessageHandler(collect);
-    }
+    void SetUp() override { reports.emplace(); }
     void TearDown() override
     {
-        qInstallMessageHandler(g_previous);
-        EXPECT_TRUE(g_reports.isEmpty()) << g_reports.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports->messages().isEmpty()) << reports->messages().join(QLatin1Char('\n')).toStdString();
+        reports.reset();
     }
+    std::optional<QtWarnings> reports;  // the tester reports through qWarning: each is a failure
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // current row kept in step with the dataset, and editing beside a navigator.
 
 #include "DataUiFixture.h"
+#include "QtWarnings.h"
 #include "Typing.h"
 
 #include "platform/dataset/DataSetModel.h"
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 using ds::DataSet;
@@ -442,19 +444,6 @@ TEST_F(GridTest, KeysAndDoubleClicksReachTheWindowWithTheRow)
 
 namespace {
 
-// Qt's model checks report through qWarning ("endRemoveRows: Invalid index"); here each is a fault.
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    // The headless platform's own remark is no fault of the grid's.
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && !message.contains(QLatin1String("propagateSizeHints")))
-        g_warnings << message;
-    else if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
 enum class Finish { Cancel, Post, WindowSave, LeaveRow, Delete };
 
 } // namespace
@@ -470,11 +459,11 @@ protected:
     Grid *grid = new Grid(&window);
     QPushButton *save = new QPushButton(QStringLiteral("Kaydet"), &window);
     const QStringList seeded{"ADET", "KG", "KOLİ", "LT", "MT", "PAKET"};
+    std::optional<QtWarnings> warnings;  // each is a fault (Qt's model checks report that way)
 
     void SetUp() override
     {
-        g_warnings.clear();
-        g_previousHandler = qInstallMessageHandler(collectWarning);
+        warnings.emplace();
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(nav);
         layout->addWidget(grid);
@@ -491,8 +480,8 @@ protected:
     }
     void TearDown() override
     {
-        qInstallMessageHandler(g_previousHandler);
-        EXPECT_EQ(g_warnings, QStringList());
+        EXPECT_EQ(warnings->messages(), QStringList());
+        warnings.reset();
         DataUiTest::TearDown();
     }
 
