@@ -187,7 +187,7 @@ int main(int argc, char **argv)
         std::printf("fbstat -h after the day: next transaction %lld, oldest snapshot %lld, gap %lld\n", next,
                     oldestSnapshot, next - oldestSnapshot);
         const QString records = fbstat({QStringLiteral("-r"), params.database, QStringLiteral("-t"),
-                                        QStringLiteral("T_STOK"), QStringLiteral("X_STOK_TOPLAM"),
+                                        QStringLiteral("X_STOK_KART"), QStringLiteral("X_STOK_TOPLAM"),
                                         QStringLiteral("T_STOK_HAREKET"), QStringLiteral("T_STOK_BASLIK"),
                                         QStringLiteral("X_STOK_KATLAMA")});
         static const QRegularExpression table(QStringLiteral("^(\\w+) \\(\\d+\\)"), QRegularExpression::MultilineOption);

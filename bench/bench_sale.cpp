@@ -327,7 +327,7 @@ void fbstat(const QStringList &args)
     p.start(QStringLiteral("fbstat"), args);
     p.waitForFinished(120000);
     const QStringList out = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    static const QStringList keep{"T_STOK", "T_PERAKENDE", "Average record length", "Average version length",
+    static const QStringList keep{"T_STOK", "X_STOK_KART", "T_PERAKENDE", "Average record length", "Average version length",
                                   "Oldest transaction", "Oldest active", "Oldest snapshot", "Next transaction"};
     for (const QString &line : out)
         for (const QString &k : keep)
@@ -370,7 +370,7 @@ int main(int argc, char **argv)
         // The record statistics (-r) come with the header page (-h): the oldest snapshot and next.
         std::printf("fbstat -r (after the program closed):\n");
         fbstat({QStringLiteral("-r"), path, QStringLiteral("-t"), QStringLiteral("T_STOK_HAREKET"),
-                QStringLiteral("T_STOK"), QStringLiteral("T_PERAKENDE_BASLIK")});
+                QStringLiteral("X_STOK_KART"), QStringLiteral("T_PERAKENDE_BASLIK")});
     }
     return 0;
 }

@@ -15,7 +15,7 @@ namespace {
 
 // What schema.sql declares, read from its own text so the check never drifts from it.
 struct Expected {
-    QList<QPair<QString, QStringList>> tables;  // table, its columns in order
+    QList<QPair<QString, QStringList>> tables;  // table or view, its columns in order
     QStringList generators, indexes, triggers, procedures, functions;
 };
 
@@ -32,6 +32,15 @@ Expected expectedObjects()
         QStringList cols;
         for (auto ct = colRe.globalMatch(m.captured(2)); ct.hasNext();)
             cols << ct.next().captured(1);
+        e.tables.append({m.captured(1), cols});
+    }
+    // A view is checked like a table: by its name and its columns.
+    static const QRegularExpression viewRe(QStringLiteral("CREATE VIEW (\\w+) \\(([^)]*)\\)"));
+    for (auto it = viewRe.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        QStringList cols = m.captured(2).split(QLatin1Char(','));
+        for (QString &c : cols)
+            c = c.trimmed();
         e.tables.append({m.captured(1), cols});
     }
     auto names = [&](const QString &pattern) {

@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -109,10 +110,10 @@ void TDM::searchStock(const QString &text, StockColumn column, bool startsWith)
     q->open();
 }
 
-// The stock list's footer counts the listed cards and sums their balances. Each balance column
-// of T_STOK is computed per card by a subquery over X_STOK_TOPLAM, so summing the columns over
-// the list ran one subquery per card and column; one join of the listed cards with their rows of
-// sums reads each of those rows once, and counts the cards in the same pass by their one KART
+// The stock list's footer counts the listed cards and sums their balances. T_STOK computes each
+// card's balances from its rows in X_STOK_TOPLAM, so summing its columns over the list would read
+// those rows card by card; one join of the listed cards (from their own table) with their rows
+// of sums reads each of those rows once, and counts the cards in the same pass by their one KART
 // row each (a second pass over the list for the count cost as much as the join).
 //   The unsearched list is every card of the company, whose sums rows are every sums row but
 // those of the other companies' cards (in most shops none): one pass over the sums rows with no
@@ -136,10 +137,16 @@ void TDM::sumStockBalancesByJoin()
             return QString();  // the plain aggregate over the list does as well
 
         const bool wholeCompany = select.simplified().compare(kStokSelect, Qt::CaseInsensitive) == 0;
+        // The list's cards from their own table: through T_STOK every listed card's balances would
+        // be summed once more for the list, before the join sums them again.
+        static const QRegularExpression fromView(QStringLiteral("^\\s*SELECT \\* FROM T_STOK\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        QString cards = select;
+        cards.replace(fromView, QStringLiteral("SELECT STOK_ID FROM X_STOK_KART"));
         const auto sum = [wholeCompany](const QString &term) {
             if (!wholeCompany)
                 return QStringLiteral("SUM(%1)").arg(term);
-            return QStringLiteral("SUM(%1) - COALESCE((SELECT SUM(%1) FROM T_STOK S JOIN X_STOK_TOPLAM X "
+            return QStringLiteral("SUM(%1) - COALESCE((SELECT SUM(%1) FROM X_STOK_KART S JOIN X_STOK_TOPLAM X "
                                   "ON X.STOK_ID = S.STOK_ID + 0 "
                                   "WHERE S.FRM_ID < :FRM_ID OR S.FRM_ID > :FRM_ID OR S.FRM_ID IS NULL), 0)")
                 .arg(term);
@@ -163,7 +170,7 @@ void TDM::sumStockBalancesByJoin()
         const QString on = m_stockSearchByPrefix ? QStringLiteral("X.STOK_ID = L.STOK_ID + 0")
                                                  : QStringLiteral("X.STOK_ID + 0 = L.STOK_ID + 0");
         return QStringLiteral("SELECT %1 FROM (%2) L JOIN X_STOK_TOPLAM X ON %3")
-            .arg(columns.join(QStringLiteral(", ")), select, on);
+            .arg(columns.join(QStringLiteral(", ")), cards, on);
     });
 }
 

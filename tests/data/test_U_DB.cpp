@@ -576,7 +576,7 @@ TEST_F(DataModule, ADayOfSavedDocumentsLeavesNoBacklogOfOldVersions)
 
     QProcess gstat;
     gstat.start(QStringLiteral("fbstat"), {QStringLiteral("-r"), params.database, QStringLiteral("-t"),
-                                           QStringLiteral("T_STOK"), QStringLiteral("X_STOK_TOPLAM"),
+                                           QStringLiteral("X_STOK_KART"), QStringLiteral("X_STOK_TOPLAM"),
                                            QStringLiteral("T_STOK_HAREKET"), QStringLiteral("X_STOK_KATLAMA")});
     ASSERT_TRUE(gstat.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(gstat.readAllStandardOutput());

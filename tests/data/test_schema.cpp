@@ -43,13 +43,13 @@ TEST(Schema, CheckNamesEveryMissingPiece)
 {
     TestDatabase t;
     for (const char *ddl : {"DROP TRIGGER T_STOK_HAREKET_BIU", "ALTER TRIGGER T_STOK_BI INACTIVE",
-                            "ALTER TABLE T_STOK DROP GRAMAJ", "DROP TRIGGER T_CARI_BI", "DROP SEQUENCE T_CARI_CARI_ID_GEN",
+                            "ALTER TABLE T_CARI DROP ACIKLAMA", "DROP TRIGGER T_CARI_BI", "DROP SEQUENCE T_CARI_CARI_ID_GEN",
                             "DROP TABLE P_STOK_GRUBU", "DELETE FROM T_AYAR"}) {
         t.transaction().executeImmediate(ddl);
         t.transaction().commitRetaining();
     }
     const QStringList problems = dorvika::checkDatabase(t.connection());
-    for (const char *expected : {"T_STOK_HAREKET_BIU", "T_STOK_BI", "T_STOK.GRAMAJ",
+    for (const char *expected : {"T_STOK_HAREKET_BIU", "T_STOK_BI", "T_CARI.ACIKLAMA",
                                  "T_CARI_BI", "T_CARI_CARI_ID_GEN", "Eksik tablo: P_STOK_GRUBU", "T_AYAR"})
         EXPECT_TRUE(problems.join("\n").contains(expected)) << expected << "\n" << problems.join("\n").toStdString();
     EXPECT_EQ(problems.size(), 7) << problems.join("\n").toStdString();

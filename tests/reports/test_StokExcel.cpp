@@ -171,7 +171,7 @@ TEST_F(StokExcel, ANonNumberKeepsNothingAndNamesTheCell)
 // A row the database refuses stops the run the same way, naming the row and the server's reason.
 TEST_F(StokExcel, ARowTheDatabaseRefusesKeepsNothingAndNamesTheRow)
 {
-    scalarIn(dm->Isle, "ALTER TABLE T_STOK ADD CONSTRAINT CHK_TEST_BIRIM CHECK (BIRIM <> 'YOK')");
+    scalarIn(dm->Isle, "ALTER TABLE X_STOK_KART ADD CONSTRAINT CHK_TEST_BIRIM CHECK (BIRIM <> 'YOK')");
     dm->save();
     const QString path = dir.filePath("birim.xlsx");
     fixtures::makeWorkbook(path, "xlsx",

@@ -18,37 +18,77 @@ namespace {
 
 using CacheKey = std::tuple<const db::Connection *, QString, QString>;
 
+// A view's column is written when it shows a column of a table or view; one from a procedure or
+// an expression is read only. A view has no primary key of its own: it is keyed by that of the
+// first table it shows whole (every column of the table's key), which identifies its rows when
+// the view joins that table with at most one row of anything else.
 std::shared_ptr<const TableInfo> readTableInfo(db::Transaction &tr, const QString &table)
 {
     auto info = std::make_shared<TableInfo>();
     info->name = table;
     db::Query q(tr);
     q.prepare(QStringLiteral(
-        "SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1) "
+        "SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, "
+        "IIF(F.RDB$COMPUTED_BLR IS NOT NULL OR (R.RDB$VIEW_BLR IS NOT NULL AND "
+        "(RF.RDB$BASE_FIELD IS NULL OR VR.RDB$CONTEXT_TYPE IS DISTINCT FROM 0 AND VR.RDB$CONTEXT_TYPE IS DISTINCT FROM 1)), 1, 0), "
+        "IIF(R.RDB$VIEW_BLR IS NULL, 0, 1) "
         "FROM RDB$RELATION_FIELDS RF "
+        "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
         "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "LEFT JOIN RDB$VIEW_RELATIONS VR ON VR.RDB$VIEW_NAME = RF.RDB$RELATION_NAME "
+        "AND VR.RDB$VIEW_CONTEXT = RF.RDB$VIEW_CONTEXT "
         "WHERE RF.RDB$RELATION_NAME = :T ORDER BY RF.RDB$FIELD_POSITION"));
     q.setParam(QStringLiteral("T"), table);
     q.open();
+    bool view = false;
     while (q.next()) {
         TableColumn c;
         c.name = q.value(0).toString().trimmed();
         c.blob = q.value(1).toInt() == 261;
         c.computed = q.value(2).toInt() == 1;
+        view = q.value(3).toInt() == 1;
         info->columns.push_back(c);
     }
     if (info->columns.empty())
         throw DataSetError(QStringLiteral("Tablo bulunamadı: %1").arg(table));
 
+    if (!view) {
+        q.prepare(QStringLiteral(
+            "SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS RC "
+            "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+            "WHERE RC.RDB$RELATION_NAME = :T AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+            "ORDER BY S.RDB$FIELD_POSITION"));
+        q.setParam(QStringLiteral("T"), table);
+        q.open();
+        while (q.next())
+            info->key << q.value(0).toString().trimmed();
+        return info;
+    }
+    // Each table context's key columns as the view shows them, with the size of the whole key.
     q.prepare(QStringLiteral(
-        "SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS RC "
+        "SELECT VR.RDB$VIEW_CONTEXT, RF.RDB$FIELD_NAME, "
+        "(SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS A WHERE A.RDB$INDEX_NAME = RC.RDB$INDEX_NAME) "
+        "FROM RDB$VIEW_RELATIONS VR "
+        "JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$RELATION_NAME = VR.RDB$RELATION_NAME "
+        "AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
         "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
-        "WHERE RC.RDB$RELATION_NAME = :T AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-        "ORDER BY S.RDB$FIELD_POSITION"));
+        "JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = VR.RDB$VIEW_NAME "
+        "AND RF.RDB$VIEW_CONTEXT = VR.RDB$VIEW_CONTEXT AND RF.RDB$BASE_FIELD = S.RDB$FIELD_NAME "
+        "WHERE VR.RDB$VIEW_NAME = :T AND VR.RDB$CONTEXT_TYPE = 0 "
+        "ORDER BY VR.RDB$VIEW_CONTEXT, S.RDB$FIELD_POSITION"));
     q.setParam(QStringLiteral("T"), table);
     q.open();
-    while (q.next())
-        info->key << q.value(0).toString().trimmed();
+    std::map<int, std::pair<QStringList, int>> keys;  // context: the key columns shown, the key's size
+    while (q.next()) {
+        auto &[columns, size] = keys[q.value(0).toInt()];
+        columns << q.value(1).toString().trimmed();
+        size = q.value(2).toInt();
+    }
+    for (const auto &[context, key] : keys)
+        if (key.first.size() == key.second) {
+            info->key = key.first;
+            break;
+        }
     return info;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DataSetFixture.h"
 
+#include "platform/dataset/TableInfo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
@@ -204,6 +205,30 @@ TEST_F(DataSetTest, PostedRowsAreReadBackWithWhatTheDatabaseFilledIn)
 
     stok->refresh();
     EXPECT_EQ(stok->fieldByName(QStringLiteral("BAKIYE"))->asFloat(), 2.0);
+}
+
+// T_STOK is a view of the card table and a procedure: it is written by the table's key, and the
+// procedure's columns are never written. A table is described by its own constraints.
+TEST_F(DataSetTest, AViewIsKeyedByItsTablesKeyAndItsProcedureColumnsAreReadOnly)
+{
+    const struct {
+        const char *relation;
+        QStringList key, readOnly;
+    } cases[] = {
+        {"T_STOK", {"STOK_ID"}, {"SON_ALIS", "SON_SATIS", "GIREN", "CIKAN", "BAKIYE", "DEVIR", "BIRIM_MALIYET"}},
+        {"X_STOK_KART", {"STOK_ID"}, {}},
+        {"T_AYAR", {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.relation);
+        const auto info = ds::tableInfo(db.transaction(), QString::fromLatin1(c.relation));
+        EXPECT_EQ(info->key, c.key);
+        QStringList readOnly;
+        for (const ds::TableColumn &column : info->columns)
+            if (column.computed)
+                readOnly << column.name;
+        EXPECT_EQ(readOnly, c.readOnly);
+    }
 }
 
 TEST_F(DataSetTest, KeysAreDrawnOnlyWhileEmptyAtTheChosenMoment)

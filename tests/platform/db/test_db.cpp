@@ -95,9 +95,9 @@ TEST(Query, ColumnsDescribeNamesTablesAndTextWidths)
 {
     TestDatabase t;
     Query q(t.transaction());
-    q.prepare("SELECT STOK_ADI, STOK_ID AS KEY_, KDV FROM T_STOK");
+    q.prepare("SELECT STOK_ADI, STOK_ID AS KEY_, KDV FROM X_STOK_KART");
     ASSERT_EQ(q.columns().size(), 3u);
-    EXPECT_EQ(q.columns()[0].relation, "T_STOK");
+    EXPECT_EQ(q.columns()[0].relation, "X_STOK_KART");
     EXPECT_EQ(q.columns()[0].type, db::ColumnType::Text);
     EXPECT_EQ(q.columns()[0].size, 75);
     EXPECT_EQ(q.columns()[1].name, "KEY_");
