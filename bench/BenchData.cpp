@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,8 +33,18 @@ namespace bench {
 namespace {
 
 // Raise when the generated data changes, so that older cache files are made again (a file made by
-// an earlier schema is made again anyway).
+// an earlier schema is made again anyway: the marker carries the schema's fingerprint).
 constexpr int kFormat = 4;
+
+// The data's format and the schema's text, which a cached file must both match: a changed rule or
+// view leaves every name in place, so a check of the names alone would keep the old file.
+QString formatToken()
+{
+    static const QString token =
+        QStringLiteral("%1.%2").arg(kFormat).arg(QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray(dorvika::schemaSqlText), QCryptographicHash::Sha1).toHex().left(12)));
+    return token;
+}
 
 constexpr int kHotIndex = 4711;
 constexpr int kColdIndex = 54321;
@@ -523,7 +534,7 @@ bool reuse(const QString &path, BenchDatabase &out)
     if (!QFileInfo::exists(path) || !marker.open(QIODevice::ReadOnly))
         return false;
     const QStringList f = QString::fromUtf8(marker.readAll()).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (f.size() < 4 || f[0].toInt() != kFormat)
+    if (f.size() < 4 || f[0] != formatToken())
         return false;
     out.cleaned = f.size() > 4 && f[4] == QLatin1String("cleaned");
     out.path = path;
@@ -558,7 +569,7 @@ void writeMarker(const BenchDatabase &data)
     if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw db::DbError(QStringLiteral("bench data: cannot write %1").arg(marker.fileName()));
     marker.write(QStringLiteral("%1 %2 %3 %4%5\n")
-                     .arg(kFormat)
+                     .arg(formatToken())
                      .arg(data.firstStock)
                      .arg(data.hotStock)
                      .arg(data.coldStock)

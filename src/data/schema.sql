@@ -382,7 +382,9 @@ END^
 
 /* The stock card as the programs see it: the card's columns and its balances, in the card's
    column order. Writes go to X_STOK_KART through the triggers below; the balance columns are
-   read-only (a value written to them is ignored). */
+   read-only (a value written to them is ignored). The procedure gives every card exactly one row;
+   an inner join lets a query that joins T_STOK reach each card through its key (an outer join
+   here made the engine compute every card's balances for a join with a single line). */
 CREATE VIEW T_STOK (STOK_ID, FRM_ID, BARKOD, STOK_ADI, BIRIM, GRUBU, KDV, ISKONTO, SON_ALIS, SON_SATIS,
                     ALIS_FIYATI, SATIS_FIYATI, ACIKLAMA, STOK_KODU, KISA_YOL, GIREN, CIKAN, BAKIYE, DEVIR,
                     ALIS_KDV, SATIS_KDV, GRAMAJ, BIRIM_MALIYET)
@@ -390,7 +392,7 @@ AS
 SELECT K.STOK_ID, K.FRM_ID, K.BARKOD, K.STOK_ADI, K.BIRIM, K.GRUBU, K.KDV, K.ISKONTO, B.SON_ALIS, B.SON_SATIS,
        K.ALIS_FIYATI, K.SATIS_FIYATI, K.ACIKLAMA, K.STOK_KODU, K.KISA_YOL, B.GIREN, B.CIKAN, B.BAKIYE, B.DEVIR,
        K.ALIS_KDV, K.SATIS_KDV, K.GRAMAJ, B.BIRIM_MALIYET
-  FROM X_STOK_KART K LEFT JOIN P_STOK_BAKIYE(K.STOK_ID) B ON 1 = 1^
+  FROM X_STOK_KART K JOIN P_STOK_BAKIYE(K.STOK_ID) B ON 1 = 1^
 
 CREATE TRIGGER T_STOK_BI FOR T_STOK ACTIVE BEFORE INSERT POSITION 0
 AS

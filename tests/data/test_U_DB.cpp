@@ -235,6 +235,18 @@ TEST_F(DataModule, LinesOfOneDocumentAreReadThroughTheirOwnIndex)
     }
 }
 
+// T_STOK computes a card's balances when the card is read: a statement that joins it, or picks one
+// card, must reach that card through its key, never compute the balances of every card first.
+TEST_F(DataModule, OneCardIsReachedThroughItsKey)
+{
+    for (const char *sql : {"SELECT S.BAKIYE FROM T_STOK_HAREKET H JOIN T_STOK S ON S.STOK_ID = H.STOK_ID WHERE H.SN = :SN",
+                            "SELECT * FROM T_STOK WHERE STOK_ID = :STOK_ID"}) {
+        db::Query q(dm->Isle);
+        q.prepare(QString::fromLatin1(sql));
+        EXPECT_TRUE(q.plan().contains(QStringLiteral("K INDEX (PK_X_STOK_KART)"))) << sql << "\n" << q.plan().toStdString();
+    }
+}
+
 TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)
 {
     const int s = newStock(QStringLiteral("UN"), 10);

@@ -18,7 +18,7 @@ namespace ds {
 struct TableColumn {
     QString name;
     bool blob = false;
-    bool computed = false;  // COMPUTED BY: read, never written
+    bool computed = false;  // COMPUTED BY, or a view's column from a procedure or an expression: read, never written
 };
 
 struct TableInfo {
@@ -27,8 +27,9 @@ struct TableInfo {
     QStringList key;                   // primary key columns; empty when there is none
 };
 
-// The table's columns and primary key from the system tables, read once per connection and
-// table. Throws DataSetError when the table does not exist.
+// The table's (or view's) columns and primary key from the system tables, read once per
+// connection and table. A view is keyed by the key of the first table it shows whole. Throws
+// DataSetError when the table does not exist.
 std::shared_ptr<const TableInfo> tableInfo(db::Transaction &transaction, const QString &table);
 
 // A name from the database's own metadata, quoted so that any spelling survives.
