@@ -33,18 +33,8 @@ namespace bench {
 namespace {
 
 // Raise when the generated data changes, so that older cache files are made again (a file made by
-// an earlier schema is made again anyway: the marker carries the schema's fingerprint).
+// an earlier schema is made again anyway, see matchesSchema).
 constexpr int kFormat = 4;
-
-// The data's format and the schema's text, which a cached file must both match: a changed rule or
-// view leaves every name in place, so a check of the names alone would keep the old file.
-QString formatToken()
-{
-    static const QString token =
-        QStringLiteral("%1.%2").arg(kFormat).arg(QString::fromLatin1(
-            QCryptographicHash::hash(QByteArray(dorvika::schemaSqlText), QCryptographicHash::Sha1).toHex().left(12)));
-    return token;
-}
 
 constexpr int kHotIndex = 4711;
 constexpr int kColdIndex = 54321;
@@ -534,7 +524,7 @@ bool reuse(const QString &path, BenchDatabase &out)
     if (!QFileInfo::exists(path) || !marker.open(QIODevice::ReadOnly))
         return false;
     const QStringList f = QString::fromUtf8(marker.readAll()).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (f.size() < 4 || f[0] != formatToken())
+    if (f.size() < 4 || f[0].toInt() != kFormat)
         return false;
     out.cleaned = f.size() > 4 && f[4] == QLatin1String("cleaned");
     out.path = path;
@@ -569,7 +559,7 @@ void writeMarker(const BenchDatabase &data)
     if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw db::DbError(QStringLiteral("bench data: cannot write %1").arg(marker.fileName()));
     marker.write(QStringLiteral("%1 %2 %3 %4%5\n")
-                     .arg(formatToken())
+                     .arg(kFormat)
                      .arg(data.firstStock)
                      .arg(data.hotStock)
                      .arg(data.coldStock)
@@ -585,6 +575,18 @@ void cleanOnce(BenchDatabase &data)
     data.cleaned = true;
     writeMarker(data);
     std::fprintf(stderr, "bench data: backed up and restored in %.1f s\n", t.elapsed() / 1000.0);
+}
+
+// The schema's text a cached file was made by is kept beside it: a changed rule or view leaves
+// every name in place, so the database's own objects cannot tell.
+QString schemaMarkPath(const QString &path)
+{
+    return path + QStringLiteral(".schema");
+}
+
+QByteArray schemaFingerprint()
+{
+    return QCryptographicHash::hash(QByteArray(dorvika::schemaSqlText), QCryptographicHash::Sha1).toHex();
 }
 
 } // namespace
@@ -607,9 +609,15 @@ QString barcode(int n)
 
 bool matchesSchema(const QString &path)
 {
-    db::Connection conn;
-    conn.open(defaultConnectParams(path));
-    return dorvika::checkDatabase(conn).isEmpty();
+    QFile mark(schemaMarkPath(path));
+    return mark.open(QIODevice::ReadOnly) && mark.readAll().trimmed() == schemaFingerprint();
+}
+
+void markSchema(const QString &path)
+{
+    QFile mark(schemaMarkPath(path));
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate) || mark.write(schemaFingerprint() + '\n') < 0)
+        throw db::DbError(QStringLiteral("bench data: cannot write %1").arg(mark.fileName()));
 }
 
 BenchDatabase benchDatabase()
@@ -631,6 +639,7 @@ BenchDatabase benchDatabase()
     std::fprintf(stderr, "bench data: generating %s (%d stock cards, %d lines)\n", qPrintable(path), kStockCount,
                  kLineCount);
     QFile::remove(markerPath(path));
+    QFile::remove(schemaMarkPath(path));
     QFile::remove(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QElapsedTimer t;
@@ -639,6 +648,7 @@ BenchDatabase benchDatabase()
     out.generationSeconds = t.elapsed() / 1000.0;
 
     writeMarker(out);
+    markSchema(path);
     std::fprintf(stderr, "bench data: generated in %.1f s\n", out.generationSeconds);
     cleanOnce(out);
     return out;

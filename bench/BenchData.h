@@ -35,9 +35,10 @@ QString barcode(int n);
 // progress on stderr.
 BenchDatabase benchDatabase();
 
-// Whether the database at `path` has everything the schema makes (a cached file made by an
-// earlier schema does not).
+// Whether the cached database at `path` was made by this schema (markSchema wrote its mark when
+// it was made); a file made by any other schema text is made again.
 bool matchesSchema(const QString &path);
+void markSchema(const QString &path);
 
 // Runs the registered benchmarks against the benchmark database, attached with one started
 // transaction as the program works; `session` points at it while they run. Returns the exit code.

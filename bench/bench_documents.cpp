@@ -187,6 +187,7 @@ int main(int argc, char **argv)
         t.start();
         std::fprintf(stderr, "bench: generating %d headers and %d lines into %s\n", kHeaders, kLines, qPrintable(path));
         generate(path);
+        bench::markSchema(path);
         std::printf("bench data: generated in %.1f s\n", t.nsecsElapsed() / 1e9);
     }
     {
