@@ -626,15 +626,16 @@ BenchDatabase benchDatabase()
                              ? qEnvironmentVariable("DORVIKA_BENCH_DB")
                              : QStringLiteral(DORVIKA_BENCH_DEFAULT_DB);
     BenchDatabase out;
-    if (reuse(path, out)) {
-        if (matchesSchema(path)) {
-            std::fprintf(stderr, "bench data: reusing %s\n", qPrintable(path));
-            if (!out.cleaned)
-                cleanOnce(out);
-            return out;
-        }
-        std::fprintf(stderr, "bench data: %s was made by an earlier schema\n", qPrintable(path));
+    // The schema first: a file made by another one is not opened at all.
+    const bool sameSchema = matchesSchema(path);
+    if (sameSchema && reuse(path, out)) {
+        std::fprintf(stderr, "bench data: reusing %s\n", qPrintable(path));
+        if (!out.cleaned)
+            cleanOnce(out);
+        return out;
     }
+    if (!sameSchema && QFileInfo::exists(path))
+        std::fprintf(stderr, "bench data: %s was made by another schema\n", qPrintable(path));
 
     std::fprintf(stderr, "bench data: generating %s (%d stock cards, %d lines)\n", qPrintable(path), kStockCount,
                  kLineCount);

@@ -137,12 +137,6 @@ void TDM::sumStockBalancesByJoin()
             return QString();  // the plain aggregate over the list does as well
 
         const bool wholeCompany = select.simplified().compare(kStokSelect, Qt::CaseInsensitive) == 0;
-        // The list's cards from their own table: through T_STOK every listed card's balances would
-        // be summed once more for the list, before the join sums them again.
-        static const QRegularExpression fromView(QStringLiteral("^\\s*SELECT \\* FROM T_STOK\\b"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        QString cards = select;
-        cards.replace(fromView, QStringLiteral("SELECT STOK_ID FROM X_STOK_KART"));
         const auto sum = [wholeCompany](const QString &term) {
             if (!wholeCompany)
                 return QStringLiteral("SUM(%1)").arg(term);
@@ -169,6 +163,11 @@ void TDM::sumStockBalancesByJoin()
         // against 0.42 s through the index).
         const QString on = m_stockSearchByPrefix ? QStringLiteral("X.STOK_ID = L.STOK_ID + 0")
                                                  : QStringLiteral("X.STOK_ID + 0 = L.STOK_ID + 0");
+        // The list's cards from their own table: through T_STOK every listed card's balances would
+        // be summed once more for the list, before the join sums them again.
+        static const QRegularExpression fromView(QStringLiteral("^\\s*SELECT \\* FROM T_STOK\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const QString cards = QString(select).replace(fromView, QStringLiteral("SELECT STOK_ID FROM X_STOK_KART"));
         return QStringLiteral("SELECT %1 FROM (%2) L JOIN X_STOK_TOPLAM X ON %3")
             .arg(columns.join(QStringLiteral(", ")), cards, on);
     });
