@@ -74,7 +74,9 @@ bool TF_Giris::connectDatabase()
         DM->connectTo(params);
         DM->T_Ayar->open();
         DM->Q_Kullanici->open();
-        warnAboutUnsafeSetup(params);
+        QString tillWarning;
+        DM->Kasa = tillNameFor(ui::programDir(), params.database, &tillWarning);
+        warnAboutUnsafeSetup(params, tillWarning);
         return true;
     } catch (const db::DbError &e) {
         // The user may pick another database from the box and try again, or leave.
@@ -94,9 +96,13 @@ bool TF_Giris::connectDatabase()
 }
 
 // Said once per run, at connection: the program works, but the data is not safe as it stands.
-void TF_Giris::warnAboutUnsafeSetup(const db::ConnectParams &params)
+void TF_Giris::warnAboutUnsafeSetup(const db::ConnectParams &params, const QString &tillWarning)
 {
     QStringList warnings;
+    if (!tillWarning.isEmpty())
+        warnings << tillWarning;
+    if (const QString w = protectConnectionSettings(ui::programDir()); !w.isEmpty())
+        warnings << w;
     if (usesPublicDefaultPassword(params))
         warnings << publicDefaultPasswordWarning();
     if (db::folderWritableByOthers(params.database))

@@ -29,7 +29,7 @@ protected:
 
 private:
     bool connectDatabase();
-    void warnAboutUnsafeSetup(const db::ConnectParams &params);
+    void warnAboutUnsafeSetup(const db::ConnectParams &params, const QString &tillWarning);
     void prepareLogin();
     void storeRememberedLogin(const QString &name, const QString &token);
 

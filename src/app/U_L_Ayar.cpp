@@ -1,8 +1,10 @@
 #include "app/U_L_Ayar.h"
 #include "ui_U_L_Ayar.h"
 
+#include "data/Baglanti.h"
 #include "data/U_DB.h"
 #include "platform/dataset/Format.h"
+#include "platform/ui/ProgramDir.h"
 #include "platform/ui/Refusal.h"
 
 TL_Ayar::TL_Ayar(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Ayar>())
@@ -16,6 +18,8 @@ TL_Ayar::TL_Ayar(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     ui->cBIRIM->setListSource(DM->Ds_T_Birim, QStringLiteral("BIRIM"));
     wire({{ui->BitBtn1, call(&TL_Ayar::BitBtn1Click)}, {ui->BitBtn2, closes}});
     cancelOnClose(DM->T_Ayar);
+    // The till's name lives beside the program, not in the shared settings row.
+    ui->eKasa->setText(DM->Kasa);
     FormCreate();
 }
 
@@ -33,6 +37,18 @@ void TL_Ayar::BitBtn1Click()
         ui->eFORMAT_MIKTAR->setFocus();
         throw ui::Refusal(QStringLiteral("Miktar formatı bir sayı göstermiyor; örneğin #,##0.### yazın."));
     }
+    const QString kasa = ui->eKasa->text().trimmed().toUpper();
+    if (const QString problem = tillNameProblem(kasa, !db::isLocalPath(DM->DB.params().database)); !problem.isEmpty()) {
+        ui->eKasa->setFocus();
+        throw ui::Refusal(problem);
+    }
     DM->save(DM->T_Ayar);
+    if (kasa != DM->Kasa) {
+        if (!writeTillName(ui::programDir(), kasa))
+            throw ui::Refusal(QStringLiteral("Kasa adı %1 dosyasına yazılamadı; dosyanın yazılabilir olduğunu "
+                                             "denetleyin.")
+                                  .arg(connectionSettingsFile(ui::programDir())));
+        DM->Kasa = kasa;
+    }
     accept();
 }

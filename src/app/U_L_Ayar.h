@@ -9,7 +9,8 @@ class L_Ayar;
 }
 
 // The settings window: numbering prefixes and counters, the quantity format, the default unit
-// and the VAT defaults of the one settings row. Leaving without "&Tamam" drops what was typed,
+// and the VAT defaults of the one settings row, and this till's name (kept beside the program in
+// baglanti.ini, required on a server). Leaving without "&Tamam" drops what was typed,
 // so no half-edited settings row is left behind.
 class TL_Ayar : public ui::Window {
     Q_OBJECT

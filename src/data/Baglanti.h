@@ -12,7 +12,8 @@
 //   Sifre=...          its password
 //   KarakterSeti=...   connection character set
 //   Kasa=...           this till's name, when several tills share one database
-// A missing file or key keeps the defaults.
+// A missing file or key keeps the defaults. The file may hold the server password: the program
+// keeps it readable by its owner only (mode 0600) wherever it writes it or may change its mode.
 
 #include "platform/db/Connection.h"
 
@@ -30,3 +31,27 @@ QString readTillName(const QString &programDir);
 bool usesPublicDefaultPassword(const db::ConnectParams &params);
 // What the shop owner is told about it.
 QString publicDefaultPasswordWarning();
+
+// The settings file's full name in the program folder.
+QString connectionSettingsFile(const QString &programDir);
+// Makes baglanti.ini readable and writable by its owner only when others may read or write it.
+// Returns what the shop owner is told when that cannot be done (the file is another user's),
+// empty otherwise (also when there is no such file).
+QString protectConnectionSettings(const QString &programDir);
+
+// The longest till name: a number drawn in its series ("K1-P-17") must fit a 20-character column.
+constexpr int kMaxTillName = 8;
+// Why `name` cannot be a till name, empty when it can: letters and digits (A-Z, 0-9), at most
+// kMaxTillName of them. An empty name is refused only where `required`.
+QString tillNameProblem(const QString &name, bool required);
+// A till name made from this machine's name: its letters and digits, upper-cased, the last
+// kMaxTillName of them (machines of one shop often differ only at the end); "KASA" when none.
+QString tillNameFromMachine();
+// Writes `name` as this till's name (Kasa=; an empty name removes the key) into baglanti.ini,
+// owner-only. Returns false when the file cannot be written.
+bool writeTillName(const QString &programDir, const QString &name);
+// The till's name for a connection to `database`. On a server every till needs a series of its
+// own (tills sharing the settings row's counters would wait for each other): a till without a
+// name takes one from its machine's name and keeps it in baglanti.ini. `warning` receives what
+// the shop owner is told when it could not be kept there (the name still holds for this run).
+QString tillNameFor(const QString &programDir, const QString &database, QString *warning);

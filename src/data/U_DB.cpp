@@ -290,8 +290,11 @@ void TDM::Q_Stok_BaslikBeforePost(ds::DataSet &)
     copyField(Q_Stok_Baslik, "KDV", QryAltToplam, "T_KDV");
     copyField(Q_Stok_Baslik, "GENEL_TUTAR", QryAltToplam, "T_GENEL_TUTAR");
     const double total = Q_Stok_Baslik->fieldByName("GENEL_TUTAR")->asFloat();
-    Q_Stok_Baslik->fieldByName("YAZI")->setAsString(
-        TutarYazi(QStringLiteral("TL"), QStringLiteral(" Krş"), 2, total));
+    ds::Field *yazi = Q_Stok_Baslik->fieldByName("YAZI");
+    QString words = TutarYazi(QStringLiteral("TL"), QStringLiteral(" Krş"), 2, total);
+    if (yazi->size() > 0)
+        words.truncate(yazi->size());  // the words are cut to the column by rule
+    yazi->setAsString(words);
 }
 
 void TDM::Q_Stok_BaslikAfterEdit(ds::DataSet &)

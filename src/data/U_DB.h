@@ -206,14 +206,16 @@ public:
     // Nothing is committed: the discount is saved with the sale's payment.
     void applySaleDiscount(double percent);
 
-    // This till's name from the connection settings; empty when it is the only till.
+    // This till's name from the connection settings; empty when it is the only till. On a server
+    // the login gives a till without one a name of its own (tillNameFor).
     QString Kasa;
 
-    // Raises a counter in Isle (a rollback gives the number back) and returns the number as shown:
-    // the settings row's series without a till name, the till's own series with one. The
-    // settings dataset is re-read so that it shows the raised value.
+    // Raises a counter and returns the number as shown: the settings row's series without a till
+    // name, the till's own series with one. A sale's or document's number is pending in work()
+    // (a rollback gives it back); a stock code is kept at once and never given again (see
+    // Counters.h). The settings dataset is re-read so that it shows the raised value.
     QString nextNumber(Counter counter);
-    // The next stock code, pending like any other change.
+    // The next stock code, kept at once whatever becomes of the card or the work behind it.
     QString nextStockCode() { return nextNumber(Counter::StokKodu); }
 
     // The two document lists: entry documents (purchases, sales returns) and exit documents
@@ -255,8 +257,8 @@ public:
     // (Q_Stok, Q_Cari, Q_SH, T_Ayar, T_Grubu, T_Birim) work in Kart, a short transaction of the
     // card's own on the same attachment: save() then commits only the card, abandon() rolls back
     // only the card, and the document or sale behind it keeps its unsaved work in Isle, to be
-    // saved or discarded by its own window. The stock code drawn for the card is kept with the
-    // card, given back only when the card is abandoned. A window opened from a card joins it.
+    // saved or discarded by its own window. A stock code drawn for the card is never given
+    // again, even when the card is abandoned. A window opened from a card joins it.
     // The card window holds a CardScope for as long as it is open.
     class CardScope {
     public:

@@ -281,6 +281,12 @@ CREATE SEQUENCE T_STOK_BASLIK_BASLIK_ID_GEN;
 CREATE SEQUENCE T_PERAKENDE_BASLIK_PER_ID_GEN;
 CREATE SEQUENCE T_STOK_HAREKET_SN_GEN;
 
+/* ---------------------------------------------------------------- exceptions */
+
+/* A value the shop's rules refuse; raised with a Turkish sentence of its own, which the program
+   shows as it stands. */
+CREATE EXCEPTION E_DORVIKA_SINIR 'Değer kabul edilmedi.';
+
 /* ---------------------------------------------------------------- rules */
 
 SET TERM ^ ;
@@ -298,6 +304,19 @@ BEGIN
     IF (X < 0) THEN
         RETURN -Y / 100;
     RETURN Y / 100;
+END^
+
+/* X rounded to N decimals, taking away the binary dust that adding and taking away the same
+   quantities leaves behind. ROUND works in 64-bit integers: a value too large for N decimals
+   there has no dust at that place anyway and is returned as it is. */
+CREATE FUNCTION F_TOZ (X DOUBLE PRECISION, N INTEGER) RETURNS DOUBLE PRECISION
+AS
+BEGIN
+    IF (X IS NULL) THEN
+        RETURN NULL;
+    IF (ABS(X) * POWER(10, N) >= 9E18) THEN
+        RETURN X;
+    RETURN ROUND(X, N);
 END^
 
 /* Keys for rows inserted without one. */
@@ -365,10 +384,10 @@ AS
 DECLARE N INTEGER;
 BEGIN
     SELECT COUNT(*),
-           ROUND(COALESCE(SUM(X.GIREN), 0), 9), ROUND(COALESCE(SUM(X.CIKAN), 0), 9),
-           ROUND(COALESCE(SUM(X.GIREN) - SUM(X.CIKAN), 0), 6), ROUND(COALESCE(SUM(X.DEVIR), 0), 9),
-           IIF(ROUND(COALESCE(SUM(X.MALIYET_MIKTAR), 0), 9) = 0, 0,
-               ROUND(SUM(X.MALIYET_TUTAR), 9) / ROUND(SUM(X.MALIYET_MIKTAR), 9)),
+           F_TOZ(COALESCE(SUM(X.GIREN), 0), 9), F_TOZ(COALESCE(SUM(X.CIKAN), 0), 9),
+           F_TOZ(COALESCE(SUM(X.GIREN) - SUM(X.CIKAN), 0), 6), F_TOZ(COALESCE(SUM(X.DEVIR), 0), 9),
+           IIF(F_TOZ(COALESCE(SUM(X.MALIYET_MIKTAR), 0), 9) = 0, 0,
+               F_TOZ(SUM(X.MALIYET_TUTAR), 9) / F_TOZ(SUM(X.MALIYET_MIKTAR), 9)),
            MAX(X.SON_ALIS), MAX(X.SON_SATIS)
       FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :STOK_ID
       INTO :N, :GIREN, :CIKAN, :BAKIYE, :DEVIR, :BIRIM_MALIYET, :SON_ALIS, :SON_SATIS;
@@ -423,6 +442,18 @@ BEGIN
     DELETE FROM X_STOK_KART WHERE STOK_ID = OLD.STOK_ID;
 END^
 
+/* The card's prices and rates within what a shop can mean, as for the lines. */
+CREATE TRIGGER X_STOK_KART_BIU FOR X_STOK_KART ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+BEGIN
+    IF (ABS(COALESCE(NEW.ALIS_FIYATI, 0)) > 10000000 OR ABS(COALESCE(NEW.SATIS_FIYATI, 0)) > 10000000) THEN
+        EXCEPTION E_DORVIKA_SINIR 'Fiyat en çok 10.000.000 TL olabilir.';
+    IF (NEW.ISKONTO < 0 OR NEW.ISKONTO > 100) THEN
+        EXCEPTION E_DORVIKA_SINIR 'İskonto yüzdesi 0 ile 100 arasında olmalıdır.';
+    IF (NEW.KDV < 0 OR NEW.KDV > 100) THEN
+        EXCEPTION E_DORVIKA_SINIR 'KDV oranı 0 ile 100 arasında olmalıdır.';
+END^
+
 /* The card's own row of running sums (see X_STOK_TOPLAM). */
 CREATE TRIGGER X_STOK_KART_AI FOR X_STOK_KART ACTIVE AFTER INSERT POSITION 0
 AS
@@ -454,6 +485,20 @@ BEGIN
     IF (NEW.KDV_ID IS NOT NULL) THEN
         NEW.KDV_TURU = IIF(NEW.KDV_ID = 2, 'Dahil', 'Hariç');
 
+    /* The account's details are taken when the document gets its account (a new name, or a
+       name whose account did not exist yet) and kept from then on as the document was saved
+       with them: renaming, changing or deleting the account later leaves the document as it is. */
+    IF (UPDATING) THEN
+        IF (NEW.CARI_ADI IS NOT DISTINCT FROM OLD.CARI_ADI AND OLD.CARI_ID IS NOT NULL) THEN
+        BEGIN
+            NEW.CARI_ID = OLD.CARI_ID;
+            NEW.CARI_KODU = OLD.CARI_KODU;
+            NEW.VERGI_NO = OLD.VERGI_NO;
+            NEW.VARGI_DAIRESI = OLD.VARGI_DAIRESI;
+            NEW.ADRES = OLD.ADRES;
+            NEW.ADRES2 = OLD.ADRES2;
+            EXIT;
+        END
     NEW.CARI_ID = NULL;
     NEW.CARI_KODU = NULL;
     NEW.VERGI_NO = NULL;
@@ -649,6 +694,17 @@ BEGIN
     IF (NEW.ISKONTO IS NULL) THEN
         NEW.ISKONTO = IIF(NEW.TURU_ID IN (3, 5), COALESCE(S_ISKONTO, 0), 0);
 
+    /* What a shop can mean, whichever way the line came: kept well inside what the amounts
+       and the balances carry to the kuruş. */
+    IF (ABS(COALESCE(NEW.GIREN, 0)) > 1000000 OR ABS(COALESCE(NEW.CIKAN, 0)) > 1000000) THEN
+        EXCEPTION E_DORVIKA_SINIR 'Miktar -1.000.000 ile 1.000.000 arasında olmalıdır.';
+    IF (ABS(COALESCE(NEW.FIYAT, 0)) > 10000000) THEN
+        EXCEPTION E_DORVIKA_SINIR 'Fiyat en çok 10.000.000 TL olabilir.';
+    IF (NEW.ISKONTO < 0 OR NEW.ISKONTO > 100) THEN
+        EXCEPTION E_DORVIKA_SINIR 'İskonto yüzdesi 0 ile 100 arasında olmalıdır.';
+    IF (NEW.KDV < 0 OR NEW.KDV > 100) THEN
+        EXCEPTION E_DORVIKA_SINIR 'KDV oranı 0 ile 100 arasında olmalıdır.';
+
     /* Amounts. */
     Q = COALESCE(IIF(NEW.TURU_ID IN (3, 4, 5), NEW.CIKAN, NEW.GIREN), 0);
     P = COALESCE(NEW.FIYAT, 0);
@@ -706,61 +762,76 @@ BEGIN
     INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
     VALUES (:STOK_ID, :G, :SIGN_ * COALESCE(:CIKAN, 0), IIF(:TURU_ID = 6, :G, 0),
             IIF(:COST_LINE = 1, :G, 0), IIF(:COST_LINE = 1, :SIGN_ * COALESCE(:ARA_TUTAR, 0), 0));
+    /* The list is the connection's, shared by its transactions: a card's own transaction may
+       meet the note that the document's transaction has made and not yet committed. That note
+       serves for both. */
     IF (NOT EXISTS(SELECT 1 FROM X_STOK_DEGISEN WHERE STOK_ID = :STOK_ID)) THEN
+    BEGIN
         INSERT INTO X_STOK_DEGISEN (STOK_ID) VALUES (:STOK_ID);
+        WHEN GDSCODE UNIQUE_KEY_VIOLATION, GDSCODE NO_DUP, GDSCODE LOCK_CONFLICT, GDSCODE UPDATE_CONFLICT,
+             GDSCODE DEADLOCK DO
+            EXIT;
+    END
 END^
 
-/* Folds the running sums of one stock into one row, in the caller's transaction: the rows it
-   sees are the committed ones and its own, and the fold is kept or undone with the rest of its
-   work, so a balance never changes by being folded. It never waits: when another transaction
-   folds the same stock or holds one of its rows, the stock is left as it is. Sums are rounded well
-   below any shown digit so that adding and taking away the same quantities leaves no binary dust
-   behind. A stock with one row or none is left untouched. */
-CREATE PROCEDURE P_STOK_TOPLAM_KATLA_STOK (STOK_ID INTEGER)
+/* Replaces the running sums of one stock by their sum, as one row: every row it deletes is
+   summed by the same cursor, so a row another transaction commits meanwhile is left as a row of
+   its own. No handler here: any failure fails the one statement that runs this procedure, which
+   the engine then undoes whole, so no row of the stock is ever lost. */
+CREATE PROCEDURE P_STOK_TOPLAM_KATLA_YAP (STOK_ID INTEGER)
 AS
-DECLARE N INTEGER;
-DECLARE G DOUBLE PRECISION;
-DECLARE C DOUBLE PRECISION;
-DECLARE D DOUBLE PRECISION;
-DECLARE MM DOUBLE PRECISION;
-DECLARE MT DOUBLE PRECISION;
+DECLARE N INTEGER = 0;
+DECLARE G DOUBLE PRECISION = 0;
+DECLARE C DOUBLE PRECISION = 0;
+DECLARE D DOUBLE PRECISION = 0;
+DECLARE MM DOUBLE PRECISION = 0;
+DECLARE MT DOUBLE PRECISION = 0;
 DECLARE XG DOUBLE PRECISION;
 DECLARE XC DOUBLE PRECISION;
 DECLARE XD DOUBLE PRECISION;
 DECLARE XMM DOUBLE PRECISION;
 DECLARE XMT DOUBLE PRECISION;
-DECLARE K INTEGER;
+DECLARE K INTEGER = 0;
 DECLARE XK INTEGER;
+BEGIN
+    /* Held by another connection's fold until it commits: that one fails at once here. */
+    UPDATE OR INSERT INTO X_STOK_KATLAMA (STOK_ID) VALUES (:STOK_ID) MATCHING (STOK_ID);
+    FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR, X.KART
+          FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :STOK_ID
+          INTO :XG, :XC, :XD, :XMM, :XMT, :XK
+          AS CURSOR R
+    DO
+    BEGIN
+        G = G + XG; C = C + XC; D = D + XD; MM = MM + XMM; MT = MT + XMT; K = K + XK;
+        N = N + 1;
+        DELETE FROM X_STOK_TOPLAM WHERE CURRENT OF R;
+    END
+    /* The prices from the lines this transaction sees, as the rows just folded were: a line
+       written by another till since then has left a row of its own, so the prices here are
+       not read until the next fold. */
+    IF (N > 0) THEN
+        INSERT INTO X_STOK_TOPLAM (STOK_ID, KART, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR,
+                                   SON_ALIS, SON_SATIS)
+        VALUES (:STOK_ID, :K, F_TOZ(:G, 9), F_TOZ(:C, 9), F_TOZ(:D, 9), F_TOZ(:MM, 9), F_TOZ(:MT, 9),
+                F_STOK_SON_ALIS(:STOK_ID), F_STOK_SON_SATIS(:STOK_ID));
+END^
+
+/* Folds the running sums of one stock into one row, in the caller's transaction: the rows it
+   sees are the committed ones and its own, and the fold is kept or undone with the rest of its
+   work, so a balance never changes by being folded. It never waits: when another transaction
+   folds the same stock or holds one of its rows, the fold is undone whole and the stock left as
+   it is, which is always right, only longer. Any other failure reaches the caller. A stock with
+   one row or none is left untouched. */
+CREATE PROCEDURE P_STOK_TOPLAM_KATLA_STOK (STOK_ID INTEGER)
+AS
+DECLARE N INTEGER;
 BEGIN
     SELECT COUNT(*) FROM (SELECT FIRST 2 1 AS ONE FROM X_STOK_TOPLAM WHERE STOK_ID = :STOK_ID) INTO :N;
     IF (N < 2) THEN
         EXIT;
-    /* The block is undone whole on an error, so no row of the stock is ever lost. */
     BEGIN
-        /* Held by another connection's fold until it commits: that one fails at once here. */
-        UPDATE OR INSERT INTO X_STOK_KATLAMA (STOK_ID) VALUES (:STOK_ID) MATCHING (STOK_ID);
-        N = 0; G = 0; C = 0; D = 0; MM = 0; MT = 0; K = 0;
-        FOR SELECT X.GIREN, X.CIKAN, X.DEVIR, X.MALIYET_MIKTAR, X.MALIYET_TUTAR, X.KART
-              FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :STOK_ID
-              INTO :XG, :XC, :XD, :XMM, :XMT, :XK
-              AS CURSOR R
-        DO
-        BEGIN
-            G = G + XG; C = C + XC; D = D + XD; MM = MM + XMM; MT = MT + XMT; K = K + XK;
-            N = N + 1;
-            DELETE FROM X_STOK_TOPLAM WHERE CURRENT OF R;
-        END
-        /* The prices from the lines this transaction sees, as the rows just folded were: a line
-           written by another till since then has left a row of its own, so the prices here are
-           not read until the next fold. */
-        IF (N > 0) THEN
-            INSERT INTO X_STOK_TOPLAM (STOK_ID, KART, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR,
-                                       SON_ALIS, SON_SATIS)
-            VALUES (:STOK_ID, :K, ROUND(:G, 9), ROUND(:C, 9), ROUND(:D, 9), ROUND(:MM, 9), ROUND(:MT, 9),
-                    F_STOK_SON_ALIS(:STOK_ID), F_STOK_SON_SATIS(:STOK_ID));
-        /* Another transaction holds the stock's fold or one of its rows, or anything else went
-           wrong: the stock stays as it is for now, which is always right, only longer. */
-        WHEN ANY DO
+        EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_YAP(:STOK_ID);
+        WHEN GDSCODE LOCK_CONFLICT, GDSCODE UPDATE_CONFLICT, GDSCODE DEADLOCK DO
             N = 0;
     END
 END^

@@ -53,7 +53,7 @@ void Keypad::attach(QLineEdit *box)
 double Keypad::number() const
 {
     const QString text = m_box ? m_box->text() : QString();
-    if (const std::optional<double> value = ds::parseFloatText(text))
+    if (const std::optional<double> value = ds::parseTypedFloatText(text))
         return *value;
     throw ds::ConversionError(QStringLiteral("'%1' geçerli bir sayı değil").arg(text));
 }

@@ -64,6 +64,9 @@ int main(int argc, char **argv)
 
     db::ConnectParams params = readConnectionSettings(QCoreApplication::applicationDirPath());
     params.database = args[2];
+    // The settings may hold the server password: readable by their owner only.
+    if (const QString w = protectConnectionSettings(QCoreApplication::applicationDirPath()); !w.isEmpty())
+        err << w << "\n";
     if (qEnvironmentVariableIsSet("ISC_USER"))
         params.user = qEnvironmentVariable("ISC_USER");
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))

@@ -98,6 +98,18 @@ void Field::setAsString(const QString &text)
     m_ds.assign(*this, fromText(text));
 }
 
+void Field::setEditText(const QString &text)
+{
+    if (m_type != FieldType::Float || text.trimmed().isEmpty()) {
+        setAsString(text);
+        return;
+    }
+    const std::optional<double> v = parseTypedFloatText(text);
+    if (!v)
+        conversionFailed(text);
+    m_ds.assign(*this, *v);
+}
+
 void Field::conversionFailed(const QString &text) const
 {
     QString what;
@@ -122,7 +134,13 @@ QVariant Field::fromText(const QString &text) const
     case FieldType::Unknown:
         if (text.isEmpty())
             return QVariant();
-        return m_size > 0 && text.size() > m_size ? text.left(m_size) : text;
+        // Cutting would lose what was typed or pasted without a word.
+        if (m_size > 0 && text.size() > m_size)
+            throw ConversionError(QStringLiteral("Yazılan metin çok uzun: bu alan en çok %1 karakter alır, "
+                                                 "yazılan %2 karakter.")
+                                      .arg(m_size)
+                                      .arg(text.size()));
+        return text;
     default:
         break;
     }

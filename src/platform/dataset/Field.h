@@ -24,8 +24,9 @@ enum class FieldType { Unknown, String, Integer, LargeInt, Float, Boolean, Date,
 //    are written in the C locale with up to 15 significant digits ("1234.5"); reading also takes
 //    the Turkish form ("1234,5", "1.234,5"). Dates "13.12.2026". Empty text is NULL.
 //  - displayText: with the display format, for lists and labels ("1.234,50"); empty for NULL.
-//  - editText / setEditText: what an editor shows and takes: Turkish, no grouping ("1234,5").
-// Text assigned to a string field is cut to the column's width.
+//  - editText / setEditText: what an editor shows and takes: Turkish, no grouping ("1234,5");
+//    typed grouping reads as grouping ("1.500" is 1500, see parseTypedFloatText).
+// Text longer than a string field's width is refused (ConversionError), never cut.
 class Field {
 public:
     Field(DataSet &dataSet, const QString &name);
@@ -77,7 +78,7 @@ public:
 
     QString displayText() const { return displayTextOf(value()); }
     QString editText() const { return editTextOf(value()); }
-    void setEditText(const QString &text) { setAsString(text); }
+    void setEditText(const QString &text);
 
     // The same text forms for any value of this field, e.g. a grid row that is not current.
     QString textOf(const QVariant &value) const;

@@ -373,6 +373,15 @@ std::optional<double> parseFloatText(const QString &text)
     return v;
 }
 
+std::optional<double> parseTypedFloatText(const QString &text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?[1-9]\\d{0,2}(\\.\\d{3})+$"));
+    const QString t = text.trimmed();
+    if (grouped.match(t).hasMatch())
+        return parseFloatText(QString(t).remove(kThousands));
+    return parseFloatText(t);
+}
+
 std::optional<qint64> parseIntegerText(const QString &text)
 {
     static const QRegularExpression plain(QStringLiteral("^[+-]?\\d+$"));

@@ -44,6 +44,10 @@ QString floatToEditText(double value);
 // Reads a number typed or copied in either form: "1234.5" (the plain form), "1234,5" and
 // "1.234,5" (Turkish). Surrounding blanks are ignored. Nothing for text that is not a number.
 std::optional<double> parseFloatText(const QString &text);
+// A number as a person types it where the screen shows "." as the thousands separator: a dot
+// before groups of three digits groups them ("1.500" is 1500, "1.234.567" too), any other reads
+// as parseFloatText does ("1.5" is one and a half, "1,5" as well).
+std::optional<double> parseTypedFloatText(const QString &text);
 // A whole number, "1234" or grouped the Turkish way "1.234".
 std::optional<qint64> parseIntegerText(const QString &text);
 // "13.12.2026", "3.1.2026", "13/12/2026" or ISO "2026-12-13".

@@ -52,17 +52,24 @@ DbError DbError::fromStatus(Firebird::IStatus *status, const QString &charset)
     util->formatStatus(text, sizeof text, status);
 
     std::vector<long> codes;
+    std::vector<QByteArray> strings;
     const intptr_t *vec = status->getErrors();
     for (const intptr_t *p = vec; *p != isc_arg_end;) {
         const intptr_t kind = *p++;
         if (kind == isc_arg_gds)
             codes.push_back(static_cast<long>(*p));
+        if (kind == isc_arg_string || kind == isc_arg_interpreted)
+            strings.emplace_back(reinterpret_cast<const char *>(*p));
         if (kind == isc_arg_cstring)
             p += 2;  // length, then pointer
         else
             ++p;
     }
     const int sqlCode = isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(vec));
+    // An exception the database's rules raise with a sentence of their own ("exception 1",
+    // its name, its text, where): the sentence is written for the user, and is all they see.
+    if (!codes.empty() && codes.front() == isc_except && strings.size() >= 2)
+        return DbError(decodeMessage(strings[1], charset).trimmed(), std::move(codes), sqlCode);
     return DbError(decodeMessage(QByteArray(text), charset).trimmed(), std::move(codes), sqlCode);
 }
 

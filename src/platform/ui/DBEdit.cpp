@@ -68,8 +68,8 @@ void DBEdit::showField()
     m_unwritten = false;
     const ds::Field *f = link()->field();
     QLineEdit::setReadOnly(!link()->canModify());
-    if (f && f->dataType() == ds::FieldType::String && f->size() > 0)
-        setMaxLength(f->size());
+    // No length limit on the box: a paste longer than the column is refused by the field with
+    // a word, instead of being cut by the box without one.
     const QString shown = !f ? QString() : hasFocus() ? f->editText() : f->displayText();
     // Setting the same text again would move the cursor to the end.
     if (shown != text())
