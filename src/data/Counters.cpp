@@ -59,6 +59,21 @@ int raiseTillRow(db::Transaction &tr, const QString &till, const QString &column
     return floor + 1;
 }
 
+bool showOnSettingsRow(db::Transaction &tr, const QString &column, int value)
+{
+    try {
+        db::Query q(tr);
+        q.prepare(QStringLiteral("UPDATE T_AYAR SET %1 = :V WHERE COALESCE(%1, 0) < :V").arg(column));
+        q.setParam(QStringLiteral("V"), value);
+        q.execute();
+        return true;
+    } catch (const db::DbError &e) {
+        if (e.kind() != db::DbError::Kind::Locked)
+            throw;
+        return false;
+    }
+}
+
 // A kept number, in a transaction of its own on the caller's connection. Two tills drawing at the
 // same moment meet on the row only for that moment: the later one tries again.
 int drawKept(db::Transaction &tr, const QString &till, const QString &column)
@@ -75,7 +90,11 @@ int drawKept(db::Transaction &tr, const QString &till, const QString &column)
         own.start();
         try {
             const int value = raiseTillRow(own, till, column, floor);
+            const bool shown = till.isEmpty() && showOnSettingsRow(own, column, value);
             own.commit();
+            // Held by the caller's own open sale: shown with the caller's work instead.
+            if (till.isEmpty() && !shown)
+                showOnSettingsRow(tr, column, value);
             return value;
         } catch (const db::DbError &e) {
             if (e.kind() != db::DbError::Kind::Locked || attempt >= 20)
@@ -87,6 +106,11 @@ int drawKept(db::Transaction &tr, const QString &till, const QString &column)
 
 } // namespace
 
+void showNumberOnSettingsRow(db::Transaction &tr, Counter counter, int value)
+{
+    showOnSettingsRow(tr, QString::fromLatin1(columnsOf(counter).value), value);
+}
+
 DrawnNumber drawNumber(db::Transaction &tr, Counter counter, const QString &till)
 {
     const Columns cols = columnsOf(counter);
@@ -95,19 +119,6 @@ DrawnNumber drawNumber(db::Transaction &tr, Counter counter, const QString &till
     DrawnNumber n;
     if (kept(counter)) {
         n.value = drawKept(tr, till, value);
-        if (till.isEmpty()) {
-            // The settings row shows the series where it can; the row held by the open sale
-            // keeps its old value, which the next draw passes anyway.
-            try {
-                db::Query q(tr);
-                q.prepare(QStringLiteral("UPDATE T_AYAR SET %1 = :V WHERE COALESCE(%1, 0) < :V").arg(value));
-                q.setParam(QStringLiteral("V"), n.value);
-                q.execute();
-            } catch (const db::DbError &e) {
-                if (e.kind() != db::DbError::Kind::Locked)
-                    throw;
-            }
-        }
     } else if (till.isEmpty()) {
         db::Query q(tr);
         // Column names come from the fixed table above, never from input.

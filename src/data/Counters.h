@@ -13,8 +13,8 @@
 // over: such a number is drawn in a short transaction of its own, committed at once, and never
 // given again. For a till without a name that draw keeps its series in X_KASA_SAYAC under an
 // empty till name (the settings row is held by the open sale's number) and starts above the
-// settings row's counter, so a value typed there still moves the series on; the settings row is
-// raised too when the caller's transaction may.
+// settings row's counter, so a value typed there still moves the series on; the settings row
+// shows the value drawn, at once, or with the caller's work while its open sale holds the row.
 
 #include "platform/db/Transaction.h"
 
@@ -31,3 +31,7 @@ struct DrawnNumber {
 // numbers it holds). A draw that finds its counter held by another till for longer than a moment
 // fails with the database's lock error.
 DrawnNumber drawNumber(db::Transaction &tr, Counter counter, const QString &till);
+
+// Raises a till-less counter on the settings row to `value` in `tr` unless it shows as much
+// already; a row another transaction holds is left as it is.
+void showNumberOnSettingsRow(db::Transaction &tr, Counter counter, int value);

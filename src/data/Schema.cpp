@@ -16,7 +16,7 @@ namespace {
 // What schema.sql declares, read from its own text so the check never drifts from it.
 struct Expected {
     QList<QPair<QString, QStringList>> tables;  // table or view, its columns in order
-    QStringList generators, indexes, triggers, procedures, functions;
+    QStringList generators, indexes, triggers, procedures, functions, exceptions;
 };
 
 Expected expectedObjects()
@@ -55,6 +55,7 @@ Expected expectedObjects()
     e.triggers = names(QStringLiteral("CREATE TRIGGER (\\w+)"));
     e.procedures = names(QStringLiteral("CREATE PROCEDURE (\\w+)"));
     e.functions = names(QStringLiteral("CREATE FUNCTION (\\w+)"));
+    e.exceptions = names(QStringLiteral("CREATE EXCEPTION (\\w+)"));
     return e;
 }
 
@@ -139,6 +140,8 @@ QStringList checkDatabase(db::Connection &connection)
             QStringLiteral("Eksik kural (prosedür): %1"));
     missing(e.functions, QStringLiteral("SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS"),
             QStringLiteral("Eksik kural (fonksiyon): %1"));
+    missing(e.exceptions, QStringLiteral("SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS"),
+            QStringLiteral("Eksik kural (istisna): %1"));
 
     // The seed rows the program cannot start without.
     auto count = [&](const QString &table) {

@@ -260,6 +260,10 @@ QString TDM::nextNumber(Counter counter)
         n = drawNumber(Isle, counter, Kasa);
     }
     if (Kasa.isEmpty()) {
+        // A card over a sale of this till: the sale holds the settings row, which then shows the
+        // code when the sale is saved.
+        if (&work() == &Kart)
+            showNumberOnSettingsRow(Isle, counter, n.value);
         T_Ayar->refresh();
         T_Ayar->open();
     }

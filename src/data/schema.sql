@@ -449,7 +449,7 @@ BEGIN
     IF (ABS(COALESCE(NEW.ALIS_FIYATI, 0)) > 10000000 OR ABS(COALESCE(NEW.SATIS_FIYATI, 0)) > 10000000) THEN
         EXCEPTION E_DORVIKA_SINIR 'Fiyat en çok 10.000.000 TL olabilir.';
     IF (NEW.ISKONTO < 0 OR NEW.ISKONTO > 100) THEN
-        EXCEPTION E_DORVIKA_SINIR 'İskonto yüzdesi 0 ile 100 arasında olmalıdır.';
+        EXCEPTION E_DORVIKA_SINIR 'İskonto 0 ile 100 arasında olmalıdır.';
     IF (NEW.KDV < 0 OR NEW.KDV > 100) THEN
         EXCEPTION E_DORVIKA_SINIR 'KDV oranı 0 ile 100 arasında olmalıdır.';
 END^
@@ -701,7 +701,7 @@ BEGIN
     IF (ABS(COALESCE(NEW.FIYAT, 0)) > 10000000) THEN
         EXCEPTION E_DORVIKA_SINIR 'Fiyat en çok 10.000.000 TL olabilir.';
     IF (NEW.ISKONTO < 0 OR NEW.ISKONTO > 100) THEN
-        EXCEPTION E_DORVIKA_SINIR 'İskonto yüzdesi 0 ile 100 arasında olmalıdır.';
+        EXCEPTION E_DORVIKA_SINIR 'İskonto 0 ile 100 arasında olmalıdır.';
     IF (NEW.KDV < 0 OR NEW.KDV > 100) THEN
         EXCEPTION E_DORVIKA_SINIR 'KDV oranı 0 ile 100 arasında olmalıdır.';
 

@@ -392,6 +392,71 @@ TEST_F(Login, DatabaseInAFolderOthersMayWriteIsWarnedOnce)
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+const QFileDevice::Permissions kNotOwner = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                           | QFileDevice::WriteOther;
+
+// The settings file holds the server password: the program makes it owner-only when it starts.
+TEST_F(Login, SettingsFileWithThePasswordIsMadeOwnerOnly)
+{
+    const QString ini = dir.filePath(QStringLiteral("baglanti.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Baglanti]\nSifre=plumbfrog\n");
+    }
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                   | QFileDevice::ReadOther);
+    auto w = open();
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(int(QFile::permissions(ini) & kNotOwner), 0);
+    EXPECT_TRUE(QFile::permissions(ini) & QFileDevice::ReadOwner);
+    logIn(*w, "Admin", "6194");
+    EXPECT_TRUE(w->loggedIn());
+}
+
+// The settings window shows this till's name and keeps a new one beside the program, owner-only;
+// a name that cannot number a series is refused in Turkish.
+TEST_F(Login, SettingsWindowShowsAndChangesTheTillName)
+{
+    auto main = loggedInMain();
+    const QString ini = dir.filePath(QStringLiteral("baglanti.ini"));
+    const struct {
+        const char *typed;
+        const char *refusal;  // nullptr: kept
+        const char *kept;
+    } cases[] = {
+        {"k 1!", "Kasa adı en çok 8 harf ya da rakam olabilir (A-Z, 0-9), örneğin K1.", ""},
+        {"UZUNKASAADI", "Kasa adı en çok 8 harf ya da rakam olabilir (A-Z, 0-9), örneğin K1.", ""},
+        {"k2", nullptr, "K2"},
+        {"", nullptr, ""},  // a single till on its own file needs none
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        QString shown;
+        ModalDriver settings([&](QWidget *modal) {
+            auto *kasa = child<QLineEdit>(modal, "eKasa");
+            shown = kasa->text();
+            kasa->setFocus();
+            kasa->selectAll();
+            QTest::keyClick(kasa, Qt::Key_Delete);
+            QTest::keyClicks(kasa, QString::fromUtf8(c.typed));
+            QTest::mouseClick(child<QPushButton>(modal, "BitBtn1"), Qt::LeftButton);
+            if (modal->isVisible())
+                QTest::mouseClick(child<QPushButton>(modal, "BitBtn2"), Qt::LeftButton);
+        });
+        main->poAyar->trigger();
+        ASSERT_TRUE(settings.done());
+        if (c.refusal) {
+            EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.refusal)}) << c.typed;
+            continue;
+        }
+        EXPECT_TRUE(boxes.texts().isEmpty()) << c.typed << ": " << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(dm->Kasa, QString::fromUtf8(c.kept));
+        EXPECT_EQ(readTillName(dir.path()), QString::fromUtf8(c.kept));
+        EXPECT_EQ(int(QFile::permissions(ini) & kNotOwner), 0);
+    }
+}
+
 TEST_F(Login, TerminationSignalEndsTheLoginLeavingUnsavedWorkUnsaved)
 {
     // A change posted but not committed while the login is open.

@@ -4,10 +4,13 @@
 #include "TestDatabase.h"
 
 #include "platform/dataset/DataSet.h"
+#include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
+
+#include <tuple>
 
 namespace {
 
@@ -393,4 +396,139 @@ TEST_F(Rules, PlainInsertGetsTheNextSnAndSortsLast)
     EXPECT_GT(b, a);
     EXPECT_EQ(t.scalar("SELECT FIRST 1 SN FROM T_STOK_HAREKET ORDER BY SN DESC").toInt(), b);
     EXPECT_EQ(lineRow(b)["TURU"].toString(), "Devir");
+}
+
+// A fold replaces a stock's sums whole or not at all, and no balance sum overflows, however large
+// the sums rows grow: rows written straight into the sums table stand for a long history.
+TEST_F(Rules, FoldOfHugeSumsLosesNoRowAndBalancesStayReadable)
+{
+    const int s = stock({});
+    const int other = stock({{"STOK_KODU", "STK2"}});
+    for (const double q : {1e12, 3e15, -1e12, 2.5})
+        t.exec("INSERT INTO X_STOK_TOPLAM (STOK_ID, CIKAN, GIREN, MALIYET_MIKTAR, MALIYET_TUTAR) "
+               "VALUES (:S, :Q, 1e14, 1e14, 1e16)", {{"S", s}, {"Q", q}});
+    const QVariantMap before = stockRow(s);
+    EXPECT_DOUBLE_EQ(before["CIKAN"].toDouble(), 3e15 + 2.5);
+    EXPECT_DOUBLE_EQ(before["GIREN"].toDouble(), 4e14);
+    EXPECT_DOUBLE_EQ(before["BIRIM_MALIYET"].toDouble(), 100.0);
+
+    t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(NULL)");
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}).toInt(), 1);
+    EXPECT_EQ(t.scalar("SELECT SUM(KART) FROM X_STOK_TOPLAM").toInt(), 2);  // every card keeps its row
+    const QVariantMap after = stockRow(s);
+    for (const char *column : {"GIREN", "CIKAN", "BAKIYE", "BIRIM_MALIYET"})
+        EXPECT_DOUBLE_EQ(after[column].toDouble(), before[column].toDouble()) << column;
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM T_STOK").toInt(), 2);
+    EXPECT_EQ(stockRow(other)["BAKIYE"].toDouble(), 0.0);
+}
+
+// The limits every path meets, with the sentence the user reads: a line of a document or a sale
+// and a card, written by plain statements as any client does.
+TEST_F(Rules, QuantityPriceDiscountAndRateLimitsAreRefusedInTurkish)
+{
+    const int s = stock({});
+    const int h = header(3, {{"KDV_ID", 1}});
+    const QString quantity = QStringLiteral("Miktar -1.000.000 ile 1.000.000 arasında olmalıdır.");
+    const QString price = QStringLiteral("Fiyat en çok 10.000.000 TL olabilir.");
+    const QString discount = QStringLiteral("İskonto 0 ile 100 arasında olmalıdır.");
+    const QString rate = QStringLiteral("KDV oranı 0 ile 100 arasında olmalıdır.");
+    struct Case {
+        QVariantMap line;
+        QString refusal;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{{"CIKAN", 1e12}}, quantity},
+        {{{"CIKAN", -1000001.0}}, quantity},
+        {{{"GIREN", 2e6}}, quantity},
+        {{{"FIYAT", 1e20}}, price},
+        {{{"FIYAT", -1e8}}, price},
+        {{{"ISKONTO", 150.0}}, discount},
+        {{{"ISKONTO", -1.0}}, discount},
+        {{{"KDV", 200.0}}, rate},
+        {{{"CIKAN", 1e6}, {"FIYAT", 1e7}, {"ISKONTO", 100.0}, {"KDV", 0.0}}, {}},
+        {{{"CIKAN", -1.0}}, {}},
+    };
+    for (const Case &c : cases) {
+        QVariantMap v = c.line;
+        v.insert("BASLIK_ID", h);
+        v.insert("STOK_ID", s);
+        const QString label = QStringList(c.line.keys()).join(",");
+        if (c.refusal.isEmpty()) {
+            EXPECT_NO_THROW(line(v)) << label.toStdString();
+            continue;
+        }
+        try {
+            line(v);
+            ADD_FAILURE() << "accepted " << label.toStdString();
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.message(), c.refusal) << label.toStdString();
+        }
+    }
+    // The same refusal when an update gives every line of a sale its discount.
+    EXPECT_THROW(t.exec("UPDATE T_STOK_HAREKET SET ISKONTO = 101 WHERE BASLIK_ID = :H", {{"H", h}}), db::DbError);
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE ISKONTO > 100").toInt(), 0);
+
+    for (const auto &[column, value, refusal] : {std::tuple{"SATIS_FIYATI", 1e8, price},
+                                                  std::tuple{"ISKONTO", 101.0, discount},
+                                                  std::tuple{"KDV", -1.0, rate}}) {
+        try {
+            t.exec(QStringLiteral("UPDATE T_STOK SET %1 = :V WHERE STOK_ID = :S").arg(QLatin1String(column)),
+                   {{"V", value}, {"S", s}});
+            ADD_FAILURE() << "card accepted " << column;
+        } catch (const db::DbError &e) {
+            EXPECT_EQ(e.message(), refusal) << column;
+        }
+    }
+}
+
+// A saved document keeps the account data it was saved with: renaming, changing or deleting the
+// account later changes nothing on it, however often it is saved or printed again.
+TEST_F(Rules, DocumentKeepsItsAccountDataAfterTheAccountChangesOrGoes)
+{
+    t.exec("INSERT INTO T_CARI (CARI_ID, CARI_KODU, CARI_ADI, FRM_ID, VERGI_NO, VERGI_DAIRESI, ADRES, ADRES2) "
+           "VALUES (5, 'C5', 'ALİ VELİ', 1, '1234567890', 'KADIKÖY', 'MODA CAD. 1', 'İSTANBUL')");
+    const int h = header(3, {{"CARI_ADI", "ALİ VELİ"}});
+    const auto account = [&] {
+        return t.row("SELECT CARI_ID, CARI_KODU, VERGI_NO, VARGI_DAIRESI, ADRES, ADRES2 FROM T_STOK_BASLIK "
+                     "WHERE BASLIK_ID = :H", {{"H", h}});
+    };
+    const QVariantMap saved = account();
+    EXPECT_EQ(saved.value("VERGI_NO").toString(), "1234567890");
+    EXPECT_EQ(saved.value("ADRES2").toString(), QStringLiteral("İSTANBUL"));
+
+    t.exec("UPDATE T_CARI SET CARI_ADI = 'ALİ VELİ LTD', ADRES = 'YENİ ADRES' WHERE CARI_ID = 5");
+    t.exec("UPDATE T_STOK_BASLIK SET ACIKLAMA = 'yeniden kaydedildi' WHERE BASLIK_ID = :H", {{"H", h}});
+    EXPECT_EQ(account(), saved);
+    t.exec("DELETE FROM T_CARI WHERE CARI_ID = 5");
+    t.exec("UPDATE T_STOK_BASLIK SET ACIKLAMA = 'yazdırıldı', CARI_ID = NULL, VERGI_NO = NULL WHERE BASLIK_ID = :H",
+           {{"H", h}});
+    EXPECT_EQ(account(), saved);
+
+    // A name whose account comes later is looked up when the document is saved again.
+    const int later = header(3, {{"CARI_ADI", "SONRA GELEN"}});
+    EXPECT_TRUE(t.scalar("SELECT CARI_ID FROM T_STOK_BASLIK WHERE BASLIK_ID = :H", {{"H", later}}).isNull());
+    t.exec("INSERT INTO T_CARI (CARI_ID, CARI_ADI, FRM_ID, VERGI_NO) VALUES (6, 'SONRA GELEN', 1, '99')");
+    t.exec("UPDATE T_STOK_BASLIK SET ACIKLAMA = 'x' WHERE BASLIK_ID = :H", {{"H", later}});
+    EXPECT_EQ(t.scalar("SELECT VERGI_NO FROM T_STOK_BASLIK WHERE BASLIK_ID = :H", {{"H", later}}).toString(), "99");
+}
+
+// One connection's transactions share its list of stocks to fold: a card's own transaction may
+// write a line of a stock for which the document's transaction has written one, both pending.
+TEST_F(Rules, TwoTransactionsOfOneConnectionWriteTheSameStock)
+{
+    const int s = stock({});
+    t.transaction().commitRetaining();
+    const int h = header(1, {{"KDV_ID", 1}});
+    line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 2.0}, {"FIYAT", 3.0}});
+
+    db::Transaction card(t.connection());
+    card.start();
+    EXPECT_NO_THROW(execIn(card, "INSERT INTO T_STOK_HAREKET (STOK_ID, TURU_ID, GIREN, FIYAT, FIS_NO) "
+                                 "VALUES (:S, 6, 5, 3, 'Devir')", {{"S", s}}));
+    card.commit();
+    t.transaction().commitRetaining();
+    EXPECT_DOUBLE_EQ(stockRow(s)["BAKIYE"].toDouble(), 7.0);
+    t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN");
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(stockRow(s)["BAKIYE"].toDouble(), 7.0);
 }

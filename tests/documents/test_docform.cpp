@@ -10,6 +10,7 @@
 #include "data/U_DB.h"
 #include "documents/U_F_Stok_Cikis.h"
 #include "documents/U_F_Stok_Giris.h"
+#include "documents/U_L_Cari.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DBLabel.h"
 #include "platform/ui/DBRadioGroup.h"
@@ -312,6 +313,41 @@ TEST_F(DocForm, SavingCommitsTheLinesAndTheHeaderTotalsAndWords)
     w->reject();
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(lines(id), 2);
+}
+
+// An invoice keeps the account data it was saved with: the account deleted in the account list,
+// the invoice saved again from its window still carries the tax number and the address.
+TEST_F(DocForm, InvoiceKeepsItsAccountDataAfterTheAccountIsDeleted)
+{
+    scalar("INSERT INTO T_CARI (FRM_ID, CARI_ADI, VERGI_NO, VERGI_DAIRESI, ADRES, ADRES2) "
+           "VALUES (1, 'ALİ VELİ', '1234567890', 'KADIKÖY', 'MODA CAD. 1', 'İSTANBUL')");
+    const int s = stock("ÇAY", 10, 0);
+    const int id = document(DocKind::Sale, {s});
+    scalar("UPDATE T_STOK_BASLIK SET CARI_ADI = 'ALİ VELİ' WHERE BASLIK_ID = :B", {{"B", id}});
+    dm->Isle.commitRetaining();
+    const QString details = "SELECT VERGI_NO || '|' || VARGI_DAIRESI || '|' || ADRES || '|' || ADRES2 "
+                            "FROM T_STOK_BASLIK WHERE BASLIK_ID = :B";
+    const QString saved = committed(details, {{"B", id}}).toString();
+    EXPECT_EQ(saved, QStringLiteral("1234567890|KADIKÖY|MODA CAD. 1|İSTANBUL"));
+
+    dm->Q_Cari->close();
+    dm->Q_Cari->open();
+    {
+        TL_Cari list;
+        list.show();
+        boxes.answer(QMessageBox::Yes);
+        click(&list, "bYenile");
+        dm->save();
+    }
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI").toInt(), 0);
+
+    openOn(id);
+    auto w = window(DocKind::Sale);
+    QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F5);
+    EXPECT_EQ(committed(details, {{"B", id}}).toString(), saved);
+    EXPECT_EQ(committed("SELECT CARI_ADI FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toString(),
+              QStringLiteral("ALİ VELİ"));
+    w->reject();
 }
 
 TEST_F(DocForm, AllLinesDeletedFromASavedDocumentComeBackOnClose)

@@ -181,11 +181,11 @@ TEST_F(CardOverPendingWork, SavesAndAbandonsOnlyTheCard)
                     EXPECT_EQ(committedCards(card, mark), saveCard ? 1 : 0);
                     EXPECT_EQ(committedLines(p, k), 0);
                     EXPECT_EQ(committedHeaders(p, k), 0);
-                    // A code drawn for a saved card is spent; an abandoned card gives it back. With
-                    // one till, a sale in progress holds the settings row: the code is drawn with
-                    // the sale then, and kept when the sale is saved.
+                    // A code drawn is spent, whether the card is saved or not and whatever becomes
+                    // of the work behind it (checked below). The settings row shows it at once, or,
+                    // while a sale of this till holds the row, when the sale is saved.
                     const bool code = card == Card::NewStock;
-                    const int withCard = code && saveCard && p == Pending::Document ? 1 : 0;
+                    const int withCard = code && p == Pending::Document ? 1 : 0;
                     EXPECT_EQ(committed("SELECT N_STOK_KODU FROM T_AYAR").toInt(), counter + withCard);
                     // The pending work is still there for its window.
                     EXPECT_EQ(scalar(p == Pending::Document ? "SELECT COUNT(*) FROM T_STOK_HAREKET WHERE BASLIK_ID = :K"
@@ -202,10 +202,15 @@ TEST_F(CardOverPendingWork, SavesAndAbandonsOnlyTheCard)
                     EXPECT_EQ(committedLines(p, k), saveWork ? 1 : 0);
                     EXPECT_EQ(committedHeaders(p, k), saveWork ? 1 : 0);
                     EXPECT_EQ(committedCards(card, mark), saveCard ? 1 : 0);
-                    const int withSale = code && saveWork && p == Pending::Sale ? 1 : 0;
-                    EXPECT_EQ(committed("SELECT N_STOK_KODU FROM T_AYAR").toInt(), counter + withCard + withSale);
+                    if (code && saveWork && p == Pending::Sale)
+                        EXPECT_GT(committed("SELECT N_STOK_KODU FROM T_AYAR").toInt(), counter);
+                    else
+                        EXPECT_EQ(committed("SELECT N_STOK_KODU FROM T_AYAR").toInt(), counter + withCard);
                     EXPECT_FALSE(dm->Kart.isActive());
                 }
+    // Eight new cards drew eight codes, and no saved card shares one.
+    EXPECT_EQ(committed("SELECT DEGER FROM X_KASA_SAYAC WHERE KASA = ''").toInt(), 8);
+    EXPECT_EQ(committed("SELECT COUNT(*) - COUNT(DISTINCT STOK_KODU) FROM T_STOK").toInt(), 0);
 }
 
 // A card saved twice over a document, then changed and abandoned, keeps what its saves stored.

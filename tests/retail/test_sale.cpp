@@ -272,4 +272,26 @@ TEST_F(Sale, AScanThatTheDatabaseRefusesLeavesTheSaleAsItWas)
     EXPECT_EQ(quantities(), QList<double>{2});
 }
 
+// A quantity no shop means is refused by the database with a Turkish sentence, the line keeps its
+// quantity, and the sale is paid for what its lines hold.
+TEST_F(Sale, AHugeQuantityIsRefusedInTurkishAndThePaymentMatchesTheLines)
+{
+    stock("Çay", "111", 10.5);
+    newSale();
+    dm->scanBarcode("111");
+    try {
+        dm->setSaleQuantity(1e12);
+        ADD_FAILURE() << "a quantity of 1e12 was taken";
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Miktar -1.000.000 ile 1.000.000 arasında olmalıdır."));
+    }
+    EXPECT_FALSE(lines()->isEditing());
+    EXPECT_EQ(quantities(), QList<double>{1});
+    const int per = perId();
+    dm->closeSale({QStringLiteral("Nakit"), true, dm->saleTotal(), std::nullopt});
+    EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT TUTAR FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", per}}).toDouble(),
+                     10.5);
+    EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK").toDouble(), -1.0);
+}
+
 } // namespace

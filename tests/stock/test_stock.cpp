@@ -23,6 +23,8 @@
 #include "stock/U_L_Stok.h"
 #include "stock/U_L_StokHareket.h"
 
+#include <QClipboard>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -573,7 +575,7 @@ TEST_F(Stock, NewCardDuringAnEditIsRefused)
     card.reject();
 }
 
-TEST_F(Stock, AbandoningAskesAndUndoesTheCounter)
+TEST_F(Stock, AbandoningAsksAndKeepsTheCodeUsed)
 {
     setAyar("N_STOK_KODU", 5);
     dm->Q_Stok->open();
@@ -594,8 +596,9 @@ TEST_F(Stock, AbandoningAskesAndUndoesTheCounter)
     boxes.answer(QMessageBox::Yes);
     click(&card, "bCikis");
     EXPECT_FALSE(card.isVisible());
-    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 5);
-    EXPECT_EQ(scalar("SELECT N_STOK_KODU FROM T_AYAR").toInt(), 5);
+    // The code handed out stays used: the next card gets another.
+    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 6);
+    EXPECT_EQ(scalar("SELECT N_STOK_KODU FROM T_AYAR").toInt(), 6);
 
     // Nothing being edited: closes without a question.
     boxes.clear();
@@ -630,7 +633,7 @@ TEST_F(Stock, AbandonedCardKeepsTheDocumentBehindIt)
         boxes.answer(QMessageBox::Yes);
         click(&card, "bVazgec");
     }
-    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 0);
+    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 1);  // the code stays used
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = 'YENİ GRUP'").toInt(), 0);
     EXPECT_FALSE(dm->T_Grubu->locate("GRUBU", QStringLiteral("YENİ GRUP")));
     // The document's pending header and line are still there, uncommitted.
@@ -757,6 +760,95 @@ TEST_F(Stock, CardsDevirFisiSavesAndOpensTheBalance)
     EXPECT_EQ(title, "Stok Devir[+]");
     EXPECT_EQ(scalar("SELECT BAKIYE FROM T_STOK WHERE STOK_ADI = 'UN'").toDouble(), 10.0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE TURU_ID = 6 AND STOK_KODU = 'STK1'").toInt(), 1);
+    card.reject();
+}
+
+// A card saved over an open sale keeps its code for good: abandoning the sale afterwards must not
+// hand the same code to the next card.
+TEST_F(Stock, CodeOfACardSavedOverAnAbandonedSaleIsNeverGivenAgain)
+{
+    openRetailSale();  // its number holds the settings row until the sale is saved
+    dm->Q_Stok->open();
+    dm->Q_Stok->append();
+    {
+        TF_Stok card;
+        activate(&card);
+        click(&card, "bKodVer");
+        EXPECT_EQ(child<QLineEdit>(&card, "eStokKodu")->text(), "STK1");
+        typeText(child<QLineEdit>(&card, "eStokAdi"), "UN");
+        click(&card, "bKaydet");
+        EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
+        click(&card, "bCikis");
+    }
+    dm->abandonSale();
+    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT STOK_KODU FROM T_STOK WHERE STOK_ADI = 'UN'").toString(), "STK1");
+
+    dm->Q_Stok->append();
+    TF_Stok next;
+    activate(&next);
+    click(&next, "bKodVer");
+    EXPECT_EQ(child<QLineEdit>(&next, "eStokKodu")->text(), "STK2");
+    // Abandoning that card does not give its code back either.
+    boxes.answer(QMessageBox::Yes);
+    click(&next, "bVazgec");
+    dm->Q_Stok->append();
+    TF_Stok third;
+    click(&third, "bKodVer");
+    EXPECT_EQ(child<QLineEdit>(&third, "eStokKodu")->text(), "STK3");
+    boxes.answer(QMessageBox::Yes);
+    third.reject();
+}
+
+// An opening balance saved from a card opened over a document that holds an unsaved line of the
+// same stock: both lines stand, each transaction with its own.
+TEST_F(Stock, OpeningBalanceOfAStockTheOpenDocumentHasALineOf)
+{
+    const int s = stock("ÇAY", "STK1");
+    pendingEntryDocument(s);
+    dm->Q_Stok->open();
+    ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
+    TF_Stok card;
+    card.show();
+    ModalDriver driver([&](QWidget *modal) {
+        typeText(child<QLineEdit>(modal, "eDevir"), "10");
+        click(modal, "bKaydet");
+        click(modal, "bCikis");
+    });
+    click(&card, "bDevirFisi");
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 10.0);
+    card.reject();
+    dm->save(dm->Q_Stok_Baslik);
+    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 13.0);
+}
+
+// A name pasted longer than its column is refused in Turkish, never cut; "1.500" typed as a
+// price is one thousand five hundred, as the screen writes it.
+TEST_F(Stock, LongNameIsRefusedAndTypedGroupingReadsAsGrouping)
+{
+    dm->Q_Stok->open();
+    dm->Q_Stok->append();
+    TF_Stok card;
+    activate(&card);
+    typeText(child<QLineEdit>(&card, "eStokKodu"), "K1");
+    auto *name = child<QLineEdit>(&card, "eStokAdi");
+    name->setFocus();
+    QApplication::clipboard()->setText(QString(80, QLatin1Char('A')));
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text().size(), 80);
+    typeText(child<QLineEdit>(&card, "eSatisFiyati"), "1.500");
+    click(&card, "bKaydet");
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Yazılan metin çok uzun: bu alan en çok 75 karakter alır, yazılan 80 karakter."});
+    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT COUNT(*) FROM T_STOK").toInt(), 0);
+
+    boxes.clear();
+    name->selectAll();
+    typeText(name, "UN");
+    click(&card, "bKaydet");
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT SATIS_FIYATI FROM T_STOK WHERE STOK_ADI = 'UN'").toDouble(), 1500.0);
     card.reject();
 }
 

@@ -6,6 +6,7 @@
 #include "ServerDatabase.h"
 #include "TestDatabase.h"
 
+#include "data/Baglanti.h"
 #include "data/Counters.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/DbError.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <map>
 #include <memory>
@@ -253,27 +256,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeveralTills, ::testing::ValuesIn(cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A till without a name keeps the settings row's series: the next sale number follows
-// N_PERAKENDE with the M_PERAKENDE prefix, and a rollback gives it back.
-TEST(SingleTill, NumbersComeFromTheSettingsRowAndARollbackGivesThemBack)
+// N_PERAKENDE with the M_PERAKENDE prefix, and a rollback gives it back. A stock code is kept at
+// once and never given again, even while the sale holds the settings row in another transaction
+// of the connection and that sale is then rolled back.
+TEST(SingleTill, SaleNumbersComeBackWithARollbackStockCodesNever)
 {
     TestDatabase t;
     t.exec("UPDATE T_AYAR SET M_PERAKENDE = 'P-', N_PERAKENDE = 41, M_STOK_KODU = 'STK', N_STOK_KODU = 9");
     t.transaction().commitRetaining();
-    struct Row {
-        Counter counter;
-        const char *first;
-        const char *column;
-        int value;
-    };
-    for (const Row &r : {Row{Counter::Perakende, "P-42", "N_PERAKENDE", 42},
-                         Row{Counter::StokKodu, "STK10", "N_STOK_KODU", 10}}) {
-        SCOPED_TRACE(r.column);
-        EXPECT_EQ(drawNumber(t.transaction(), r.counter, {}).text, r.first);
-        t.transaction().rollbackRetaining();
-        EXPECT_EQ(drawNumber(t.transaction(), r.counter, {}).text, r.first);
-        EXPECT_EQ(t.scalar(QStringLiteral("SELECT %1 FROM T_AYAR").arg(r.column)).toInt(), r.value);
-        EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM X_KASA_SAYAC").toInt(), 0);
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::Perakende, {}).text, "P-42");
+    t.transaction().rollbackRetaining();
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::Perakende, {}).text, "P-42");
+    EXPECT_EQ(t.scalar("SELECT N_PERAKENDE FROM T_AYAR").toInt(), 42);
+
+    // The sale (P-42) is pending: a card's own transaction draws the code.
+    db::Transaction card(t.connection());
+    card.start();
+    EXPECT_EQ(drawNumber(card, Counter::StokKodu, {}).text, "STK10");
+    card.rollback();
+    t.transaction().rollbackRetaining();
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::StokKodu, {}).text, "STK11");
+    t.transaction().rollbackRetaining();
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::StokKodu, {}).text, "STK12");
+    EXPECT_EQ(runElsewhere(t.params(), "SELECT N_STOK_KODU FROM T_AYAR").toInt(), 12);
+
+    // A counter set higher in the settings moves the series on; set lower, it gives nothing twice.
+    t.exec("UPDATE T_AYAR SET N_STOK_KODU = 99");
+    t.transaction().commitRetaining();
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::StokKodu, {}).text, "STK100");
+    t.exec("UPDATE T_AYAR SET N_STOK_KODU = 0");
+    t.transaction().commitRetaining();
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::StokKodu, {}).text, "STK101");
+}
+
+// On a server no till works without a series of its own: one without a name takes its machine's
+// and keeps it beside the program, owner-only; where it cannot, it is told what to write. A
+// single till on its own file needs none.
+TEST(ServerTill, ATillWithoutANameTakesOneOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("baglanti.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Baglanti]\nSifre=gizli\n");
     }
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QString warning;
+    EXPECT_EQ(tillNameFor(dir.path(), dir.filePath(QStringLiteral("shop.fdb")), &warning), QString());
+    const QString name = tillNameFor(dir.path(), QStringLiteral("127.0.0.1:/veri/DORVIKA.FDB"), &warning);
+    EXPECT_EQ(name, tillNameFromMachine());
+    EXPECT_TRUE(tillNameProblem(name, true).isEmpty()) << name.toStdString();
+    EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+    EXPECT_EQ(readTillName(dir.path()), name);
+    EXPECT_EQ(readConnectionSettings(dir.path()).password, "gizli");
+    EXPECT_FALSE(QFile::permissions(ini) & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    // Its numbers then carry the name.
+    TestDatabase t;
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::Perakende, name).text, name + "-1");
+
+    // A folder the program may not write: the name holds for the run, and the owner is told.
+    QTemporaryDir locked;
+    QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    warning.clear();
+    if (!QFile(locked.filePath("x")).open(QIODevice::WriteOnly)) {  // root may write anyway
+        EXPECT_EQ(tillNameFor(locked.path(), QStringLiteral("sunucu:/veri/DORVIKA.FDB"), &warning), name);
+        EXPECT_TRUE(warning.contains(QStringLiteral("Kasa=") + name)) << warning.toStdString();
+    }
+    EXPECT_TRUE(tillNameProblem(QString(), true).startsWith(QStringLiteral("Sunucudaki veritabanını")));
+    QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A named till's series carries its name, starts at 1 and is its own.

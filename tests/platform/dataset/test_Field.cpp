@@ -125,13 +125,22 @@ TEST_F(FieldTest, DisplayAndEditTexts)
     EXPECT_EQ(f("TURU_ID")->asString(), QStringLiteral("3"));
 }
 
-TEST_F(FieldTest, TextIsCutToTheColumnWidth)
+// Text longer than its column is refused with a Turkish sentence and leaves the value as it
+// was: cutting would lose what was typed or pasted without a word.
+TEST_F(FieldTest, TextLongerThanTheColumnIsRefusedNotCut)
 {
     const QString ninety = QString(45, QChar(u'Ş')) + QString(45, QLatin1Char('a'));
-    f("YAZI")->setAsString(ninety);
-    EXPECT_EQ(f("YAZI")->asString(), ninety.left(75));
-    f("FIS_NO")->setValue(ninety);
-    EXPECT_EQ(f("FIS_NO")->asString().size(), 20);
+    f("YAZI")->setAsString(ninety.left(75));
+    try {
+        f("YAZI")->setAsString(ninety);
+        ADD_FAILURE() << "a 90-character text was taken";
+    } catch (const ds::ConversionError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Yazılan metin çok uzun: bu alan en çok 75 karakter alır, yazılan 90 karakter."));
+    }
+    EXPECT_THROW(f("FIS_NO")->setValue(ninety), ds::ConversionError);
+    EXPECT_THROW(f("FIS_NO")->setEditText(ninety), ds::ConversionError);
+    EXPECT_TRUE(f("FIS_NO")->isNull());
     f("FRM_ID")->setAsInteger(1);
     header->post();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT YAZI FROM T_STOK_BASLIK")), ninety.left(75));

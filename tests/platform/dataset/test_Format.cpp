@@ -100,6 +100,22 @@ TEST(FloatText, ReadsThePlainAndTheTurkishForm)
         EXPECT_EQ(parseFloatText(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+// Typed where the screen shows "." as the thousands separator: "1.500" is what it looks like.
+TEST(FloatText, TypedDotBeforeGroupsOfThreeGroups)
+{
+    struct Case {
+        const char *text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1.000", 1000},   {"1.500", 1500},  {"-12.345", -12345}, {"1.234.567", 1234567},
+        {"1.234,5", 1234.5}, {"1.5", 1.5},   {"1,5", 1.5},        {"0.500", 0.5},
+        {"12.34", 12.34},  {"1.2345", 1.2345}, {"1.2.3", std::nullopt}, {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parseTypedFloatText(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
 TEST(IntegerText, ReadsPlainAndGroupedWholeNumbers)
 {
     EXPECT_EQ(parseIntegerText(QStringLiteral("42")), 42);
