@@ -66,7 +66,7 @@ QString protectConnectionSettings(const QString &programDir)
 {
     const QString file = connectionSettingsFile(programDir);
     const QFileInfo info(file);
-    if (!info.exists() || !(QFile::permissions(file) & kOthers))
+    if (!info.exists() || !QFile::permissions(file).testAnyFlags(kOthers))
         return {};
     if (ownerOnly(file))
         return {};

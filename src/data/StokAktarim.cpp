@@ -139,10 +139,17 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
             stok->append();
             for (const Column &c : layout.fields) {
                 const sheet::Cell &cell = book.cell(row, c.column);
+                ds::Field *field = stok->fieldByName(QString::fromLatin1(c.field));
                 try {
-                    stok->fieldByName(QString::fromLatin1(c.field))->setAsString(cell.valueText());
-                } catch (const ds::ConversionError &) {
-                    notANumber(row, c.column, cell.text);
+                    field->setAsString(cell.valueText());
+                } catch (const ds::ConversionError &e) {
+                    if (field->isNumeric())
+                        notANumber(row, c.column, cell.text);
+                    // A text longer than its column: refused, never cut.
+                    refuse(QStringLiteral("%1. satır, %2 sütunu: %3")
+                               .arg(row)
+                               .arg(sheet::columnLetter(c.column))
+                               .arg(e.message()));
                 }
             }
             stok->post();

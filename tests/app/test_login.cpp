@@ -408,8 +408,8 @@ TEST_F(Login, SettingsFileWithThePasswordIsMadeOwnerOnly)
                                    | QFileDevice::ReadOther);
     auto w = open();
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
-    EXPECT_EQ(int(QFile::permissions(ini) & kNotOwner), 0);
-    EXPECT_TRUE(QFile::permissions(ini) & QFileDevice::ReadOwner);
+    EXPECT_FALSE(QFile::permissions(ini).testAnyFlags(kNotOwner));
+    EXPECT_TRUE(QFile::permissions(ini).testFlag(QFileDevice::ReadOwner));
     logIn(*w, "Admin", "6194");
     EXPECT_TRUE(w->loggedIn());
 }
@@ -453,7 +453,7 @@ TEST_F(Login, SettingsWindowShowsAndChangesTheTillName)
         EXPECT_TRUE(boxes.texts().isEmpty()) << c.typed << ": " << boxes.texts().join("|").toStdString();
         EXPECT_EQ(dm->Kasa, QString::fromUtf8(c.kept));
         EXPECT_EQ(readTillName(dir.path()), QString::fromUtf8(c.kept));
-        EXPECT_EQ(int(QFile::permissions(ini) & kNotOwner), 0);
+        EXPECT_FALSE(QFile::permissions(ini).testAnyFlags(kNotOwner));
     }
 }
 

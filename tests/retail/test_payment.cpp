@@ -123,6 +123,9 @@ TEST_F(Payment, TamamStoresTheAmountOnScreenAndStartsTheNextSale)
         {Dialog::Split, {100}, "0", {}, "Kısmı", 0, 100},
         {Dialog::Split, {100}, "100", {}, "Kısmı", 100, 0},
         {Dialog::Split, {10.1}, "3,3", {}, "Kısmı", 3.3, 6.8},
+        // Typed with the screen's thousands separator: "1.500" is one thousand five hundred.
+        {Dialog::Split, {2000}, "1.500", {}, "Kısmı", 1500, 500},
+        {Dialog::Cash, {1000}, "1.000", {}, "Nakit", 1000, {}},
         {Dialog::Split, {100}, "150", {"Hata var!"}},
         // More than the total on the card is refused as well.
         {Dialog::Split, {100}, "-5", {"Hata var!"}},

@@ -310,7 +310,7 @@ TEST(ServerTill, ATillWithoutANameTakesOneOfItsOwn)
     EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
     EXPECT_EQ(readTillName(dir.path()), name);
     EXPECT_EQ(readConnectionSettings(dir.path()).password, "gizli");
-    EXPECT_FALSE(QFile::permissions(ini) & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    EXPECT_FALSE(QFile::permissions(ini).testAnyFlags(QFileDevice::ReadOther | QFileDevice::ReadGroup));
     // Its numbers then carry the name.
     TestDatabase t;
     EXPECT_EQ(drawNumber(t.transaction(), Counter::Perakende, name).text, name + "-1");
