@@ -343,7 +343,9 @@ TEST_F(DocForm, InvoiceKeepsItsAccountDataAfterTheAccountIsDeleted)
 
     openOn(id);
     auto w = window(DocKind::Sale);
+    typeText(child<QLineEdit>(w.get(), "eAciklama"), "yeniden");
     QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F5);
+    EXPECT_EQ(committed("SELECT ACIKLAMA FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toString(), "yeniden");
     EXPECT_EQ(committed(details, {{"B", id}}).toString(), saved);
     EXPECT_EQ(committed("SELECT CARI_ADI FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toString(),
               QStringLiteral("ALİ VELİ"));

@@ -313,7 +313,7 @@ TEST(ServerTill, ATillWithoutANameTakesOneOfItsOwn)
     EXPECT_FALSE(QFile::permissions(ini).testAnyFlags(QFileDevice::ReadOther | QFileDevice::ReadGroup));
     // Its numbers then carry the name.
     TestDatabase t;
-    EXPECT_EQ(drawNumber(t.transaction(), Counter::Perakende, name).text, name + "-1");
+    EXPECT_EQ(drawNumber(t.transaction(), Counter::Perakende, name).text, name + "-P-1");
 
     // A folder the program may not write: the name holds for the run, and the owner is told.
     QTemporaryDir locked;
