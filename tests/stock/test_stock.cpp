@@ -465,8 +465,10 @@ TEST_F(Stock, CodeFromEmptyPrefixOrCounter)
         QVariant prefix, counter;
         const char *code;
     } cases[] = {
-        {QVariant(), 7, "8"},
         {"A-", QVariant(), "A-1"},
+        {QVariant(), 7, "8"},
+        // Emptied again, the counter does not start over: codes 1 to 8 have been given.
+        {"B-", QVariant(), "B-9"},
     };
     for (const Case &c : cases) {
         setAyar("M_STOK_KODU", c.prefix);
