@@ -725,9 +725,10 @@ TEST_F(DocForm, StockListShowsTheBalanceTheSavedDocumentLeft)
 TEST_F(DocForm, PrintedPriceTimesQuantityIsThePrintedAmount)
 {
     // Prices with VAT included, printed without it: 19,90 / 1,18 is 16,8644...
-    stock("ÇAY", 19.90, 18);
-    stock("VİDA", 1.00, 18);
-    stock("UN", 12.345, 8);
+    // Shelf prices that include VAT.
+    for (int s : {stock("ÇAY", 19.90, 18), stock("VİDA", 1.00, 18), stock("UN", 12.345, 8)})
+        scalar("UPDATE T_STOK SET SATIS_KDV = 'True' WHERE STOK_ID = :S RETURNING STOK_ID", {{"S", s}});
+    dm->Isle.commitRetaining();
     const int id = document(DocKind::Sale, {});
     scalar("UPDATE T_STOK_BASLIK SET KDV_TURU = 'Dahil' WHERE BASLIK_ID = :B RETURNING KDV_ID", {{"B", id}});
     for (const auto &[name, qty] : {std::pair{"ÇAY", 2.0}, std::pair{"VİDA", 1000.0}, std::pair{"UN", 1.255}})

@@ -802,7 +802,8 @@ TEST_F(Stock, GroupAndUnitListsEditTheirTables)
     click(nav, "navPost");
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Hata");
-    EXPECT_TRUE(boxes.boxes()[0].text.contains("PK_P_STOK_GRUBU")) << boxes.boxes()[0].text.toStdString();
+    EXPECT_EQ(boxes.boxes()[0].text, "Bu kayıt zaten var; aynı değer ikinci kez yazılamaz.");
+    EXPECT_TRUE(boxes.boxes()[0].detail.contains("PK_P_STOK_GRUBU")) << boxes.boxes()[0].detail.toStdString();
     EXPECT_EQ(dm->T_Grubu->state(), ds::DataSet::Insert);
     f(dm->T_Grubu, "GRUBU")->setAsString(QStringLiteral("İÇECEK"));
     click(nav, "navPost");

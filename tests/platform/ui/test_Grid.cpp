@@ -653,6 +653,7 @@ TEST_F(GridTest, ARefusedCellNeverUnwindsThroughQtsOwnFrames)
     QTest::keyClick(editor, Qt::Key_Return);
 
     EXPECT_EQ(boxes.texts(), QStringList{"Bu satır değiştirilemez."});
+    boxes.clear();
     EXPECT_EQ(openEditor(grid), editor);
     EXPECT_EQ(db.scalar("SELECT KISA_YOL FROM T_STOK WHERE STOK_ID = 1").toInt(), 7);
     ASSERT_FALSE(qtFramesAtThrow.isEmpty());  // the event loop itself is Qt's
