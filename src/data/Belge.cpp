@@ -53,6 +53,35 @@ void TDM::refreshVat()
     postRow(Q_Stok_Baslik);
 }
 
+bool TDM::linesFollowHeaderVat() const
+{
+    const int mode = Q_Stok_Baslik->fieldByName(QStringLiteral("KDV_ID"))->asInteger();
+    ds::DataSet *h = Q_Stok_Hareket;
+    if (!h->isActive())
+        return true;
+    const int at = h->recNo();
+    bool agree = true;
+    for (h->first(); agree && !h->eof(); h->next())
+        agree = h->fieldByName(QStringLiteral("KDV_ID"))->asInteger() == mode;
+    if (at > 0)
+        h->setRecNo(at);
+    return agree;
+}
+
+void TDM::saveDocument(const QString &busyText)
+{
+    if (Q_Stok_Hareket->isEditing())
+        Q_Stok_Hareket->post();
+    if (Q_Stok_Baslik->isEditing())
+        Q_Stok_Baslik->post();
+    // A mode chosen after the lines were written: the lines are worked out again, so that what
+    // is stored never says one mode in the header and holds amounts of the other.
+    if (!linesFollowHeaderVat())
+        refreshVat();
+    // Posted again on the final lines: the header rules write their totals and words.
+    save(Q_Stok_Baslik, busyText);
+}
+
 void TDM::cancelDocument()
 {
     ds::DataSet *b = Q_Stok_Baslik;

@@ -289,12 +289,17 @@ void TDM::Q_Stok_BaslikBeforePost(ds::DataSet &)
     copyField(Q_Stok_Baslik, "ARA_TUTAR", QryAltToplam, "T_ARA_TUTAR");
     copyField(Q_Stok_Baslik, "KDV", QryAltToplam, "T_KDV");
     copyField(Q_Stok_Baslik, "GENEL_TUTAR", QryAltToplam, "T_GENEL_TUTAR");
-    const double total = Q_Stok_Baslik->fieldByName("GENEL_TUTAR")->asFloat();
     ds::Field *yazi = Q_Stok_Baslik->fieldByName("YAZI");
-    QString words = TutarYazi(QStringLiteral("TL"), QStringLiteral(" Krş"), 2, total);
+    QString words = documentTotalInWords();
     if (yazi->size() > 0)
         words.truncate(yazi->size());  // the words are cut to the column by rule
     yazi->setAsString(words);
+}
+
+QString TDM::documentTotalInWords() const
+{
+    const double total = QryAltToplam->isActive() ? QryAltToplam->fieldByName("T_GENEL_TUTAR")->asFloat() : 0;
+    return TutarYazi(QStringLiteral("TL"), QStringLiteral(" Krş"), 2, total);
 }
 
 void TDM::Q_Stok_BaslikAfterEdit(ds::DataSet &)
@@ -329,7 +334,14 @@ void TDM::Q_Stok_HareketBeforeDelete(ds::DataSet &)
 
 void TDM::Q_Stok_HareketBeforePost(ds::DataSet &)
 {
-    copyField(Q_Stok_Hareket, "KDV_ID", Q_Stok_Baslik, "KDV_ID");
+    // The mode the header shows, also when it is chosen but not yet posted: a line added then
+    // is worked out the way the document will be saved.
+    const QString mode = Q_Stok_Baslik->fieldByName("KDV_TURU")->asString();
+    if (mode == QStringLiteral("Dahil") || mode == QStringLiteral("Hariç"))
+        Q_Stok_Hareket->fieldByName("KDV_ID")->setAsInteger(
+            code(mode == QStringLiteral("Dahil") ? VatMode::Included : VatMode::Excluded));
+    else
+        copyField(Q_Stok_Hareket, "KDV_ID", Q_Stok_Baslik, "KDV_ID");
     copyField(Q_Stok_Hareket, "TURU_ID", Q_Stok_Baslik, "TURU_ID");
     copyField(Q_Stok_Hareket, "BASLIK_ID", Q_Stok_Baslik, "BASLIK_ID");
 }

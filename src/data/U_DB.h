@@ -137,10 +137,17 @@ public:
     void newDocument(DocKind kind);
     // The current document's lines, as its totals last counted them.
     int documentLineCount() const;
+    // The grand total of the current document's lines in words, as the header rule stores it
+    // in YAZI on every post.
+    QString documentTotalInWords() const;
     // Posts the header (its VAT mode follows KDV_TURU), then every line, so that the database
     // works each line out again for that mode, then the header once more for the totals and
     // the amount in words that follow.
     void refreshVat();
+    // Saves the current document: posts what is being edited, works the lines out again when
+    // the header's VAT mode changed after they were written (header and lines always agree once
+    // saved), then posts the header for its totals and words and commits as save().
+    void saveDocument(const QString &busyText = {});
     // Cancels the current document: its lines and header get REC_ID 2 (no balance counts them
     // any more) and TURU "İptal"; everything pending, the document's own edits included, is
     // committed with it.
@@ -230,7 +237,8 @@ public:
     void newOpeningBalance();
 
     // The report filters over the stock columns, as typed: each non-empty one is a
-    // case-sensitive prefix in which "%" and "_" still act as wildcards.
+    // case-sensitive prefix in which "%" and "_" still act as wildcards. One longer than its
+    // column matches nothing; one longer than kMaxStockSearch is refused in Turkish.
     struct StockFilter {
         QString code, name, unit, group;
     };
@@ -301,6 +309,8 @@ public:
 private:
     void commitWork();
     void foldBalances();
+    // Every line of the current document has the header's KDV_ID.
+    bool linesFollowHeaderVat() const;
     void setCurrentLineQuantity(double quantity);
     // Gives the stock list's footer its cheap aggregate (see Verbs.cpp).
     void sumStockBalancesByJoin();

@@ -6,6 +6,7 @@
 #include "platform/dataset/TableInfo.h"
 #include "platform/dataset/Totals.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/Refusal.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -41,7 +42,10 @@ void addFilterLines(ds::DataSet *query, const TDM::StockFilter &filter)
         if (typed.isEmpty())
             continue;
         const QString col = QString::fromLatin1(column);
-        query->sql() << QStringLiteral("AND %1 LIKE :D_%1 ").arg(col);
+        if (typed.size() > TDM::kMaxStockSearch)
+            throw ui::Refusal(QStringLiteral("Filtre en çok %1 karakter olabilir.").arg(TDM::kMaxStockSearch));
+        // Typed longer than the column, a filter matches nothing; it is no error.
+        query->sql() << QStringLiteral("AND %1 LIKE CAST(:D_%1 AS VARCHAR(%2)) ").arg(col).arg(TDM::kMaxStockSearch + 1);
         query->setParam(QStringLiteral("D_") + col, typed + QLatin1Char('%'));
     }
 }

@@ -718,7 +718,9 @@ BEGIN
         NEW.KDV_TUTAR = F_KURUS(NEW.GENEL_TUTAR - NEW.ARA_TUTAR);
         NEW.ISKONTO_TUTAR = F_KURUS(Q * P * D / (1 + K));
         NEW.FATURA_TUTAR = F_KURUS(NEW.ARA_TUTAR + NEW.ISKONTO_TUTAR);
-        NEW.FATURA_FIYAT = P / (1 + K);
+        /* The net price an invoice prints: its amount over the quantity, so that the printed
+           price times the quantity is the printed amount to the kuruş. */
+        NEW.FATURA_FIYAT = IIF(Q <> 0, NEW.FATURA_TUTAR / Q, P / (1 + K));
     END
     ELSE
     BEGIN

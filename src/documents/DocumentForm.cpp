@@ -35,8 +35,7 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
                                       {ui->eFisNo, "FIS_NO"},
                                       {ui->eAciklama, "ACIKLAMA"},
                                       {ui->cCari, "CARI_ADI"},
-                                      {ui->rKdvTuru, "KDV_TURU"},
-                                      {ui->lYazi, "YAZI"}});
+                                      {ui->rKdvTuru, "KDV_TURU"}});
     ui->cCari->setListSource(DM->Ds_Q_Cari, QStringLiteral("CARI_ADI"));
     ui->rKdvTuru->setItems({QStringLiteral("Hariç"), QStringLiteral("Dahil")});
     ui->rKdvTuru->setColumns(2);
@@ -46,6 +45,12 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
                                      {ui->lKdvTutar, "T_KDV"},
                                      {ui->lGenelTutar, "T_GENEL_TUTAR"},
                                      {ui->lKayit, "T_KAYIT"}});
+    // The words follow the total as it changes, not only the header's last post.
+    const auto showWords = [this] { ui->lYazi->setText(DM->documentTotalInWords()); };
+    for (auto signal : {&ds::DataSource::recordChanged, &ds::DataSource::dataSetChanged})
+        connect(DM->Ds_QryAltToplam, signal, this, showWords);
+    connect(DM->Ds_QryAltToplam, &ds::DataSource::stateChanged, this, showWords);
+    showWords();
 
     ui::Grid *g = ui->cxGrid1;
     const QString quantity = QString::fromLatin1(side.quantityField);
@@ -75,6 +80,12 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
     for (int i = 0; i < columns.size(); ++i)
         if (i >= 15 || columns[i] == QLatin1String("GRUBU") || columns[i] == QLatin1String("BARKOD"))
             g->column(columns[i])->setVisible(false);
+    // The database writes every other column of a line from the stock card, the header and the
+    // amounts, and would put back whatever is typed there: only these cells take typing. A line's
+    // stock is chosen with "Stok Ekle-[F2]".
+    const QStringList typed{quantity, "FIYAT", "KDV", "ISKONTO", "ACIKLAMA"};
+    for (const QString &c : columns)
+        g->column(c)->setReadOnly(!typed.contains(c));
     g->setEnterMovesToNextCell(true);
     g->popupMenu()->setObjectName(QString::fromLatin1(side.popupName));
     // A change made in one cell reaches the database, which works the line out again, before
@@ -134,12 +145,7 @@ bool DocumentForm::saveStep()
         ui::Msg::info(kEmpty);
         return false;
     }
-    if (DM->Q_Stok_Hareket->isEditing())
-        DM->Q_Stok_Hareket->post();
-    if (DM->Q_Stok_Baslik->isEditing())
-        DM->Q_Stok_Baslik->post();
-    // Posted again on the final lines: the header rules write their totals and words.
-    DM->save(DM->Q_Stok_Baslik, QStringLiteral("Fiş Kaydediliyor..."));
+    DM->saveDocument(QStringLiteral("Fiş Kaydediliyor..."));
     FisDurumu = DocumentSaved;
     m_newBaslikId = 0;
     return true;

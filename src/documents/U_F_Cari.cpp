@@ -17,6 +17,8 @@ TF_Cari::TF_Cari(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     onKey({ui->eCariAdi, ui->eVergiNo, ui->eVergiDairesi, ui->eAdres, ui->eAdres2, ui->eAciklama}, Qt::Key_Return,
           [this] { focusNextChild(); });
     cancelOnClose(DM->Q_Cari);
+    // Typing starts in the name, the one field an account needs.
+    ui->eCariAdi->setFocus();
 }
 
 TF_Cari::~TF_Cari() = default;

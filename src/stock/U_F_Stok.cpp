@@ -42,14 +42,11 @@ TF_Stok::TF_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
            ui->eSatisFiyati, ui->eAciklama, ui->eBarkod},
           Qt::Key_Return, call(&TF_Stok::fieldEnter));
     cancelOnClose(DM->Q_Stok, QStringLiteral(" Ekleme ya da güncelleme iptal edilecek! \r Devam edilsin mi? "));
+    // Typing starts in the card's first field, new or edited alike.
+    ui->eStokKodu->setFocus();
 }
 
 TF_Stok::~TF_Stok() = default;
-
-void TF_Stok::focusToolBar()
-{
-    ui->bYeniStok->setFocus();
-}
 
 // Enter in a field hands out a code to a card that has none, then moves on.
 void TF_Stok::fieldEnter()

@@ -20,9 +20,6 @@ public:
 
     Ui::F_Stok *form() const { return ui.get(); }
 
-    // Opened for editing: the focus rests on the toolbar, no field is being typed into.
-    void focusToolBar();
-
     void bKodVerClick();
     void bKaydetClick();
     void bYeniStokClick();

@@ -85,6 +85,9 @@ void TL_Stok::setPickerMode(PickerMode mode)
 void TL_Stok::FormCreate()
 {
     ui->cxGrid1->restoreLayout();
+    // Read afresh: a window before this one (a document's card) may have left the cards open
+    // with the balances of before its last save.
+    DM->Q_Stok->close();
     DM->Q_Stok->open();
     ui->eArama->setFocus();
 }
@@ -114,7 +117,6 @@ void TL_Stok::bStokDuzenleClick()
         return;
     TF_Stok F_Stok(this);
     F_Stok.setWindowTitle(QStringLiteral("[Düzenle]-Stok"));
-    F_Stok.focusToolBar();
     F_Stok.exec();
 }
 

@@ -21,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QLocale>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +33,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -623,4 +628,204 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
                 EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toInt(),
                           saveDocument ? 1 : 0);
             }
+}
+
+TEST_F(DocForm, HeaderAndLinesAgreeOnTheVatModeOnceSaved)
+{
+    const int s = stock("ÇAY", 1.5, 18);
+    const auto agreement = [&](int id) {
+        return committed("SELECT H.KDV_ID || '/' || LIST(DISTINCT L.KDV_ID) || '/' || IIF(H.GENEL_TUTAR = SUM(L.GENEL_TUTAR), 'same', 'diff') "
+                         "FROM T_STOK_BASLIK H JOIN T_STOK_HAREKET L ON L.BASLIK_ID = H.BASLIK_ID "
+                         "WHERE H.BASLIK_ID = :B GROUP BY H.KDV_ID, H.GENEL_TUTAR",
+                         {{"B", id}})
+            .toString();
+    };
+    // A saved document with VAT included, switched to excluded, then F5.
+    const int saved = document(DocKind::Purchase, {s});
+    scalar("UPDATE T_STOK_BASLIK SET KDV_TURU = 'Dahil' WHERE BASLIK_ID = :B RETURNING KDV_ID", {{"B", saved}});
+    scalar("UPDATE T_STOK_HAREKET SET KDV_ID = 2 WHERE BASLIK_ID = :B RETURNING SN", {{"B", saved}});
+    dm->Isle.commitRetaining();
+    openOn(saved);
+    {
+        auto w = window(DocKind::Purchase);
+        child<ui::DBRadioGroup>(w.get(), "rKdvTuru")->button(0)->click();
+        QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F5);
+        EXPECT_EQ(agreement(saved), "1/1/same");
+    }
+
+    // A new document: the mode is chosen first, then the first line is picked; that line is
+    // worked out for the chosen mode at once, before any "Kdv Yenile".
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        const int id = document(DocKind::Purchase, {});
+        auto w = window(DocKind::Purchase);
+        child<ui::DBRadioGroup>(w.get(), "rKdvTuru")->button(mode)->click();
+        ModalDriver driver([](QWidget *list) { QTest::keyClick(child<QLineEdit>(list, "eArama"), Qt::Key_Return); });
+        QTest::keyClick(child<QLineEdit>(w.get(), "eFisNo"), Qt::Key_F2);
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(scalar("SELECT KDV_ID FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), mode + 1);
+        QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F5);
+        EXPECT_EQ(agreement(id), mode == 0 ? "1/1/same" : "2/2/same");
+    }
+}
+
+TEST_F(DocForm, AmountInWordsFollowsTheTotalBeforeTheSave)
+{
+    const int s = stock("ÇAY", 12.35, 0);
+    document(DocKind::Sale, {});
+    auto w = window(DocKind::Sale);
+    auto *yazi = child<ui::DBLabel>(w.get(), "lYazi");
+    EXPECT_EQ(yazi->text(), TutarYazi("TL", " Krş", 2, 0));
+    ModalDriver driver([](QWidget *list) { QTest::keyClick(child<QLineEdit>(list, "eArama"), Qt::Key_Return); });
+    QTest::keyClick(child<QLineEdit>(w.get(), "eFisNo"), Qt::Key_F2);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(child<ui::DBLabel>(w.get(), "lGenelTutar")->text(), "12,35");
+    EXPECT_EQ(yazi->text(), TutarYazi("TL", " Krş", 2, 12.35));
+    // The quantity typed into the grid: the words follow the new total.
+    auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+    ASSERT_EQ(g->fieldNameOf(g->view()->currentIndex()), "CIKAN");
+    g->view()->edit(g->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(w->focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    typeText(editor, "2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(yazi->text(), TutarYazi("TL", " Krş", 2, 24.70));
+    FisDurumu = DocumentSaved;
+    Q_UNUSED(s);
+}
+
+TEST_F(DocForm, OnlyCellsTheDatabaseKeepsAsTypedTakeTyping)
+{
+    const int s = stock("ÇAY", 10, 0);
+    stock("KAHVE", 20, 0);
+    const int id = document(DocKind::Purchase, {s});
+    auto w = window(DocKind::Purchase);
+    auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+    QAbstractItemModel *m = g->view()->model();
+    const auto cellOf = [&](const char *field) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (g->fieldNameOf(m->index(0, c)) == QLatin1String(field))
+                return m->index(0, c);
+        ADD_FAILURE() << field;
+        return QModelIndex();
+    };
+    // A code typed over the line's code would be put back by the database: the cell takes none.
+    for (const char *field : {"STOK_KODU", "STOK_ADI", "BIRIM", "TUTAR", "GENEL_TUTAR"}) {
+        SCOPED_TRACE(field);
+        g->view()->setCurrentIndex(cellOf(field));
+        g->view()->setFocus();
+        typeText(g->view(), "KAHVE");
+        EXPECT_EQ(w->focusWidget(), g->view());  // no cell editor opened
+    }
+    EXPECT_EQ(scalar("SELECT STOK_KODU || '/' || STOK_ADI || '/' || STOK_ID FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toString(),
+              QString("ÇAY/ÇAY/%1").arg(s));
+    // The quantity does, and reaches the database.
+    g->view()->setCurrentIndex(cellOf("GIREN"));
+    g->view()->setFocus();
+    typeText(g->view(), "5");
+    auto *editor = qobject_cast<QLineEdit *>(w->focusWidget());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(scalar("SELECT GIREN FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toDouble(), 5);
+    FisDurumu = DocumentSaved;
+}
+
+TEST_F(DocForm, StockListShowsTheBalanceTheSavedDocumentLeft)
+{
+    const int s = stock("ÇAY", 10, 0);
+    const int id = document(DocKind::Purchase, {s});
+    {
+        auto w = window(DocKind::Purchase);
+        // The line's card is looked at first: the cards are read then, with 2 in stock.
+        ModalDriver card([](QWidget *F_Stok) { click(F_Stok, "bCikis"); });
+        QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F8);
+        EXPECT_TRUE(card.done());
+        auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+        g->focusCell("GIREN");
+        g->view()->edit(g->view()->currentIndex());
+        auto *editor = qobject_cast<QLineEdit *>(w->focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        typeText(editor, "7");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F5);
+        w->reject();
+    }
+    EXPECT_EQ(committed("SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 7);
+    TL_Stok list;
+    list.show();
+    ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
+    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->asFloat(), 7);
+    Q_UNUSED(id);
+}
+
+TEST_F(DocForm, PrintedPriceTimesQuantityIsThePrintedAmount)
+{
+    // Prices with VAT included, printed without it: 19,90 / 1,18 is 16,8644...
+    // Shelf prices that include VAT.
+    for (int s : {stock("ÇAY", 19.90, 18), stock("VİDA", 1.00, 18), stock("UN", 12.345, 8)})
+        scalar("UPDATE T_STOK SET SATIS_KDV = 'True' WHERE STOK_ID = :S RETURNING STOK_ID", {{"S", s}});
+    dm->Isle.commitRetaining();
+    const int id = document(DocKind::Sale, {});
+    scalar("UPDATE T_STOK_BASLIK SET KDV_TURU = 'Dahil' WHERE BASLIK_ID = :B RETURNING KDV_ID", {{"B", id}});
+    for (const auto &[name, qty] : {std::pair{"ÇAY", 2.0}, std::pair{"VİDA", 1000.0}, std::pair{"UN", 1.255}})
+        scalar("INSERT INTO T_STOK_HAREKET (BASLIK_ID, STOK_ID, TURU_ID, CIKAN) "
+               "SELECT :B, STOK_ID, 3, :Q FROM T_STOK WHERE STOK_ADI = :N RETURNING SN",
+               {{"B", id}, {"Q", qty}, {"N", QString::fromUtf8(name)}});
+    dm->Isle.commitRetaining();
+    openOn(id);
+    auto w = window(DocKind::Sale);
+    {
+        ModalDriver driver(closePreview);
+        click(w.get(), "bYazdir");
+        EXPECT_TRUE(driver.done());
+    }
+    const rpt::PreparedPage &p = w->report()->page(0);
+    const QLocale tr(QLocale::Turkish);
+    int checked = 0;
+    for (const char *name : {"ÇAY", "VİDA", "UN"}) {
+        SCOPED_TRACE(name);
+        const auto found = p.find(QString::fromUtf8(name));
+        ASSERT_EQ(found.size(), 1u);
+        // The line's numbers, left to right: quantity, price, amount.
+        std::vector<const rpt::PlacedText *> row;
+        for (const rpt::PlacedText &t : p.texts)
+            if (qAbs(t.rect.y() - found[0]->rect.y()) < 0.01 && t.align == rpt::HAlign::Right)
+                row.push_back(&t);
+        std::sort(row.begin(), row.end(), [](auto *a, auto *b) { return a->rect.x() < b->rect.x(); });
+        ASSERT_EQ(row.size(), 3u);
+        bool ok[3];
+        const double q = tr.toDouble(row[0]->text, &ok[0]);
+        const double price = tr.toDouble(row[1]->text, &ok[1]);
+        const double amount = tr.toDouble(row[2]->text, &ok[2]);
+        ASSERT_TRUE(ok[0] && ok[1] && ok[2]) << row[0]->text.toStdString() << " " << row[1]->text.toStdString();
+        EXPECT_EQ(std::llround(q * price * 100), std::llround(amount * 100))
+            << row[0]->text.toStdString() << " x " << row[1]->text.toStdString() << " = " << row[2]->text.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+TEST_F(DocForm, EveryCaptionOfTheTemplatesFitsItsBox)
+{
+    for (const char *name : {"F_Alis.fr3", "F_Satis.fr3", "r_Stok.fr3", "rSatisAnaliz.fr3"}) {
+        rpt::Report r;
+        ASSERT_TRUE(r.loadFromFile(kTemplates + "/" + name));
+        for (const rpt::Band &band : r.reportTemplate().bands)
+            for (const rpt::ReportObject &t : band.objects) {
+                // Only left-aligned texts are cut at their box; a right-aligned one runs out to the left.
+                if (t.kind != rpt::ReportObject::Text || t.align != rpt::HAlign::Left || t.text.contains('[')
+                    || t.text.trimmed().isEmpty())
+                    continue;
+                const rpt::FontSpec spec = t.font ? *t.font : band.font ? *band.font : r.reportTemplate().font;
+                QFont font(spec.family);
+                font.setPixelSize(int(std::lround(spec.size * 2540.0 / 72.0)));
+                font.setBold(spec.bold);
+                font.setHintingPreference(QFont::PreferNoHinting);
+                // Hundredths of a millimetre, as the pages are drawn; half a millimetre of padding each side.
+                EXPECT_LE(QFontMetricsF(font).horizontalAdvance(t.text), (t.width - 1.0) * 100)
+                    << name << ": " << t.text.toStdString();
+            }
+    }
 }

@@ -627,3 +627,21 @@ TEST_F(Lists, FooterSumsTheAmountsOfTheListedDocuments)
 }
 
 } // namespace
+
+TEST_F(Accounts, CardOpensWithTheFocusInTheNameSoTypingLandsThere)
+{
+    TL_Cari list;
+    list.show();
+    for (const char *button : {"bYeni", "bDuzenle"}) {
+        SCOPED_TRACE(button);
+        ModalDriver driver([&](QWidget *modal) {
+            EXPECT_EQ(modal->focusWidget(), child<QWidget>(modal, "eCariAdi"));
+            typeText(modal->focusWidget(), "ş");
+            click(modal, "BitBtn1");
+            click(modal, "BitBtn3");
+        });
+        click(&list, button);
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_EQ(committed("SELECT LIST(CARI_ADI) FROM T_CARI").toString(), "ŞŞ");
+}

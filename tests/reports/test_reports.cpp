@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,6 +180,8 @@ TEST_F(Reports, StockReportFiltersArePrefixesWithWildcardsAndQuotesAreHarmless)
         {"", "O'NEIL", "", "", {"O'NEIL KEK"}},
         {"", "", "", "İÇ", {"ÇAY SİYAH", "ÇAY YEŞİL", "KAHVE"}},
         {"", "", "ADET", "GIDA", {"O'NEIL KEK"}},
+        // Longer than the code column (a scanned GS1 code): nothing matches, and that is no error.
+        {"A-10000000000000000000000000000000000000000000000000000000000", "", "", "", {}},
     };
     TR_Stok w;
     for (const Case &c : cases) {
@@ -196,6 +199,11 @@ TEST_F(Reports, StockReportFiltersArePrefixesWithWildcardsAndQuotesAreHarmless)
         expected.sort();
         EXPECT_EQ(names, expected) << c.code << "|" << c.name << "|" << c.unit << "|" << c.group;
     }
+    EXPECT_TRUE(boxes.boxes().empty());
+    // Past any column the program has: refused in Turkish, no preview.
+    child<QLineEdit>(&w, "eStokKodu")->setText(QString(300, QLatin1Char('A')));
+    QTest::mouseClick(child<QAbstractButton>(&w, "bOnizle"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{"Filtre en çok 255 karakter olabilir."});
 }
 
 TEST_F(Reports, SalesAnalysisRefusesAnEndBeforeTheStartAndListsValidSalesOfThePeriod)

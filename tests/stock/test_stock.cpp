@@ -903,7 +903,8 @@ TEST_F(Stock, GroupAndUnitListsEditTheirTables)
     click(nav, "navPost");
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Hata");
-    EXPECT_TRUE(boxes.boxes()[0].text.contains("PK_P_STOK_GRUBU")) << boxes.boxes()[0].text.toStdString();
+    EXPECT_EQ(boxes.boxes()[0].text, "Bu kayıt zaten var; aynı değer ikinci kez yazılamaz.");
+    EXPECT_TRUE(boxes.boxes()[0].detail.contains("PK_P_STOK_GRUBU")) << boxes.boxes()[0].detail.toStdString();
     EXPECT_EQ(dm->T_Grubu->state(), ds::DataSet::Insert);
     f(dm->T_Grubu, "GRUBU")->setAsString(QStringLiteral("İÇECEK"));
     click(nav, "navPost");
@@ -923,3 +924,29 @@ TEST_F(Stock, GroupAndUnitListsEditTheirTables)
 }
 
 } // namespace
+
+TEST_F(Stock, CardOpensWithTheFocusInItsFirstFieldSoTypingLandsThere)
+{
+    stock("ÇAY", "STK1");
+    TL_Stok w;
+    activate(&w);
+    // A new card: the code is typed straight away, Enter goes on to the name.
+    ModalDriver fresh([&](QWidget *modal) {
+        EXPECT_EQ(modal->focusWidget(), child<QWidget>(modal, "eStokKodu"));
+        typeText(modal->focusWidget(), "K-7");
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+        typeText(modal->focusWidget(), "şeker");
+        click(modal, "bKaydet");
+        click(modal, "bCikis");
+    });
+    click(&w, "bYeniStok");
+    EXPECT_TRUE(fresh.done());
+    EXPECT_EQ(runElsewhere(params, "SELECT STOK_ADI FROM T_STOK WHERE STOK_KODU = 'K-7'").toString(), "ŞEKER");
+    // A card opened for editing: the same field.
+    ModalDriver edited([&](QWidget *modal) {
+        EXPECT_EQ(modal->focusWidget(), child<QWidget>(modal, "eStokKodu"));
+        click(modal, "bCikis");
+    });
+    click(&w, "bStokDuzenle");
+    EXPECT_TRUE(edited.done());
+}

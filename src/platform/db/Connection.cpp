@@ -15,7 +15,10 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+
+#include <langinfo.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +39,20 @@ IUtil *util()
 }
 
 namespace {
+
+// The client turns a UTF-8 file name into the C library's character type before it opens the
+// file; under a locale that is not UTF-8 (LANG=C, a server's service account) any Turkish letter
+// then fails with "Cannot transliterate character". Qt reads and writes file names as UTF-8
+// whatever the locale, so the character type follows it, keeping the language of the rest.
+void useUtf8FileNames()
+{
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+        return;
+    QByteArray name = std::setlocale(LC_CTYPE, nullptr);
+    name = name.left(name.indexOf('.') < 0 ? name.size() : name.indexOf('.'));
+    if (name == "C" || name == "POSIX" || !std::setlocale(LC_CTYPE, (name + ".UTF-8").constData()))
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 FbPtr<IXpbBuilder> newXpb(unsigned kind)
 {
@@ -114,8 +131,8 @@ void Connection::attach(const ConnectParams &params, const QString *createCharse
     dpb->insertString(&st, isc_dpb_password, password.constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, charset.constData());
     dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-    // The path goes as UTF-8 whatever the process's locale; without this tag a Turkish letter in
-    // it cannot even be read under a plain C locale.
+    // The path goes as UTF-8; the client still has to turn it into the C library's character
+    // type (see useUtf8FileNames).
     dpb->insertTag(&st, isc_dpb_utf8_filename);
     if (createCharset) {
         dpb->insertString(&st, isc_dpb_set_db_charset, createCharset->toUtf8().constData());
@@ -123,6 +140,7 @@ void Connection::attach(const ConnectParams &params, const QString *createCharse
     }
     st.check();
 
+    useUtf8FileNames();
     const QByteArray path = params.database.toUtf8();
     FbPtr<IProvider> prov(master()->getDispatcher());
     FbPtr<IAttachment> att(createCharset

@@ -20,7 +20,9 @@ class BackgroundRunner;
 
 struct ConnectParams {
     // Anything the Firebird client accepts: "/path/file.fdb" opens the file with the embedded
-    // engine, "host:/path/file.fdb" goes through a server.
+    // engine, "host:/path/file.fdb" goes through a server. Letters beyond ASCII (a Turkish
+    // folder name) work under any locale: file names are UTF-8 here, as everywhere in Qt, and
+    // the first attachment sets the process's character type to UTF-8 when it is not.
     QString database;
     QString user;
     QString password;

@@ -42,6 +42,16 @@ DbError::Kind DbError::kind() const
     if (any({isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
              isc_shutdown, isc_att_shutdown}))
         return Kind::ConnectionLost;
+    if (hasCode(isc_string_truncation))
+        return Kind::TooLong;
+    if (any({isc_numeric_out_of_range, isc_exception_integer_overflow, isc_exception_float_overflow, isc_arith_except}))
+        return Kind::OutOfRange;
+    if (any({isc_convert_error, isc_not_valid_for_var, isc_not_valid_for}))
+        return Kind::BadValue;
+    if (hasCode(isc_not_valid))
+        return Kind::NotNull;
+    if (any({isc_io_error, isc_unavailable}))
+        return Kind::Unavailable;
     return Kind::Other;
 }
 

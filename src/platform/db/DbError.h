@@ -37,6 +37,11 @@ public:
         InUse,           // a row others still refer to
         Locked,          // a row another till or window is changing
         ConnectionLost,  // the server or the network went away
+        TooLong,         // a text longer than its column
+        OutOfRange,      // a number too large (or too small) for its column or for a sum
+        BadValue,        // a value of the wrong kind (a text where a number or date belongs)
+        NotNull,         // a value left empty that must be given
+        Unavailable,     // the database file cannot be opened or reached
     };
     Kind kind() const;
 

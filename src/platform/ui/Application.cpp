@@ -74,7 +74,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         if (event->type() == QEvent::KeyPress) {
             const QPointer<QObject> alive(receiver);
-            KeyPreview::preview(receiver, event);
+            guarded([&] { KeyPreview::preview(receiver, event); });
             if (!alive)  // the previewed key closed and freed its window
                 return true;
         }
@@ -110,10 +110,20 @@ QString Application::leadSentence(db::DbError::Kind kind)
         return QStringLiteral("Bu kaydı şu anda başka bir kasa ya da pencere değiştiriyor. Biraz sonra yeniden deneyin.");
     case Kind::ConnectionLost:
         return QStringLiteral("Veritabanı bağlantısı koptu. Programı kapatıp yeniden açın.");
+    case Kind::TooLong:
+        return QStringLiteral("Yazılan metin alanına sığmayacak kadar uzun; kısaltıp yeniden deneyin.");
+    case Kind::OutOfRange:
+        return QStringLiteral("Sayı izin verilen sınırın dışında; daha küçük bir değer girin.");
+    case Kind::BadValue:
+        return QStringLiteral("Girilen değer bu alana uygun değil; düzeltip yeniden deneyin.");
+    case Kind::NotNull:
+        return QStringLiteral("Zorunlu bir alan boş bırakıldı; doldurup yeniden deneyin.");
+    case Kind::Unavailable:
+        return QStringLiteral("Veritabanına ulaşılamıyor. Veritabanı yolunu ve bağlantıyı denetleyin.");
     case Kind::Other:
         break;
     }
-    return {};
+    return QStringLiteral("Veritabanı işlemi yapılamadı; işlem durduruldu. Sorun sürerse ayrıntıları destek ile paylaşın.");
 }
 
 void Application::reportError(const std::exception_ptr &error)
@@ -124,8 +134,11 @@ void Application::reportError(const std::exception_ptr &error)
         Msg::show(r.text, r.caption, r.icon, QMessageBox::Ok);
     } catch (const ds::Abort &) {
     } catch (const db::DbError &e) {
-        const QString lead = leadSentence(e.kind());
-        Msg::error(lead.isEmpty() ? e.message() : lead + QStringLiteral("\n\n") + e.message());
+        // An error of our own (no engine code) is already written for the user.
+        if (e.gdsCodes().empty())
+            Msg::error(e.message());
+        else
+            Msg::error(leadSentence(e.kind()), e.message());
     } catch (const std::exception &e) {
         Msg::error(QString::fromUtf8(e.what()));
     } catch (...) {

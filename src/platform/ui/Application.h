@@ -27,8 +27,8 @@ public:
     // Runs an action so that no exception leaves it: a failure is reported as above. True when
     // the action ran to its end.
     static bool guarded(const std::function<void()> &action);
-    // The short Turkish sentence the error box puts above Firebird's own text for a common
-    // refusal; empty for the rest.
+    // The one Turkish sentence the error box shows for a database failure of the kind, saying
+    // what happened and what to do. Firebird's own text goes only into the box's details.
     static QString leadSentence(db::DbError::Kind kind);
 
     // Runs the handler from the event loop, whichever window is open, once the process gets

@@ -1,10 +1,12 @@
 #include "platform/ui/GridDelegate.h"
 
-#include "platform/dataset/DataSource.h"
+#include "platform/dataset/DataSource.h"  // before DataSetModel.h, which needs it whole
+#include "platform/dataset/DataSetModel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
 
+#include <QItemEditorFactory>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -71,7 +73,7 @@ void GridDelegate::commitOpenEditor()
     if (index.isValid() && d && m_grid.rowOf(index) == d->currentRow()) {
         const QByteArray property = editor->metaObject()->userProperty().name();
         if (editor->property(property.constData()) != index.data(Qt::EditRole))
-            QStyledItemDelegate::setModelData(editor, m_grid.gridModel(), index);
+            writeEditor(editor, index);
     }
     closeOpenEditor(NoHint);
 }
@@ -91,11 +93,24 @@ void GridDelegate::closeOpenEditor(EndEditHint hint)
         emit closeEditor(editor, hint);
 }
 
-void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void GridDelegate::writeEditor(QWidget *editor, const QModelIndex &index) const
+{
+    // Straight into the dataset's model, past Qt's delegate and proxy: a value the field refuses
+    // throws, and no exception may unwind through Qt's own frames.
+    ds::DataSetModel *target = m_grid.gridModel()->dataModel();
+    const QModelIndex source = m_grid.gridModel()->mapToSource(index);
+    QByteArray property = editor->metaObject()->userProperty().name();
+    if (property.isEmpty())
+        property = QItemEditorFactory::defaultFactory()->valuePropertyName(index.data(Qt::EditRole).userType());
+    if (target && source.isValid() && !property.isEmpty())
+        target->setData(source, editor->property(property.constData()), Qt::EditRole);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
 {
     m_commitFailed = false;
     try {
-        QStyledItemDelegate::setModelData(editor, model, index);
+        writeEditor(editor, index);
     } catch (...) {
         m_commitFailed = true;
         Application::reportError(std::current_exception());
@@ -124,7 +139,7 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
                 return true;  // the editor stays, with the text the field refused
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
             if (m_grid.m_enterMoves)
-                m_grid.moveToNextCell(true);
+                Application::guarded([this] { m_grid.moveToNextCell(true); });
             return true;
         }
     }

@@ -39,6 +39,8 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // Writes the editor's value into its cell; throws what the field refuses.
+    void writeEditor(QWidget *editor, const QModelIndex &index) const;
     void startEdit();
     void closeOpenEditor(EndEditHint hint);
 

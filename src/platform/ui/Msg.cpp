@@ -23,6 +23,8 @@ public:
         QMessageBox mb(box.icon, box.caption, text, box.buttons, parent);
         if (box.defaultButton != QMessageBox::NoButton)
             mb.setDefaultButton(box.defaultButton);
+        if (!box.detail.isEmpty())
+            mb.setDetailedText(box.detail);
         mb.exec();
         return mb.standardButton(mb.clickedButton());
     }
@@ -78,9 +80,9 @@ void Msg::stop(const QString &text)
     throw ds::Abort{};
 }
 
-void Msg::error(const QString &text)
+void Msg::error(const QString &text, const QString &detail)
 {
-    show(text, QStringLiteral("Hata"), QMessageBox::Critical, QMessageBox::Ok);
+    responder().respond(MsgBox{text, QStringLiteral("Hata"), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton, detail});
 }
 
 } // namespace ui

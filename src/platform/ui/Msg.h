@@ -12,6 +12,7 @@ struct MsgBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QString detail;  // behind the box's "details" button: a library's own text, for support
 
     bool operator==(const MsgBox &) const = default;
 };
@@ -34,8 +35,9 @@ public:
     static void confirm(const QString &text);
     // A notice that ends the operation: shows the text, then throws ds::Abort.
     [[noreturn]] static void stop(const QString &text);
-    // The error box: caption "Hata", error icon, OK.
-    static void error(const QString &text);
+    // The error box: caption "Hata", error icon, OK; `detail` (a library's own words) is shown
+    // only on request.
+    static void error(const QString &text, const QString &detail = {});
     // Any other box.
     static QMessageBox::StandardButton show(const QString &text, const QString &caption,
                                             QMessageBox::Icon icon,

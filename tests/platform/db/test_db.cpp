@@ -21,6 +21,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTime>
@@ -633,4 +634,25 @@ TEST(BackgroundQuery, RunsOneAtATimeInTheOrderStarted)
     });
     EXPECT_EQ(first.get_future().get(), "a1");
     EXPECT_EQ(second.get_future().get(), "b2");
+}
+
+// A machine left on the C locale (a service account, LANG unset): a Turkish letter in the
+// database's folder works all the same.
+TEST(DorvikaDbTool, TurkishFolderUnderALocaleThatIsNotUtf8)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dükkân şube")));
+    const QString path = dir.filePath(QStringLiteral("dükkân şube/veri.fdb"));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LANG"));
+    env.remove(QStringLiteral("LC_CTYPE"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    tool.setProcessEnvironment(env);
+    for (const char *command : {"create", "check"}) {
+        tool.start(QStringLiteral(DORVIKA_DB_TOOL), {QString::fromLatin1(command), path});
+        ASSERT_TRUE(tool.waitForFinished(60000)) << command;
+        EXPECT_EQ(tool.exitCode(), 0) << command << ": " << tool.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
 }

@@ -3,7 +3,10 @@
 #include "ModalDriver.h"
 #include "ScriptedResponder.h"
 
+#include "TestDatabase.h"
+
 #include "platform/dataset/Abort.h"
+#include "platform/ui/Application.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Msg.h"
 
@@ -30,9 +33,9 @@ void runInEventLoop(const std::function<void()> &handler)
     loop.exec();
 }
 
-ui::MsgBox errorBox(const QString &text)
+ui::MsgBox errorBox(const QString &text, const QString &detail = {})
 {
-    return {text, QStringLiteral("Hata"), QMessageBox::Critical, QMessageBox::Ok};
+    return {text, QStringLiteral("Hata"), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton, detail};
 }
 
 } // namespace
@@ -47,11 +50,14 @@ TEST(Application, EventLoopSwallowsAbortAndShowsAnyOtherErrorInOneBox)
         std::vector<ui::MsgBox> boxes;
     } cases[] = {
         {"abort", [] { throw ds::Abort{}; }, {}},
-        // A common refusal leads with a Turkish sentence and keeps Firebird's text below it.
+        // A database failure shows one Turkish sentence; Firebird's text is only in the details.
         {"row in use", [&] { throw db::DbError(fkText, {335544466}); },
-         {errorBox(QStringLiteral("Bu kayıt başka kayıtlarda kullanılıyor; silinemez ya da değiştirilemez.\n\n") + fkText)}},
+         {errorBox(QStringLiteral("Bu kayıt başka kayıtlarda kullanılıyor; silinemez ya da değiştirilemez."), fkText)}},
         {"other database error", [] { throw db::DbError(QStringLiteral("Dynamic SQL Error"), {335544569}); },
-         {errorBox(QStringLiteral("Dynamic SQL Error"))}},
+         {errorBox(ui::Application::leadSentence(db::DbError::Kind::Other), QStringLiteral("Dynamic SQL Error"))}},
+        // One of the program's own, already written for the user.
+        {"own database error", [] { throw db::DbError(QStringLiteral("Veritabanı dosyası açılamadı: /veri/a.fdb")); },
+         {errorBox(QStringLiteral("Veritabanı dosyası açılamadı: /veri/a.fdb"))}},
         {"other exception", [] { throw std::runtime_error("Şablon okunamadı"); },
          {errorBox(QStringLiteral("Şablon okunamadı"))}},
         {"unknown exception", [] { throw 42; }, {errorBox(QStringLiteral("Beklenmeyen bir hata oluştu."))}},
@@ -115,4 +121,34 @@ TEST(Application, NumbersAndStandardButtonsAreTurkish)
     EXPECT_EQ(notice.caption, QString());
     EXPECT_EQ(notice.icon, QMessageBox::NoIcon);
     EXPECT_EQ(notice.buttons, QStringList{QStringLiteral("Tamam")});
+}
+
+// What the engine says comes in English: the user reads one Turkish sentence by the kind of the
+// failure, the engine's words stay behind the box's details.
+TEST(Application, DatabaseFailuresReachTheUserAsOneTurkishSentence)
+{
+    TestDatabase t;
+    using Kind = db::DbError::Kind;
+    const struct {
+        const char *sql;
+        QVariantMap values;
+        Kind kind;
+    } cases[] = {
+        {"INSERT INTO P_STOK_BIRIM (BIRIM) VALUES (:B)", {{"B", QString(200, QLatin1Char('X'))}}, Kind::TooLong},
+        {"SELECT CAST(:N AS INTEGER) FROM RDB$DATABASE", {{"N", 1e20}}, Kind::OutOfRange},
+        {"SELECT CAST(:N AS INTEGER) FROM RDB$DATABASE", {{"N", QStringLiteral("on iki")}}, Kind::BadValue},
+        {"SELECT NO_SUCH_COLUMN FROM RDB$DATABASE", {}, Kind::Other},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        ScriptedResponder msg;
+        runInEventLoop([&] { t.scalar(QString::fromLatin1(c.sql), c.values); });
+        ASSERT_EQ(msg.boxes().size(), 1u);
+        const ui::MsgBox &box = msg.boxes().front();
+        EXPECT_EQ(box.text, ui::Application::leadSentence(c.kind));
+        EXPECT_FALSE(box.detail.isEmpty());
+        // Nothing of the engine's English on the face of the box.
+        for (const char *word : {"error", "SQL", "string", "overflow", "conversion", "Dynamic", "column"})
+            EXPECT_FALSE(box.text.contains(QLatin1String(word), Qt::CaseInsensitive)) << word;
+    }
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Refusal.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -28,6 +29,9 @@
 #include <QVBoxLayout>
 
 #include <optional>
+
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <utility>
 
 using ds::DataSet;
@@ -617,4 +621,44 @@ TEST_F(GridTest, PostWithACellTheFieldRefusesStopsAndKeepsTheEditor)
     EXPECT_EQ(stok->state(), DataSet::Browse);
     EXPECT_EQ(openEditor(*grid), nullptr);
     EXPECT_EQ(db.scalar("SELECT KISA_YOL FROM T_STOK WHERE STOK_ID = 1").toInt(), 12);
+}
+
+// Qt's own code is built without exceptions in mind: a throw unwinding through its frames skips
+// their clean-up. A refusal of a typed cell is caught before it reaches any of them.
+TEST_F(GridTest, ARefusedCellNeverUnwindsThroughQtsOwnFrames)
+{
+    addStock(1, "ÇAY", 0, 7);
+    stok->open();
+    QStringList qtFramesAtThrow;
+    stok->beforeEdit = [&](DataSet &) {
+        void *frames[64];
+        const int n = ::backtrace(frames, 64);
+        for (int i = 0; i < n; ++i) {
+            Dl_info info{};
+            if (::dladdr(frames[i], &info) && info.dli_fname && info.dli_sname
+                && QByteArray(info.dli_fname).contains("libQt6"))
+                qtFramesAtThrow << QString::fromLatin1(info.dli_sname);
+        }
+        throw ui::Refusal(QStringLiteral("Bu satır değiştirilemez."));
+    };
+    Grid grid;
+    grid.setColumns({"STOK_ADI", "KISA_YOL"});
+    grid.setDataSource(&source);
+    show(grid);
+    grid.view()->setCurrentIndex(cell(grid, 0, "KISA_YOL"));
+    grid.view()->edit(grid.view()->currentIndex());
+    QLineEdit *editor = openEditor(grid);
+    ASSERT_NE(editor, nullptr);
+    editor->setText("12");  // set, not typed: the edit starts only when the cell is written
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    EXPECT_EQ(boxes.texts(), QStringList{"Bu satır değiştirilemez."});
+    boxes.clear();
+    EXPECT_EQ(openEditor(grid), editor);
+    EXPECT_EQ(db.scalar("SELECT KISA_YOL FROM T_STOK WHERE STOK_ID = 1").toInt(), 7);
+    ASSERT_FALSE(qtFramesAtThrow.isEmpty());  // the event loop itself is Qt's
+    // Between the throw and the catch there is no delegate or model code of Qt's.
+    for (const QString &frame : qtFramesAtThrow)
+        EXPECT_FALSE(frame.contains("setModelData") || frame.contains("QSortFilterProxyModel")) << frame.toStdString();
+    stok->beforeEdit = nullptr;
 }
