@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -78,6 +79,7 @@ protected:
         return t.Q_Perakende_Baslik->fieldByName("PER_ID")->asInteger();
     }
     // "Düzenle" on the sale in the till's list; `onScreen` runs while its sale screen is open.
+    // Without it, no sale screen may open.
     void takeUp(TDM &t, int perId, const std::function<void(QWidget *)> &onScreen = {})
     {
         AtTill at(t);
@@ -85,15 +87,28 @@ protected:
         TL_Perakende list;  // reads the sales again
         ASSERT_TRUE(t.Q_Perakende_Baslik->locate("PER_ID", perId));
         std::unique_ptr<ModalDriver> driver;
-        if (onScreen)
+        QWidget *before = QApplication::activeModalWidget();
+        bool opened = false;
+        QTimer watch;
+        if (onScreen) {
             driver = std::make_unique<ModalDriver>([&](QWidget *screen) {
                 QApplication::setActiveWindow(screen);
                 child<QLineEdit>(screen, "eBarkod")->setFocus();
                 onScreen(screen);
             });
+        } else {
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (QWidget *m = QApplication::activeModalWidget(); m && m != before) {
+                    opened = true;
+                    static_cast<QDialog *>(m)->reject();
+                }
+            });
+            watch.start(10);
+        }
         child<QAbstractButton>(&list, "bDuzenle")->click();
         if (driver)
             EXPECT_TRUE(driver->done());
+        EXPECT_FALSE(opened) << "a sale screen opened";
     }
 };
 
