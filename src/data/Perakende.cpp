@@ -2,8 +2,15 @@
 
 #include "data/U_DB.h"
 
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
 #include "platform/ui/Refusal.h"
+
+#include <QSysInfo>
+
+#include <optional>
+#include <utility>
 
 #include <cmath>
 
@@ -46,12 +53,17 @@ void TDM::refuseClosedSale() const
         throw ui::Refusal(kClosed);
 }
 
+void TDM::settleSale()
+{
+    if (Q_PH->isActive())
+        Q_PH->checkBrowseMode();
+}
+
 void TDM::closeSale(const SalePayment &payment)
 {
     refuseClosedSale();
     // A cell typed but not yet stored belongs to the sale being paid.
-    if (Q_PH->isEditing())
-        Q_PH->post();
+    settleSale();
     if (!saleHasLines())
         throw ui::Refusal(kNoLines);
     ds::DataSet *h = Q_Perakende_Baslik;
@@ -64,6 +76,7 @@ void TDM::closeSale(const SalePayment &payment)
     if (payment.card)
         h->fieldByName("POS_TUTAR")->setValue(*payment.card);
     save(h);
+    releaseSale();
     h->append();
     h->post();
     FisDurumu = DocumentUnsaved;
@@ -74,6 +87,12 @@ void TDM::scanBarcode(const QString &barcode)
     if (barcode.isEmpty())
         throw ui::Refusal(QStringLiteral("Lütfen barkod numarasını giriniz!"));
     refuseClosedSale();
+    settleSale();
+    // No card holds a barcode longer than the column (a misread or pasted text); the database
+    // would refuse to compare it at all.
+    if (const ds::Field *column = Q_PH->findField(QStringLiteral("BARKOD"));
+        column && column->size() > 0 && barcode.size() > column->size())
+        throw UnknownBarcode();
     ds::DataSet *q = qrySelect;
     q->close();
     q->sql().clear();
@@ -83,7 +102,7 @@ void TDM::scanBarcode(const QString &barcode)
     q->setParam(QStringLiteral("D_BARKOD"), barcode);
     q->open();
     if (q->isEmpty())
-        throw ui::Refusal(QStringLiteral("Tanımsız barkod!"));
+        throw UnknownBarcode();
     const int stokId = q->fieldByName("STOK_ID")->asInteger();
     q->close();
 
@@ -148,12 +167,14 @@ void TDM::setSaleQuantity(double quantity)
     if (!saleHasLines())
         throw ui::Refusal(kNoLines);
     refuseClosedSale();
+    settleSale();
     setCurrentLineQuantity(quantity);
 }
 
 void TDM::stepSaleQuantity(int step)
 {
     refuseClosedSale();
+    settleSale();
     if (!Q_PH->isActive() || Q_PH->isEmpty())
         throw ui::Refusal(kNoLinesShort);
     setCurrentLineQuantity(roundedQuantity(Q_PH->fieldByName("CIKAN")->asFloat()) + step);
@@ -172,8 +193,10 @@ void TDM::checkSaleLineDelete()
         throw ui::Refusal(kNoLines);
 }
 
-void TDM::checkSaleForPayment() const
+void TDM::checkSaleForPayment()
 {
+    if (!saleClosed())
+        settleSale();
     if (!saleHasLines())
         throw ui::Refusal(kNoLines);
     refuseClosedSale();
@@ -184,18 +207,19 @@ void TDM::holdSale()
     refuseClosedSale();
     if (!Q_PH->isActive() || Q_PH->isEmpty())
         throw ui::Refusal(kNoLinesShort);
-    if (Q_PH->isEditing())
-        Q_PH->post();
+    settleSale();
     ds::DataSet *h = Q_Perakende_Baslik;
     h->edit();
     h->fieldByName("BEKLET")->setAsInteger(1);
     h->fieldByName("TAHSILAT_TURU")->setAsString(QStringLiteral("Bekliyor..."));
     save(h);
+    releaseSale();
     FisDurumu = DocumentSaved;
 }
 
 void TDM::abandonSale()
 {
+    releaseSale();
     if (Q_PH->isEditing())
         Q_PH->cancel();
     if (Q_Perakende_Baslik->isEditing())
@@ -207,4 +231,101 @@ void TDM::abandonSale()
     Q_PH->open();
     Q_Perakende_Baslik->last();
     FisDurumu = DocumentSaved;
+}
+
+namespace {
+
+// One short transaction of its own on the till's connection, committed at once.
+class ClaimWork {
+public:
+    explicit ClaimWork(db::Connection &connection) : m_tr(connection) { m_tr.start(); }
+    qint64 exec(const QString &sql, const QVariantMap &values)
+    {
+        db::Query q(m_tr);
+        q.prepare(sql);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.execute();
+        return q.rowsAffected();
+    }
+    // The till that holds the sale's claim (its name), empty when none holds it.
+    std::optional<QString> holder(int perId)
+    {
+        db::Query q(m_tr);
+        q.prepare(QStringLiteral("SELECT KASA FROM X_PERAKENDE_KASA WHERE PER_ID = :D_PER_ID "
+                                 "AND BAGLANTI <> CURRENT_CONNECTION"));
+        q.setParam(QStringLiteral("D_PER_ID"), perId);
+        q.open();
+        if (!q.next())
+            return std::nullopt;
+        return q.value(0).toString();
+    }
+    void commit() { m_tr.commit(); }
+
+private:
+    db::Transaction m_tr;
+};
+
+ui::Refusal heldElsewhere(const QString &till)
+{
+    return ui::Refusal(
+        till.isEmpty() ? QStringLiteral("Bu satış şu anda başka bir kasada açık!\rOrada kapatılmadan burada açılamaz.")
+                       : QStringLiteral("Bu satış şu anda \"%1\" kasasında açık!\rOrada kapatılmadan burada açılamaz.")
+                             .arg(till));
+}
+
+} // namespace
+
+void TDM::claimSale()
+{
+    releaseSale();
+    ds::DataSet *h = Q_Perakende_Baslik;
+    if (!h->isActive() || h->isEmpty() || saleClosed())
+        return;
+    const int perId = h->fieldByName(QStringLiteral("PER_ID"))->asInteger();
+    const QVariantMap sale{{QStringLiteral("D_PER_ID"), perId}};
+    // The claim of a till that is no longer attached (it crashed, lost its network) is void.
+    static const QString kVoid = QStringLiteral(
+        "DELETE FROM X_PERAKENDE_KASA WHERE PER_ID = :D_PER_ID AND NOT EXISTS "
+        "(SELECT 1 FROM MON$ATTACHMENTS A WHERE A.MON$ATTACHMENT_ID = X_PERAKENDE_KASA.BAGLANTI)");
+    const QString till = Kasa.isEmpty() ? QSysInfo::machineHostName() : Kasa;
+    try {
+        ClaimWork work(DB);
+        work.exec(kVoid, sale);
+        if (const auto other = work.holder(perId))
+            throw heldElsewhere(*other);
+        // Only a sale the other tills can see needs their refusal: one not committed yet is this
+        // till's alone.
+        if (work.exec(QStringLiteral("MERGE INTO X_PERAKENDE_KASA K USING (SELECT PER_ID FROM T_PERAKENDE_BASLIK "
+                                     "WHERE PER_ID = :D_PER_ID) H ON K.PER_ID = H.PER_ID "
+                                     "WHEN MATCHED THEN UPDATE SET BAGLANTI = CURRENT_CONNECTION, KASA = :D_KASA "
+                                     "WHEN NOT MATCHED THEN INSERT (PER_ID, BAGLANTI, KASA) "
+                                     "VALUES (H.PER_ID, CURRENT_CONNECTION, :D_KASA)"),
+                      {{QStringLiteral("D_PER_ID"), perId}, {QStringLiteral("D_KASA"), till.left(30)}})
+            == 0)
+            return;
+        work.commit();
+    } catch (const db::DbError &e) {
+        // Two tills claiming at the same moment: the one that came second is told who won.
+        if (e.kind() != db::DbError::Kind::Locked && e.kind() != db::DbError::Kind::Duplicate)
+            throw;
+        ClaimWork again(DB);
+        throw heldElsewhere(again.holder(perId).value_or(QString()));
+    }
+    m_claimedSale = perId;
+}
+
+void TDM::releaseSale()
+{
+    const int perId = std::exchange(m_claimedSale, 0);
+    if (perId == 0)
+        return;
+    try {
+        ClaimWork work(DB);
+        work.exec(QStringLiteral("DELETE FROM X_PERAKENDE_KASA WHERE PER_ID = :D_PER_ID AND BAGLANTI = CURRENT_CONNECTION"),
+                  {{QStringLiteral("D_PER_ID"), perId}});
+        work.commit();
+    } catch (const db::DbError &) {
+        // Without a connection the claim is void anyway.
+    }
 }

@@ -203,6 +203,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     Q_Perakende_Baslik->afterInsert = bind(&TDM::Q_Perakende_BaslikAfterInsert);
     Q_Perakende_Baslik->afterOpen = bind(&TDM::Q_Perakende_BaslikAfterOpen);
     Q_Perakende_Baslik->beforePost = bind(&TDM::Q_Perakende_BaslikBeforePost);
+    Q_Perakende_Baslik->beforeEdit = bind(&TDM::Q_Perakende_BaslikBeforeEdit);
     Q_PH->beforeDelete = bind(&TDM::Q_PHBeforeDelete);
 
     Kasa = readTillName(ui::programDir());
@@ -379,6 +380,12 @@ void TDM::Q_Perakende_BaslikBeforePost(ds::DataSet &)
 {
     copyField(Q_Perakende_Baslik, "FRM_ID", Q_Firma, "FRM_ID");
     copyField(Q_Perakende_Baslik, "TUTAR", QryPerAlt, "T_GENEL_TUTAR");
+}
+
+// Nothing of a paid sale changes (its note neither): what was paid stays as it was paid.
+void TDM::Q_Perakende_BaslikBeforeEdit(ds::DataSet &)
+{
+    refuseClosedSale();
 }
 
 void TDM::Q_PHBeforeDelete(ds::DataSet &)

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Refusal.h"
 
 #include <QDate>
 #include <QObject>
@@ -176,14 +177,33 @@ public:
     // "Satış kapatılmış!" on a closed sale.
     void refuseClosedSale() const;
     // Pays the sale and starts the next one: refuses a closed sale and a sale without lines,
-    // writes the payment, posts and commits everything pending, then inserts and posts a new
-    // header (the next number); FisDurumu is then 2.
+    // stores what is typed into the lines (settleSale), writes the payment, posts and commits
+    // everything pending, then inserts and posts a new header (the next number); FisDurumu is
+    // then 2. The payment's amounts are taken as given: whoever works them out from the total
+    // settles the sale first.
     void closeSale(const SalePayment &payment);
+    // Stores what is typed into the sale's lines and not stored yet (an open cell editor, a line
+    // left in edit), so that the totals count it. Payments, the discount, the hold and the
+    // quantity buttons start with it.
+    void settleSale();
+    // The refusal of a barcode that is on no stock card of the company: "Tanımsız barkod!".
+    struct UnknownBarcode : ui::Refusal {
+        UnknownBarcode() : ui::Refusal(QStringLiteral("Tanımsız barkod!")) {}
+    };
+    // A sale opened on one till is claimed for that till's connection until the till pays it,
+    // holds it, leaves it or is gone (a claim whose connection is no longer attached counts for
+    // nothing, so a crashed till frees its sale). A claim lives in its own short transaction:
+    // the other tills see it at once, whatever the sale's own work still holds.
+    // Claims the current sale; a sale that another till has claimed is refused, naming that till.
+    // A paid sale, or one no other till can see yet, needs no claim.
+    void claimSale();
+    // Gives up this till's claim, if any.
+    void releaseSale();
 
     // Adds a stock by its barcode, compared exactly as given: one more of the sale's first line
     // of that stock, else a new line. Refuses an empty barcode ("Lütfen barkod numarasını
-    // giriniz!"), an unknown one ("Tanımsız barkod!") and a closed sale. All or nothing: a
-    // database error leaves the sale as it was.
+    // giriniz!"), an unknown one (UnknownBarcode; a code longer than any card's barcode is
+    // unknown too) and a closed sale. All or nothing: a database error leaves the sale as it was.
     void scanBarcode(const QString &barcode);
     // A new line of the stock (its STOK_ID), always, completed by the database and shown.
     void addSaleLine(int stokId);
@@ -203,7 +223,8 @@ public:
     // --- The payment and discount dialogs of the current retail sale.
     // They open only on a sale with lines ("Satış hareketi yok!") that is not paid yet
     // ("Satış kapatılmış!"): a paid sale does not change.
-    void checkSaleForPayment() const;
+    // Settles the sale first (settleSale), so that the dialog shows the total that is paid.
+    void checkSaleForPayment();
     // The percent that takes `amount` off the sale total as it reads now (after any discount
     // already given). Refuses a sale without a total, and an amount below 0 or above the total.
     double saleDiscountPercent(double amount) const;
@@ -300,6 +321,7 @@ public:
     void Q_Perakende_BaslikAfterOpen(ds::DataSet &);
     void Q_Perakende_BaslikAfterInsert(ds::DataSet &);
     void Q_Perakende_BaslikBeforePost(ds::DataSet &);
+    void Q_Perakende_BaslikBeforeEdit(ds::DataSet &);
     void Q_PHBeforeDelete(ds::DataSet &);
     void Q_StokAfterCancel(ds::DataSet &);
     void Q_StokAfterDelete(ds::DataSet &);
@@ -320,6 +342,7 @@ private:
     void endCard();
     std::array<ds::DataSet *, 6> cardDataSets() const;
     int m_cardDepth = 0;
+    int m_claimedSale = 0;  // PER_ID of the sale this till has claimed, 0 for none
 
     ds::DataSet *dataSet(const char *name, const QString &table, const QString &select);
     ds::DataSource *source(const char *name, ds::DataSet *dataSet);

@@ -250,6 +250,18 @@ CREATE TABLE X_KASA_SAYAC (
     CONSTRAINT PK_X_KASA_SAYAC PRIMARY KEY (KASA, SAYAC)
 );
 
+/* The unpaid retail sale a till has opened: another till may not take it up meanwhile. BAGLANTI
+   is the till's CURRENT_CONNECTION; a row whose connection is no longer in MON$ATTACHMENTS (the
+   till crashed) holds nothing. Written in short transactions of their own, never in the sale's. */
+CREATE TABLE X_PERAKENDE_KASA (
+    PER_ID              INTEGER NOT NULL,
+    BAGLANTI            BIGINT NOT NULL,
+    KASA                VARCHAR(30),
+    CONSTRAINT PK_X_PERAKENDE_KASA PRIMARY KEY (PER_ID),
+    CONSTRAINT FK_X_PERAKENDE_KASA_BASLIK FOREIGN KEY (PER_ID) REFERENCES T_PERAKENDE_BASLIK (PER_ID)
+        ON DELETE CASCADE
+);
+
 /* ---------------------------------------------------------------- indexes */
 
 /* The sale screen finds a stock by its exact barcode within the company. */

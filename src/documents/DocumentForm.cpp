@@ -12,9 +12,12 @@
 #include "stock/U_F_Stok.h"
 #include "stock/U_L_Stok.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 #include <QTableView>
+
+#include <utility>
 
 namespace {
 
@@ -95,6 +98,10 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
         return true;
     });
     g->setLayoutFile(ui::programDir() + QStringLiteral("/ini/%1.ini").arg(QString::fromLatin1(side.name)));
+    connect(g, &ui::Grid::keyPressed, this, [this](int, QKeyEvent *event) {
+        if (std::exchange(m_picked, false) && event->key() == Qt::Key_Escape)
+            event->accept();
+    });
 
     wire({{ui->bYeni, call(&DocumentForm::bYeniClick)},
           {ui->bKaydet, call(&DocumentForm::bKaydetClick), Qt::Key_F5},
@@ -182,7 +189,8 @@ void DocumentForm::bStokEkleClick()
 {
     ui->cxGrid1->view()->setFocus();
     // The picked line is current; its quantity is what the user types next.
-    if (TL_Stok::pick(this, m_side.picker))
+    m_picked = TL_Stok::pick(this, m_side.picker);
+    if (m_picked)
         ui->cxGrid1->focusCell(QString::fromLatin1(m_side.quantityField));
 }
 

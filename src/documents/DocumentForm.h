@@ -76,6 +76,8 @@ private:
     std::unique_ptr<Ui::DocumentForm> ui;
     Side m_side;
     int m_newBaslikId = 0;  // the document made by this window or for it, until it is saved
+    // A line was just picked: an Esc on the grid next was meant for the stock list it closed.
+    bool m_picked = false;
 };
 
 template <class W>

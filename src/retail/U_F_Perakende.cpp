@@ -6,6 +6,7 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/Msg.h"
+#include "retail/ScanBurst.h"
 #include "retail/U_F_Per_Iskonto.h"
 #include "retail/U_P_Kismi.h"
 #include "retail/U_P_ParaUzeri.h"
@@ -13,7 +14,10 @@
 #include "stock/U_L_Stok.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTableView>
+
+#include <utility>
 
 TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Perakende>())
 {
@@ -47,13 +51,19 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
         return true;
     });
 
+    // The note of a paid sale stays as it was paid.
+    connect(header, &ds::DataSource::currentRowChanged, this, [this] { followSale(); });
+    connect(header, &ds::DataSource::dataSetChanged, this, [this] { followSale(); });
+    connect(header, &ds::DataSource::recordChanged, this, [this] { followSale(); });
+    followSale();
+
     wire({{ui->ToolButton7, call(&TF_Perakende::ToolButton7Click)},
           {ui->ToolButton8, call(&TF_Perakende::ToolButton8Click)},
           {ui->ToolButton9, call(&TF_Perakende::ToolButton9Click)},
           {ui->ToolButton10, call(&TF_Perakende::ToolButton10Click)},
           {ui->ToolButton11, call(&TF_Perakende::ToolButton11Click)},
           {ui->ToolButton5, call(&TF_Perakende::ToolButton5Click)},
-          {ui->ToolButton12, closes},
+          {ui->ToolButton12, call(&TF_Perakende::escapeClick)},
           {ui->cxButton16, call(&TF_Perakende::cxButton16Click)},
           {ui->cxButton15, call(&TF_Perakende::cxButton15Click)},
           {ui->cxButton14, call(&TF_Perakende::cxButton14Click)},
@@ -84,6 +94,19 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
             preview->add(QKeyCombination(mods, k.key), k.button);
         }
     onKey({ui->eBarkod}, Qt::Key_Return, call(&TF_Perakende::eBarkodEnter));
+    connect(ui->eBarkod, &QLineEdit::textEdited, this, [this] { clearNotice(); });
+    // A reader's code goes to the barcode field wherever the focus is; a code that came without
+    // its Enter waits there for one.
+    m_burst = new ScanBurst(
+        this, [this](const QString &code) { guarded([&] { takeScan(code); }); },
+        [this](const QString &code) {
+            clearNotice();
+            ui->eBarkod->setText(code);
+        });
+    connect(m_burst, &ScanBurst::input, this, [this](int key) {
+        if (key != Qt::Key_Escape)
+            m_picked = false;
+    });
     ui->eBarkod->setFocus();
 }
 
@@ -95,23 +118,77 @@ void TF_Perakende::Barkod()
 }
 
 // The text is taken when Enter comes and only that much is removed after the line is in: keys
-// of the next scan that came meanwhile stay, and a failed scan leaves the text for another try.
+// of the next scan that came meanwhile stay. An unknown code is told on the red line, not in a
+// box that would swallow the next scan; it stays selected, so the next scan or key replaces it.
 void TF_Perakende::eBarkodEnter()
 {
     const QString barcode = ui->eBarkod->text();
-    DM->scanBarcode(barcode);
+    clearNotice();
+    try {
+        DM->scanBarcode(barcode);
+    } catch (const TDM::UnknownBarcode &unknown) {
+        showNotice(unknown.text);
+        ui->eBarkod->selectAll();
+        return;
+    }
     const QString now = ui->eBarkod->text();
     ui->eBarkod->setText(now.startsWith(barcode) ? now.mid(barcode.size()) : now);
 }
 
+// Whatever was typed where the focus was (a cell, the note) is stored first; only then does
+// the focus move, so no editor is left to be written by the focus change.
+void TF_Perakende::takeScan(const QString &code)
+{
+    clearNotice();
+    ui->eBarkod->setText(code);
+    DM->settleSale();
+    Barkod();
+    eBarkodEnter();
+}
+
+QString TF_Perakende::notice() const
+{
+    return ui->lUyari->isVisible() ? ui->lUyari->text() : QString();
+}
+
+void TF_Perakende::showNotice(const QString &text)
+{
+    ui->lUyari->setText(text);
+    ui->lUyari->show();
+}
+
+void TF_Perakende::clearNotice()
+{
+    ui->lUyari->hide();
+    ui->lUyari->clear();
+}
+
+void TF_Perakende::followSale()
+{
+    if (DM)  // the data module goes last, as the program ends
+        ui->cxDBTextEdit1->setReadOnly(DM->saleClosed());
+}
+
+// An Esc right after a pick from the stock list was one too many for the list, not a wish to
+// close the sale.
+void TF_Perakende::escapeClick()
+{
+    if (std::exchange(m_picked, false))
+        return;
+    reject();
+}
+
+// The amount paid is the total once what was typed into the lines is stored.
 void TF_Perakende::ToolButton7Click()
 {
+    DM->settleSale();
     DM->closeSale({QStringLiteral("Nakit"), true, DM->saleTotal(), std::nullopt});
     Barkod();
 }
 
 void TF_Perakende::ToolButton8Click()
 {
+    DM->settleSale();
     DM->closeSale({QStringLiteral("Kart"), true, std::nullopt, DM->saleTotal()});
     Barkod();
 }
@@ -149,8 +226,11 @@ void TF_Perakende::ToolButton5Click()
 void TF_Perakende::cxButton16Click()
 {
     DM->refuseClosedSale();
+    DM->settleSale();
     ui->cxGrid1->view()->setFocus();
+    const int lines = DM->Q_PH->isActive() ? DM->Q_PH->recordCount() : 0;
     TL_Stok::pick(this, PickerMode::RetailSale);
+    m_picked = DM->Q_PH->isActive() && DM->Q_PH->recordCount() > lines;
     Barkod();
 }
 
@@ -191,7 +271,7 @@ bool TF_Perakende::FormCloseQuery()
     if (FisDurumu == DocumentSaved)
         return true;
     if (FisDurumu == DocumentUnsaved && DM->saleHasLines()
-        && !ui::Msg::ask(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?")))
+        && !ui::Msg::askBeforeLoss(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?")))
         return false;
     DM->abandonSale();
     return true;
@@ -201,8 +281,11 @@ void TF_Perakende::done(int result)
 {
     bool leave = false;
     guarded([&] { leave = FormCloseQuery(); });
-    if (leave)
-        ui::Window::done(result);
+    if (!leave)
+        return;
+    m_burst->release();
+    DM->releaseSale();
+    ui::Window::done(result);
 }
 
 // Escape has already closed the window through the key preview; the dialog must not close it twice.

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class ScanBurst;
+
 namespace Ui {
 class F_Perakende;
 }
@@ -39,11 +41,25 @@ public:
     void stepClick(int step);
     // The close rule; true when the window may close.
     bool FormCloseQuery();
+    // A code read by the barcode reader, wherever the focus was: scanned through the barcode field.
+    void takeScan(const QString &code);
+
+    // The red line beside the barcode field: "Tanımsız barkod!" until the next scan.
+    QString notice() const;
 
 protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showNotice(const QString &text);
+    void clearNotice();
+    // The note can be typed into only while the sale is not paid.
+    void followSale();
+    void escapeClick();
+
     std::unique_ptr<Ui::F_Perakende> ui;
+    ScanBurst *m_burst = nullptr;
+    // The stock list just closed on a pick: an Esc pressed next was meant for the list.
+    bool m_picked = false;
 };

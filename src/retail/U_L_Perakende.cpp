@@ -71,6 +71,8 @@ void TL_Perakende::bDuzenleClick()
     ds::DataSet *h = DM->Q_Perakende_Baslik;
     if (!h->isActive() || h->isEmpty() || h->recNo() < 1)
         return;
+    // An unpaid sale is this till's while it is open here; another till that has it says so.
+    DM->claimSale();
     FisDurumu = DocumentSaved;
     openSale(QStringLiteral("[İncele]-Perakende Satış Fişi"));
 }

@@ -828,4 +828,35 @@ TEST_F(DocForm, EveryCaptionOfTheTemplatesFitsItsBox)
                     << name << ": " << t.text.toStdString();
             }
     }
+
+// A hurried clerk picks a stock and presses Esc once too many, with the hands still on the grid:
+// that Esc was for the stock list. The next one asks, and the Enter of a scan that follows keeps
+// the document ("Hayır" is the default).
+TEST_F(DocForm, EscRightAfterAPickKeepsTheDocument)
+{
+    stock("ÇAY");
+    const int id = document(DocKind::Sale, {});
+    FisDurumu = DocumentUnsaved;
+    auto w = window(DocKind::Sale);
+    ModalDriver pick([](QWidget *modal) { QTest::keyClick(child<QLineEdit>(modal, "eArama"), Qt::Key_Return); });
+    QTest::keyClick(child<QLineEdit>(w.get(), "eFisNo"), Qt::Key_F2);
+    ASSERT_TRUE(pick.done());
+    auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+    QTest::keyClick(g->view(), Qt::Key_Escape);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join(" | ").toStdString();
+    EXPECT_TRUE(w->isVisible());
+
+    ui::MsgResponder *scripted = ui::Msg::setResponder(nullptr);
+    QString asked;
+    ModalDriver enter([&](QWidget *box) {
+        asked = static_cast<QMessageBox *>(box)->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::keyClick(g->view(), Qt::Key_Escape);
+    EXPECT_TRUE(enter.done());
+    ui::Msg::setResponder(scripted);
+    EXPECT_TRUE(asked.startsWith("Fiş kaydedilmemiş")) << asked.toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(lines(id), 1);
+    FisDurumu = DocumentSaved;
 }

@@ -356,7 +356,7 @@ TEST_F(Accounts, ListEditsAndDeletesOnlyAnAccountThatIsThere)
     boxes.answer(QMessageBox::No);
     click(&list, "bYenile");
     EXPECT_EQ(boxes.boxes().back(), (ui::MsgBox{"Cari Kart Silinecek !\rOnaylıyor musunuz?", "Soru",
-                                                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No}));
+                                                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No}));
     EXPECT_FALSE(dm->Q_Cari->isEmpty());
     boxes.answer(QMessageBox::Yes);
     click(&list, "bYenile");

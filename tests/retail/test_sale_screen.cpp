@@ -130,8 +130,8 @@ TEST_F(SaleScreen, AFailedScanKeepsTheTextForAnotherTry)
     open();
     scan("999");
     EXPECT_EQ(barcode()->text(), "999");
-    EXPECT_EQ(boxes.texts(), QStringList{"Tanımsız barkod!"});
-    boxes.clear();
+    EXPECT_EQ(screen->notice(), "Tanımsız barkod!");
+    EXPECT_TRUE(boxes.boxes().empty());
     barcode()->clear();
 
     // A line held by another till: the database refuses the raise.

@@ -393,7 +393,7 @@ TEST_F(Stock, DeleteAsksTwiceAndTakesTheMovements)
         click(&w, "bStokSil");
         ASSERT_EQ(boxes.boxes().size(), c.answers.size());
         EXPECT_EQ(boxes.boxes()[0], (ui::MsgBox{"Stok silinecek!\rOnaylıyor musunuz?", "Soru", QMessageBox::Warning,
-                                                QMessageBox::Yes | QMessageBox::No}));
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No}));
         if (c.answers.size() > 1) {
             EXPECT_EQ(boxes.boxes()[1].text, "Stok hareketler ile silinecek!\rOnaylıyor musunuz?");
         }
@@ -591,7 +591,7 @@ TEST_F(Stock, AbandoningAsksAndKeepsTheCodeUsed)
     click(&card, "bVazgec");
     EXPECT_EQ(boxes.boxes().back(),
               (ui::MsgBox{" Ekleme ya da güncelleme iptal edilecek! \r Devam edilsin mi? ", "Soru",
-                          QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No}));
+                          QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No}));
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(child<QLineEdit>(&card, "eStokKodu")->text(), "STK6");
 

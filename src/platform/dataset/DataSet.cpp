@@ -514,6 +514,10 @@ int DataSet::fetch(int count, bool notify)
     try {
         if (m_resume)
             resumeCursor();
+        // The rows posted are told by their key; a change of transaction (a card's own, begun
+        // or ended while rows were still to be read) dropped the plan that names the key.
+        if (!m_postedKeys.isEmpty())
+            writePlan();
         while (m_cursorOpen && int(got.size()) < count) {
             if (!m_select->next()) {
                 closeCursor();

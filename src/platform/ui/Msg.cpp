@@ -68,9 +68,16 @@ bool Msg::ask(const QString &text)
         == QMessageBox::Yes;
 }
 
+bool Msg::askBeforeLoss(const QString &text)
+{
+    return show(text, QStringLiteral("Soru"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 void Msg::confirm(const QString &text)
 {
-    if (!ask(text))
+    if (!askBeforeLoss(text))
         throw ds::Abort{};
 }
 

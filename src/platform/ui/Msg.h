@@ -31,7 +31,12 @@ public:
     static void info(const QString &text);
     // A question: caption "Soru", Yes and No, warning icon. True for Yes.
     static bool ask(const QString &text);
-    // The question whose No ends the operation: throws ds::Abort unless answered Yes.
+    // A question asked before work is discarded or deleted: as ask(), but "Hayır" is the default
+    // button, so an Enter meant for something else (a scan's Enter after one Esc too many) keeps
+    // the work.
+    static bool askBeforeLoss(const QString &text);
+    // The question whose No ends the operation, asked before work is lost, as askBeforeLoss():
+    // throws ds::Abort unless answered Yes.
     static void confirm(const QString &text);
     // A notice that ends the operation: shows the text, then throws ds::Abort.
     [[noreturn]] static void stop(const QString &text);

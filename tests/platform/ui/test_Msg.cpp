@@ -45,6 +45,8 @@ TEST(Msg, QuestionsAreSoruWithYesAndNoAndNoEndsAConfirmation)
 {
     const MsgBox question{"Fiş silinecek. Emin misiniz?", "Soru", QMessageBox::Warning,
                           QMessageBox::Yes | QMessageBox::No};
+    MsgBox beforeLoss = question;
+    beforeLoss.defaultButton = QMessageBox::No;
     ScriptedResponder msg;
     msg.answer(QMessageBox::Yes).answer(QMessageBox::No).answer(QMessageBox::Yes).answer(QMessageBox::No);
 
@@ -52,7 +54,7 @@ TEST(Msg, QuestionsAreSoruWithYesAndNoAndNoEndsAConfirmation)
     EXPECT_FALSE(Msg::ask(question.text));
     EXPECT_NO_THROW(Msg::confirm(question.text));
     EXPECT_THROW(Msg::confirm(question.text), ds::Abort);
-    EXPECT_EQ(msg.boxes(), std::vector(4, question));
+    EXPECT_EQ(msg.boxes(), (std::vector{question, question, beforeLoss, beforeLoss}));
 }
 
 TEST(ScriptedResponder, FailsTheTestOnQuestionsNobodyScripted)
