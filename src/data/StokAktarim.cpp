@@ -9,7 +9,10 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Refusal.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -100,17 +103,87 @@ void reopen(ds::DataSet *d)
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void cellRefused(int row, int column, const QString &why)
+{
+    refuse(QStringLiteral("%1. satır, %2 sütunu: %3").arg(row).arg(sheet::columnLetter(column)).arg(why));
+}
+
+// The opening quantity of a row: 0 for an empty cell.
+double quantityOf(const sheet::Cell &q, int row, int column)
+{
+    if (q.isEmpty())
+        return 0;
+    const auto v = q.value.typeId() == QMetaType::Double ? std::optional<double>(q.value.toDouble())
+                                                         : ds::parseFloatText(q.valueText());
+    if (!v)
+        notANumber(row, column, q.text);
+    return *v;
+}
+
+// Every row is checked before the first is written, so that a bad row anywhere is told at once
+// and nothing waits on it: numbers that are no numbers, whole numbers too long for their digits
+// to be exact, and text longer than its column (which would otherwise be cut without a word).
+void checkRows(const sheet::Workbook &book, const Layout &layout, ds::DataSet *stok, int last,
+               const std::function<void(int row)> &tick)
+{
+    std::vector<ds::Field *> fields;
+    for (const Column &c : layout.fields)
+        fields.push_back(stok->fieldByName(QString::fromLatin1(c.field)));
+    for (int row = 2; row <= last; ++row) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int column = layout.fields[i].column;
+            const sheet::Cell &cell = book.cell(row, column);
+            if (cell.isEmpty())
+                continue;
+            if (cell.isInexactWhole())
+                cellRefused(row, column,
+                            QStringLiteral("%1 sayısı tam olarak okunamayacak kadar uzun; hücreyi metin olarak yazın.")
+                                .arg(QString::number(cell.value.toDouble(), 'f', 0)));
+            const QString text = cell.valueText();
+            if (fields[i]->isNumeric()) {
+                try {
+                    fields[i]->fromText(text);
+                } catch (const ds::ConversionError &) {
+                    notANumber(row, column, cell.text);
+                }
+            } else if (fields[i]->size() > 0 && text.size() > fields[i]->size()) {
+                cellRefused(row, column, QStringLiteral("\"%1\" %2 karakterden uzun (%3 karakter).")
+                                             .arg(text.left(20) + QStringLiteral("…"))
+                                             .arg(fields[i]->size())
+                                             .arg(text.size()));
+            }
+        }
+        quantityOf(book.cell(row, layout.quantity), row, layout.quantity);
+        if (tick)
+            tick(row);
+    }
+}
+
+} // namespace
+
 void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
 {
     const Layout &layout = layoutOf(book);
     const int total = std::max(book.rowCount() - 1, 0);
-    if (progress)
-        progress(0, total);
+    const auto stopped = [&](int done) { return progress && !progress(done, total); };
+    if (stopped(0))
+        refuse(QStringLiteral("Aktarma durduruldu."));
 
     ds::DataSet *stok = Q_Stok;
     if (!stok->isActive())
         stok->open();
-    // Every row of this import is undone together when any row fails.
+    // The data ends at the first row without a code.
+    int last = 1;
+    while (last < book.rowCount() && !book.text(last + 1, 1).isEmpty())
+        ++last;
+    checkRows(book, layout, stok, last, [&](int row) {
+        if (row % 1024 == 0 && stopped(0))
+            refuse(QStringLiteral("Aktarma durduruldu."));
+    });
+
+    // Every row of this import is undone together when any row fails or the run is stopped.
     db::Savepoint all(Isle, QStringLiteral("STOK_AKTARMA"));
     const auto undo = [&] {
         if (Q_SH->isEditing())
@@ -123,19 +196,8 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
     bool withBalances = false;
     int row = 2;
     try {
-        for (; row <= book.rowCount(); ++row) {
-            if (book.text(row, 1).isEmpty())
-                break;  // the data ends at the first row without a code
-            // The quantity is checked first, so that a bad one stops the row before it is kept.
-            const sheet::Cell &q = book.cell(row, layout.quantity);
-            double quantity = 0;
-            if (!q.isEmpty()) {
-                const auto v = q.value.typeId() == QMetaType::Double ? std::optional<double>(q.value.toDouble())
-                                                                     : ds::parseFloatText(q.valueText());
-                if (!v)
-                    notANumber(row, layout.quantity, q.text);
-                quantity = *v;
-            }
+        for (; row <= last; ++row) {
+            const double quantity = quantityOf(book.cell(row, layout.quantity), row, layout.quantity);
             stok->append();
             for (const Column &c : layout.fields) {
                 const sheet::Cell &cell = book.cell(row, c.column);
@@ -155,8 +217,8 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
                 Q_SH->setMasterSource(nullptr);
                 withBalances = true;
             }
-            if (progress)
-                progress(row - 1, total);
+            if (stopped(row - 1))
+                refuse(QStringLiteral("Aktarma durduruldu."));
         }
     } catch (const ui::Refusal &) {
         undo();
@@ -184,8 +246,9 @@ void TDM::exportStock(const QString &path, const Progress &progress)
     if (!stok->isActive())
         stok->open();
     const int total = stok->recordCount();
-    if (progress)
-        progress(0, total);
+    const auto stopped = [&](int done) { return progress && !progress(done, total); };
+    if (stopped(0))
+        return;
     sheet::WorkbookWriter w(path);
     std::vector<ds::Field *> fields;
     for (const ExportColumn &c : kExport) {
@@ -204,8 +267,11 @@ void TDM::exportStock(const QString &path, const Progress &progress)
             else
                 w.writeText(r + 2, column, fields[i]->editTextOf(v));
         }
-        if (progress)
-            progress(r + 1, total);
+        if (stopped(r + 1)) {
+            w.close();
+            QFile::remove(path);
+            throw ui::Refusal(QStringLiteral("Dışarı aktarma durduruldu; dosya yazılmadı."));
+        }
     }
     w.fitColumns();
     w.close();
