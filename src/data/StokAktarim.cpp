@@ -1,6 +1,8 @@
 // Stock cards in and out of spreadsheet workbooks: the import, all or nothing, and the export.
 
 #include "data/U_DB.h"
+#include "data/Codes.h"
+#include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
 
 #include "platform/dataset/DataSetError.h"
@@ -182,55 +184,99 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         if (row % 1024 == 0 && stopped(0))
             refuse(QStringLiteral("Aktarma durduruldu."));
     });
+    const int count = last - 1;
+
+    // The cards go straight to the database through prepared statements, each value converted
+    // by its Q_Stok field as if typed into it: appended to Q_Stok one by one, every card would
+    // be read back after its post and every grid on the list would follow it. Q_Stok is read
+    // again once, at the end. A new card's defaults are those Q_Stok gives one (after insert:
+    // the VAT modes from the settings, the unit then replaced by column C; before post: the
+    // company).
+    const QVariant company = Q_Firma->fieldByName(QStringLiteral("FRM_ID"))->value();
+    const QString alisKdv = T_Ayar->fieldByName(QStringLiteral("ALIS_KDV_TF"))->asString();
+    const QString satisKdv = T_Ayar->fieldByName(QStringLiteral("SATIS_KDV_TF"))->asString();
+    // An opening balance as newOpeningBalance() starts one: only an explicit "False" means the
+    // purchase price is without VAT.
+    const bool haric = alisKdv == QLatin1String("False");
+
+    std::vector<ds::Field *> fields;
+    QString columns, values;
+    for (const Column &c : layout.fields) {
+        fields.push_back(stok->fieldByName(QString::fromLatin1(c.field)));
+        columns += QStringLiteral(", ") + QLatin1String(c.field);
+        values += QStringLiteral(", :D_") + QLatin1String(c.field);
+    }
 
     // Every row of this import is undone together when any row fails or the run is stopped.
     db::Savepoint all(Isle, QStringLiteral("STOK_AKTARMA"));
-    const auto undo = [&] {
-        if (Q_SH->isEditing())
-            Q_SH->cancel();
-        // An unfinished card goes with the reopening: cancelling it would run the card's cancel
-        // rule, which rolls back the whole transaction and this savepoint with it.
-        all.rollback();
-        reopen(stok);
-    };
     bool withBalances = false;
     int row = 2;
     try {
+        db::Query ids(Isle);
+        ids.prepare(QStringLiteral("SELECT GEN_ID(T_STOK_STOK_ID_GEN, CAST(:D_N AS INTEGER)) FROM RDB$DATABASE"));
+        ids.setParam(QStringLiteral("D_N"), count);
+        ids.open();
+        ids.next();
+        qint64 id = ids.value(0).toLongLong() - count;  // the keys drawn for the cards, in row order
+        ids.close();
+        db::Query card(Isle);
+        card.prepare(QStringLiteral("INSERT INTO T_STOK (STOK_ID, FRM_ID, ALIS_KDV, SATIS_KDV%1) VALUES (:D_STOK_ID, "
+                                    ":D_FRM_ID, :D_ALIS_KDV, :D_SATIS_KDV%2)")
+                         .arg(columns, values));
+        card.setParam(QStringLiteral("D_FRM_ID"), company);
+        card.setParam(QStringLiteral("D_ALIS_KDV"), alisKdv);
+        card.setParam(QStringLiteral("D_SATIS_KDV"), satisKdv);
+        db::Query balance(Isle);
+        balance.prepare(QStringLiteral(
+            "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, TARIH, KDV, FIYAT, FIS_NO, "
+            "TURU, TURU_ID, KDV_ID, KDV_TURU, GIREN) VALUES (:D_FRM_ID, :D_STOK_ID, :D_STOK_KODU, :D_STOK_ADI, :D_BIRIM, "
+            ":D_GRUBU, :D_TARIH, :D_KDV, :D_FIYAT, 'Devir', 'Devir', :D_TURU_ID, :D_KDV_ID, :D_KDV_TURU, :D_GIREN)"));
+        balance.setParam(QStringLiteral("D_FRM_ID"), company);
+        balance.setParam(QStringLiteral("D_TARIH"), QDate::currentDate());
+        balance.setParam(QStringLiteral("D_TURU_ID"), code(DocKind::OpeningBalance));
+        balance.setParam(QStringLiteral("D_KDV_ID"), code(haric ? VatMode::Excluded : VatMode::Included));
+        balance.setParam(QStringLiteral("D_KDV_TURU"), haric ? QStringLiteral("Hariç") : QStringLiteral("Dahil"));
+
+        QVariantMap v;
         for (; row <= last; ++row) {
             const double quantity = quantityOf(book.cell(row, layout.quantity), row, layout.quantity);
-            stok->append();
-            for (const Column &c : layout.fields) {
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const Column &c = layout.fields[i];
                 const sheet::Cell &cell = book.cell(row, c.column);
                 try {
-                    stok->fieldByName(QString::fromLatin1(c.field))->setAsString(cell.valueText());
+                    v[QLatin1String(c.field)] = fields[i]->fromText(cell.valueText());
                 } catch (const ds::ConversionError &) {
                     notANumber(row, c.column, cell.text);
                 }
             }
-            stok->post();
+            ++id;
+            card.setParam(QStringLiteral("D_STOK_ID"), id);
+            for (const Column &c : layout.fields)
+                card.setParam(QStringLiteral("D_") + QLatin1String(c.field), v.value(QLatin1String(c.field)));
+            card.execute();
             if (quantity > 0) {
-                newOpeningBalance();
-                Q_SH->fieldByName(QStringLiteral("GIREN"))->setAsFloat(quantity);
-                Q_SH->post();
-                // Followed row by row, the movements would be read again for every card after.
-                Q_SH->close();
-                Q_SH->setMasterSource(nullptr);
+                balance.setParam(QStringLiteral("D_STOK_ID"), id);
+                for (const char *f : {"STOK_KODU", "STOK_ADI", "BIRIM", "GRUBU", "KDV"})
+                    balance.setParam(QStringLiteral("D_") + QLatin1String(f), v.value(QLatin1String(f)));
+                balance.setParam(QStringLiteral("D_FIYAT"), v.value(QStringLiteral("ALIS_FIYATI")));
+                balance.setParam(QStringLiteral("D_GIREN"), quantity);
+                balance.execute();
                 withBalances = true;
             }
             if (stopped(row - 1))
                 refuse(QStringLiteral("Aktarma durduruldu."));
         }
     } catch (const ui::Refusal &) {
-        undo();
+        all.rollback();
         throw;
     } catch (const ds::Abort &) {
-        undo();
+        all.rollback();
         refuse(QStringLiteral("%1. satır aktarılamadı.").arg(row));
     } catch (const db::DbError &e) {
-        undo();
+        all.rollback();
         refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
     } catch (const ds::DataSetError &e) {
-        undo();
+        all.rollback();
         refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
     }
     all.keep();

@@ -156,16 +156,21 @@ void TfStokExcelVeriAl::bExcelSecClick()
             ui->lbNext->setText(QStringLiteral("0"));
         }
     });
-    DM->importStock(book, [this](int done, int total) {
+    int lastDone = 0;
+    const auto show = [this](int done, int total) {
+        ui->ProgressBar1->setMaximum(std::max(total, 1));
+        ui->ProgressBar1->setValue(done);
+        ui->lbTotal->setText(QString::number(total));
+        ui->lbNext->setText(QString::number(done));
+    };
+    DM->importStock(book, [&](int done, int total) {
+        lastDone = done;
         const bool due = done == 0 || done == total || m_sincePaint.elapsed() >= kPaintMs;
-        if (due) {
-            ui->ProgressBar1->setMaximum(std::max(total, 1));
-            ui->ProgressBar1->setValue(done);
-            ui->lbTotal->setText(QString::number(total));
-            ui->lbNext->setText(QString::number(done));
-        }
+        if (due)
+            show(done, total);
         return keepGoing(due);
     });
+    show(lastDone, ui->lbTotal->text().toInt());  // the rows done, where the data ended
     kept = true;
     ui::Msg::info(QStringLiteral("İşlem Tamamlandı"));
 }

@@ -112,7 +112,8 @@ TEST(SheetFuzz, MutatedWorkbooksNeverTakeTheProgramDown)
     fixtures::craft(seeds + QStringLiteral("/tohum.ods"), QStringLiteral("ods-small"));
     ASSERT_TRUE(fixtures::run(QStringLiteral("/usr/bin/python3"),
                               {QStringLiteral("-c"), QString::fromUtf8(kMutate), seeds, out, QString::number(count),
-                               QString::number(seed)}));
+                               QString::number(seed)},
+                              60000 + count * 200));
 
     int read = 0, refused = 0, readerCrashes = 0, readerHangs = 0;
     double highest = 0;
