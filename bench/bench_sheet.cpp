@@ -212,8 +212,10 @@ void importThroughWindow(benchmark::State &state)
             seconds.push_back(owner.doneAt);
             peaks.push_back(peakMb());
             gaps.push_back(paints.longest);
-            if (!owner.others.isEmpty() || shop.dm->Q_Stok->recordCount() != rows)
-                state.SkipWithError(("import did not finish: " + owner.others.join(u' ')).toStdString());
+            if (!owner.others.isEmpty() || shop.dm->Q_Stok->recordCount() != rows) {
+                const std::string why = ("import did not finish: " + owner.others.join(u' ')).toStdString();
+                state.SkipWithError(why.c_str());
+            }
         }
         ui::Msg::setResponder(before);
         state.ResumeTiming();
