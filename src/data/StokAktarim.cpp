@@ -1,6 +1,8 @@
 // Stock cards in and out of spreadsheet workbooks: the import, all or nothing, and the export.
 
 #include "data/U_DB.h"
+#include "data/Codes.h"
+#include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
 
 #include "platform/dataset/DataSetError.h"
@@ -9,7 +11,10 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Refusal.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -100,82 +105,178 @@ void reopen(ds::DataSet *d)
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void cellRefused(int row, int column, const QString &why)
+{
+    refuse(QStringLiteral("%1. satır, %2 sütunu: %3").arg(row).arg(sheet::columnLetter(column)).arg(why));
+}
+
+// The opening quantity of a row: 0 for an empty cell.
+double quantityOf(const sheet::Cell &q, int row, int column)
+{
+    if (q.isEmpty())
+        return 0;
+    const auto v = q.value.typeId() == QMetaType::Double ? std::optional<double>(q.value.toDouble())
+                                                         : ds::parseFloatText(q.valueText());
+    if (!v)
+        notANumber(row, column, q.text);
+    return *v;
+}
+
+// Every row is checked before the first is written, so that a bad row anywhere is told at once
+// and nothing waits on it: numbers that are no numbers, whole numbers too long for their digits
+// to be exact, and text longer than its column (which would otherwise be cut without a word).
+void checkRows(const sheet::Workbook &book, const Layout &layout, ds::DataSet *stok, int last,
+               const std::function<void(int row)> &tick)
+{
+    std::vector<ds::Field *> fields;
+    for (const Column &c : layout.fields)
+        fields.push_back(stok->fieldByName(QString::fromLatin1(c.field)));
+    for (int row = 2; row <= last; ++row) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int column = layout.fields[i].column;
+            const sheet::Cell &cell = book.cell(row, column);
+            if (cell.isEmpty())
+                continue;
+            if (cell.isInexactWhole())
+                cellRefused(row, column,
+                            QStringLiteral("%1 sayısı tam olarak okunamayacak kadar uzun; hücreyi metin olarak yazın.")
+                                .arg(QString::number(cell.value.toDouble(), 'f', 0)));
+            const QString text = cell.valueText();
+            if (fields[i]->isNumeric()) {
+                try {
+                    fields[i]->fromText(text);
+                } catch (const ds::ConversionError &) {
+                    notANumber(row, column, cell.text);
+                }
+            } else if (fields[i]->size() > 0 && text.size() > fields[i]->size()) {
+                cellRefused(row, column, QStringLiteral("\"%1\" %2 karakterden uzun (%3 karakter).")
+                                             .arg(text.left(20) + QStringLiteral("…"))
+                                             .arg(fields[i]->size())
+                                             .arg(text.size()));
+            }
+        }
+        quantityOf(book.cell(row, layout.quantity), row, layout.quantity);
+        if (tick)
+            tick(row);
+    }
+}
+
+} // namespace
+
 void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
 {
     const Layout &layout = layoutOf(book);
     const int total = std::max(book.rowCount() - 1, 0);
-    if (progress)
-        progress(0, total);
+    const auto stopped = [&](int done) { return progress && !progress(done, total); };
+    if (stopped(0))
+        refuse(QStringLiteral("Aktarma durduruldu."));
 
     ds::DataSet *stok = Q_Stok;
     if (!stok->isActive())
         stok->open();
-    // Every row of this import is undone together when any row fails.
+    // The data ends at the first row without a code.
+    int last = 1;
+    while (last < book.rowCount() && !book.text(last + 1, 1).isEmpty())
+        ++last;
+    checkRows(book, layout, stok, last, [&](int row) {
+        if (row % 1024 == 0 && stopped(0))
+            refuse(QStringLiteral("Aktarma durduruldu."));
+    });
+    const int count = last - 1;
+
+    // The cards go straight to the database through prepared statements, each value converted
+    // by its Q_Stok field as if typed into it: appended to Q_Stok one by one, every card would
+    // be read back after its post and every grid on the list would follow it. Q_Stok is read
+    // again once, at the end. A new card's defaults are those Q_Stok gives one (after insert:
+    // the VAT modes from the settings, the unit then replaced by column C; before post: the
+    // company).
+    const QVariant company = Q_Firma->fieldByName(QStringLiteral("FRM_ID"))->value();
+    const QString alisKdv = T_Ayar->fieldByName(QStringLiteral("ALIS_KDV_TF"))->asString();
+    const QString satisKdv = T_Ayar->fieldByName(QStringLiteral("SATIS_KDV_TF"))->asString();
+    // An opening balance as newOpeningBalance() starts one: only an explicit "False" means the
+    // purchase price is without VAT.
+    const bool haric = alisKdv == QLatin1String("False");
+
+    std::vector<ds::Field *> fields;
+    QString columns, values;
+    for (const Column &c : layout.fields) {
+        fields.push_back(stok->fieldByName(QString::fromLatin1(c.field)));
+        columns += QStringLiteral(", ") + QLatin1String(c.field);
+        values += QStringLiteral(", :D_") + QLatin1String(c.field);
+    }
+
+    // Every row of this import is undone together when any row fails or the run is stopped.
     db::Savepoint all(Isle, QStringLiteral("STOK_AKTARMA"));
-    const auto undo = [&] {
-        if (Q_SH->isEditing())
-            Q_SH->cancel();
-        // An unfinished card goes with the reopening: cancelling it would run the card's cancel
-        // rule, which rolls back the whole transaction and this savepoint with it.
-        all.rollback();
-        reopen(stok);
-    };
     bool withBalances = false;
     int row = 2;
     try {
-        for (; row <= book.rowCount(); ++row) {
-            if (book.text(row, 1).isEmpty())
-                break;  // the data ends at the first row without a code
-            // The quantity is checked first, so that a bad one stops the row before it is kept.
-            const sheet::Cell &q = book.cell(row, layout.quantity);
-            double quantity = 0;
-            if (!q.isEmpty()) {
-                const auto v = q.value.typeId() == QMetaType::Double ? std::optional<double>(q.value.toDouble())
-                                                                     : ds::parseFloatText(q.valueText());
-                if (!v)
-                    notANumber(row, layout.quantity, q.text);
-                quantity = *v;
-            }
-            stok->append();
-            for (const Column &c : layout.fields) {
+        db::Query ids(Isle);
+        ids.prepare(QStringLiteral("SELECT GEN_ID(T_STOK_STOK_ID_GEN, CAST(:D_N AS INTEGER)) FROM RDB$DATABASE"));
+        ids.setParam(QStringLiteral("D_N"), count);
+        ids.open();
+        ids.next();
+        qint64 id = ids.value(0).toLongLong() - count;  // the keys drawn for the cards, in row order
+        ids.close();
+        db::Query card(Isle);
+        card.prepare(QStringLiteral("INSERT INTO T_STOK (STOK_ID, FRM_ID, ALIS_KDV, SATIS_KDV%1) VALUES (:D_STOK_ID, "
+                                    ":D_FRM_ID, :D_ALIS_KDV, :D_SATIS_KDV%2)")
+                         .arg(columns, values));
+        card.setParam(QStringLiteral("D_FRM_ID"), company);
+        card.setParam(QStringLiteral("D_ALIS_KDV"), alisKdv);
+        card.setParam(QStringLiteral("D_SATIS_KDV"), satisKdv);
+        db::Query balance(Isle);
+        balance.prepare(QStringLiteral(
+            "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, TARIH, KDV, FIYAT, FIS_NO, "
+            "TURU, TURU_ID, KDV_ID, KDV_TURU, GIREN) VALUES (:D_FRM_ID, :D_STOK_ID, :D_STOK_KODU, :D_STOK_ADI, :D_BIRIM, "
+            ":D_GRUBU, :D_TARIH, :D_KDV, :D_FIYAT, 'Devir', 'Devir', :D_TURU_ID, :D_KDV_ID, :D_KDV_TURU, :D_GIREN)"));
+        balance.setParam(QStringLiteral("D_FRM_ID"), company);
+        balance.setParam(QStringLiteral("D_TARIH"), QDate::currentDate());
+        balance.setParam(QStringLiteral("D_TURU_ID"), code(DocKind::OpeningBalance));
+        balance.setParam(QStringLiteral("D_KDV_ID"), code(haric ? VatMode::Excluded : VatMode::Included));
+        balance.setParam(QStringLiteral("D_KDV_TURU"), haric ? QStringLiteral("Hariç") : QStringLiteral("Dahil"));
+
+        QVariantMap v;
+        for (; row <= last; ++row) {
+            const double quantity = quantityOf(book.cell(row, layout.quantity), row, layout.quantity);
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const Column &c = layout.fields[i];
                 const sheet::Cell &cell = book.cell(row, c.column);
-                ds::Field *field = stok->fieldByName(QString::fromLatin1(c.field));
                 try {
-                    field->setAsString(cell.valueText());
-                } catch (const ds::ConversionError &e) {
-                    if (field->isNumeric())
-                        notANumber(row, c.column, cell.text);
-                    // A text longer than its column: refused, never cut.
-                    refuse(QStringLiteral("%1. satır, %2 sütunu: %3")
-                               .arg(row)
-                               .arg(sheet::columnLetter(c.column))
-                               .arg(e.message()));
+                    v[QLatin1String(c.field)] = fields[i]->fromText(cell.valueText());
+                } catch (const ds::ConversionError &) {
+                    notANumber(row, c.column, cell.text);
                 }
             }
-            stok->post();
+            ++id;
+            card.setParam(QStringLiteral("D_STOK_ID"), id);
+            for (const Column &c : layout.fields)
+                card.setParam(QStringLiteral("D_") + QLatin1String(c.field), v.value(QLatin1String(c.field)));
+            card.execute();
             if (quantity > 0) {
-                newOpeningBalance();
-                Q_SH->fieldByName(QStringLiteral("GIREN"))->setAsFloat(quantity);
-                Q_SH->post();
-                // Followed row by row, the movements would be read again for every card after.
-                Q_SH->close();
-                Q_SH->setMasterSource(nullptr);
+                balance.setParam(QStringLiteral("D_STOK_ID"), id);
+                for (const char *f : {"STOK_KODU", "STOK_ADI", "BIRIM", "GRUBU", "KDV"})
+                    balance.setParam(QStringLiteral("D_") + QLatin1String(f), v.value(QLatin1String(f)));
+                balance.setParam(QStringLiteral("D_FIYAT"), v.value(QStringLiteral("ALIS_FIYATI")));
+                balance.setParam(QStringLiteral("D_GIREN"), quantity);
+                balance.execute();
                 withBalances = true;
             }
-            if (progress)
-                progress(row - 1, total);
+            if (stopped(row - 1))
+                refuse(QStringLiteral("Aktarma durduruldu."));
         }
     } catch (const ui::Refusal &) {
-        undo();
+        all.rollback();
         throw;
     } catch (const ds::Abort &) {
-        undo();
+        all.rollback();
         refuse(QStringLiteral("%1. satır aktarılamadı.").arg(row));
     } catch (const db::DbError &e) {
-        undo();
+        all.rollback();
         refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
     } catch (const ds::DataSetError &e) {
-        undo();
+        all.rollback();
         refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
     }
     all.keep();
@@ -191,8 +292,9 @@ void TDM::exportStock(const QString &path, const Progress &progress)
     if (!stok->isActive())
         stok->open();
     const int total = stok->recordCount();
-    if (progress)
-        progress(0, total);
+    const auto stopped = [&](int done) { return progress && !progress(done, total); };
+    if (stopped(0))
+        return;
     sheet::WorkbookWriter w(path);
     std::vector<ds::Field *> fields;
     for (const ExportColumn &c : kExport) {
@@ -211,8 +313,11 @@ void TDM::exportStock(const QString &path, const Progress &progress)
             else
                 w.writeText(r + 2, column, fields[i]->editTextOf(v));
         }
-        if (progress)
-            progress(r + 1, total);
+        if (stopped(r + 1)) {
+            w.close();
+            QFile::remove(path);
+            throw ui::Refusal(QStringLiteral("Dışarı aktarma durduruldu; dosya yazılmadı."));
+        }
     }
     w.fitColumns();
     w.close();

@@ -270,16 +270,20 @@ public:
     // fall within the dates, by date; without a filter and dates, on every such line.
     void openSalesAnalysis(const StockFilter &filter = {}, const QDate &from = {}, const QDate &to = {});
 
-    // Reports how far a long run has come: `done` of `total` rows; called with 0 first.
-    using Progress = std::function<void(int done, int total)>;
+    // Reports how far a long run has come: `done` of `total` rows; called with 0 first. Returning
+    // false stops the run (as a failure would: nothing of it is kept).
+    using Progress = std::function<bool(int done, int total)>;
     // Creates a stock card (and an opening balance for a quantity above 0) from each row of the
     // book after its heading row, up to the first row whose code cell shows nothing, and commits.
-    // A book whose heading row is the export's is read with the export's columns. All or
-    // nothing: any failure undoes every card and balance of this import and throws ui::Refusal
-    // naming the row, and for a cell that is not a number its column letter and text.
+    // A book whose heading row is the export's is read with the export's columns. Every row is
+    // checked before any is written. All or nothing: any failure or a stop undoes every card and
+    // balance of this import and throws ui::Refusal naming the row, and for a bad cell (no
+    // number, a whole number too long to be exact, text longer than its column) its column
+    // letter and text.
     void importStock(const sheet::Workbook &book, const Progress &progress = {});
     // Writes Q_Stok's rows, as searched and in its order, to a new workbook at `path`: codes and
-    // texts as text cells, prices, rates and the balance as numbers. Q_Stok keeps its place.
+    // texts as text cells, prices, rates and the balance as numbers. Q_Stok keeps its place. A
+    // stop removes the file and throws ui::Refusal.
     void exportStock(const QString &path, const Progress &progress = {});
 
     // A card (stock or account) saves on its own. While one is open, the datasets a card writes

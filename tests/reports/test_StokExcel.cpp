@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +36,7 @@ protected:
     void SetUp() override
     {
         DataModuleTest::SetUp();
+        sheet::setXlsReader(QStringLiteral(DORVIKA_XLS_READER));
         dm->Q_Stok->open();
         sheet::setShowHandler([this](const QString &path) {
             shown << path;
@@ -103,7 +107,7 @@ TEST_P(Import, RowsUpToAnEmptyCodeBecomeCardsWithTheirBalances)
                                 {1001.0, "Çay", "KG", "İÇECEK", 18.0, 0.0, 10.5, 15.0, 8690000000001.0, 5.0},
                                 {"S-2", "Şeker", "ADET", "GIDA", 8.0, 5.0, 20.0, 25.0, "00042", 0.0},
                                 {"S-3", "Tuz", QVariant(), "GIDA", 8.0, QVariant(), 3.0, 4.0, QVariant(), -2.0},
-                                {"S-4", "Un", "KG", "GIDA", 1.0, 0.0, 7.25, 9.0, "869", QVariant()},
+                                {"S-4", "Un", "KG", "GIDA", 1.0, 0.0, 7.25, 9.0, 1234567890123456.0, QVariant()},
                                 {QVariant(), "sonrası okunmaz"},
                                 {"S-9", "Okunmaz", "KG", "GIDA", 1.0, 0.0, 1.0, 1.0, "1", 9.0}});
 
@@ -119,7 +123,7 @@ TEST_P(Import, RowsUpToAnEmptyCodeBecomeCardsWithTheirBalances)
                                     "1001|Çay|KG|İÇECEK|18|0|10.5|15|8690000000001||5",
                                     "S-2|Şeker|ADET|GIDA|8|5|20|25|00042||0",
                                     "S-3|Tuz||GIDA|8||3|4|||0",
-                                    "S-4|Un|KG|GIDA|1|0|7.25|9|869||0"}));
+                                    "S-4|Un|KG|GIDA|1|0|7.25|9|1234567890123456||0"}));
     EXPECT_EQ(balances(), (QStringList{"1001|5|10.5|6"}));
     EXPECT_EQ(committedCards(), 5);
     EXPECT_EQ(dm->Q_Stok->recordCount(), 5);  // the list shows what was imported
@@ -127,33 +131,39 @@ TEST_P(Import, RowsUpToAnEmptyCodeBecomeCardsWithTheirBalances)
 
 INSTANTIATE_TEST_SUITE_P(Formats, Import, ::testing::Values("xlsx", "xls", "ods"));
 
-// A cell that is no number anywhere in a row stops the run; every row before it is undone too.
-TEST_F(StokExcel, ANonNumberKeepsNothingAndNamesTheCell)
+// A bad cell anywhere in a row stops the run naming it: no number where one is due, a whole
+// number too long to be exact (its digits would be wrong), a text longer than its column (it
+// would be cut); every row before it is undone too.
+TEST_F(StokExcel, ABadCellKeepsNothingAndNamesTheCell)
 {
     const QVariantList good = {"K-1", "İyi", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "111", 4.0};
+    const QString longName = QString(80, u'Ş');
     const struct {
         int column;  // 0-based in the row
-        const char *cell;
-        const char *message;
+        QVariant cell;
+        QString message;
     } cases[] = {
         {4, "on sekiz", "3. satır, E sütunu: \"on sekiz\" bir sayı değil."},
         {5, "%5", "3. satır, F sütunu: \"%5\" bir sayı değil."},
         {6, "10 TL", "3. satır, G sütunu: \"10 TL\" bir sayı değil."},
         {7, "1,2,3", "3. satır, H sütunu: \"1,2,3\" bir sayı değil."},
         {9, "beş", "3. satır, J sütunu: \"beş\" bir sayı değil."},
+        {8, 9007199254740994.0,
+         "3. satır, I sütunu: 9007199254740994 sayısı tam olarak okunamayacak kadar uzun; hücreyi metin olarak yazın."},
+        {1, longName, "3. satır, B sütunu: \"" + longName.left(20) + "…\" 75 karakterden uzun (80 karakter)."},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.message.toStdString());
         QVariantList bad = good;
         bad[0] = "K-2";
-        bad[c.column] = QString::fromUtf8(c.cell);
+        bad[c.column] = c.cell;
         const QString path = dir.filePath("hatali.xlsx");
         fixtures::makeWorkbook(path, "xlsx", Rows{kHeading, good, bad, good});
         try {
             dm->importStock(sheet::Workbook::open(path));
             ADD_FAILURE() << "imported";
         } catch (const ui::Refusal &r) {
-            EXPECT_EQ(r.text, QString::fromUtf8(c.message) + "\rHiçbir stok aktarılmadı.");
+            EXPECT_EQ(r.text, c.message + "\rHiçbir stok aktarılmadı.");
         }
         EXPECT_EQ(cards(), QStringList());
         EXPECT_EQ(balances(), QStringList());
@@ -187,6 +197,75 @@ TEST_F(StokExcel, ARowTheDatabaseRefusesKeepsNothingAndNamesTheRow)
     }
     EXPECT_EQ(cards(), QStringList());
     EXPECT_EQ(balances(), QStringList());
+
+    // Through the window, the progress line then shows that nothing was kept.
+    TfStokExcelVeriAl w;
+    boxes.answer(QMessageBox::Yes);
+    press(w, child<QPushButton>(&w, "bExcelSec"), path);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_TRUE(boxes.boxes()[1].text.startsWith("3. satır aktarılamadı: ")) << boxes.boxes()[1].text.toStdString();
+    EXPECT_EQ(child<QLabel>(&w, "lbNext")->text(), "0");
+    EXPECT_EQ(child<QProgressBar>(&w, "ProgressBar1")->value(), 0);
+    EXPECT_EQ(cards(), QStringList());
+}
+
+// Every row is checked before the first is written: a bad last row is told before any row is
+// imported, not after all the others.
+TEST_F(StokExcel, EveryRowIsCheckedBeforeAnyIsWritten)
+{
+    Rows rows{kHeading};
+    for (int i = 0; i < 3000; ++i)
+        rows.append({QString("K-%1").arg(i), "Ürün", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, QString::number(i), 1.0});
+    rows.append({"K-SON", "Son", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "9", "beş"});
+    const QString path = dir.filePath("uzun.xlsx");
+    fixtures::makeWorkbook(path, "xlsx", rows);
+    int mostDone = 0;
+    try {
+        dm->importStock(sheet::Workbook::open(path), [&](int done, int) {
+            mostDone = std::max(mostDone, done);
+            return true;
+        });
+        ADD_FAILURE() << "imported";
+    } catch (const ui::Refusal &r) {
+        EXPECT_EQ(r.text, "3002. satır, J sütunu: \"beş\" bir sayı değil.\rHiçbir stok aktarılmadı.");
+    }
+    EXPECT_EQ(mostDone, 0);
+    EXPECT_EQ(cards(), QStringList());
+}
+
+// "Durdur" during an import undoes every card and balance of it, and the progress line says so.
+TEST_F(StokExcel, StoppingAnImportUndoesAllOfIt)
+{
+    Rows rows{kHeading};
+    for (int i = 0; i < 500; ++i)
+        rows.append({QString("K-%1").arg(i), "Ürün", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, QString::number(i), 2.0});
+    const QString path = dir.filePath("durdur.xlsx");
+    fixtures::makeWorkbook(path, "xlsx", rows);
+
+    TfStokExcelVeriAl w;
+    auto *stop = child<QPushButton>(&w, "bDurdur");
+    auto *next = child<QLabel>(&w, "lbNext");
+    // Pressed as soon as rows are seen done, as the owner would.
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (next->text() != "0" && stop->isEnabled()) {
+            QTest::mouseClick(stop, Qt::LeftButton);
+            presser.stop();
+        }
+    });
+    presser.start();
+    boxes.answer(QMessageBox::Yes);
+    press(w, child<QPushButton>(&w, "bExcelSec"), path);
+    EXPECT_FALSE(presser.isActive()) << "Durdur was never pressed";
+    EXPECT_EQ(boxes.texts(), (QStringList{"Aktarma işlemi başlayacak\rDevam edilsin mi ?",
+                                          "Aktarma durduruldu.\rHiçbir stok aktarılmadı."}));
+    EXPECT_EQ(cards(), QStringList());
+    EXPECT_EQ(balances(), QStringList());
+    EXPECT_EQ(committedCards(), 0);
+    EXPECT_EQ(next->text(), "0");
+    EXPECT_EQ(child<QProgressBar>(&w, "ProgressBar1")->value(), 0);
+    EXPECT_TRUE(child<QPushButton>(&w, "bExcelSec")->isEnabled());
 }
 
 TEST_F(StokExcel, DecliningOrAFileThatIsNoWorkbookImportsNothing)
@@ -199,13 +278,20 @@ TEST_F(StokExcel, DecliningOrAFileThatIsNoWorkbookImportsNothing)
     f.write("bu bir metin\n");
     f.close();
 
+    // A pipe would be read forever; it is refused at once.
+    const QString fifo = dir.filePath("boru.xlsx");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
     TfStokExcelVeriAl w;
     boxes.answer(QMessageBox::No);
     press(w, child<QPushButton>(&w, "bExcelSec"), good);
     press(w, child<QPushButton>(&w, "bExcelSec"), text);
-    ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_EQ(boxes.boxes()[1].caption, "Hata");
-    EXPECT_TRUE(boxes.boxes()[1].text.contains("notlar.xlsx")) << boxes.boxes()[1].text.toStdString();
+    press(w, child<QPushButton>(&w, "bExcelSec"), fifo);
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(boxes.boxes()[i].caption, "Hata");
+        EXPECT_TRUE(boxes.boxes()[i].text.contains(i == 1 ? "notlar.xlsx" : "boru.xlsx")) << boxes.boxes()[i].text.toStdString();
+    }
     EXPECT_EQ(cards(), QStringList());
 }
 

@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 
 namespace sheet::detail {
 
@@ -13,14 +15,14 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// The sheet's last possible row and column: repeats beyond them are padding.
-constexpr qint64 kMaxRows = 1048576;
-constexpr qint64 kMaxColumns = 16384;
+// No cell of a spreadsheet holds more text than this; runs of spaces past it are cut.
+constexpr qint64 kMaxCellText = 32767;
 
+// Repeats past the sheet's end stand for empty padding; counting stops just past it.
 qint64 repeats(const QXmlStreamReader &x, QLatin1StringView name)
 {
     const qint64 n = attribute(x, name).toLongLong();
-    return n > 0 ? n : 1;
+    return n > 0 ? std::min<qint64>(n, qint64(kMaxRows) * kMaxColumns) : 1;
 }
 
 // The text of the element being read, with text:s spaces, tabs and line breaks spelled out.
@@ -35,7 +37,7 @@ QString paragraph(QXmlStreamReader &x)
         } else if (x.isStartElement()) {
             ++depth;
             if (x.name() == "s"_L1)
-                out += QString(qMax<qint64>(attribute(x, "c"_L1).toLongLong(), 1), u' ');
+                out += QString(std::clamp<qint64>(attribute(x, "c"_L1).toLongLong(), 1, kMaxCellText), u' ');
             else if (x.name() == "tab"_L1)
                 out += u'\t';
             else if (x.name() == "line-break"_L1)
@@ -47,6 +49,8 @@ QString paragraph(QXmlStreamReader &x)
         } else if (x.isEndElement()) {
             --depth;
         }
+        if (out.size() > kMaxCellText)
+            out.truncate(kMaxCellText);
     }
     return out;
 }
@@ -94,6 +98,7 @@ void readOds(const QString &path, Workbook &book)
 {
     ZipPackage zip(path);
     auto part = zip.open(u"content.xml"_s, true);
+    const qint64 size = partSize(part.get());
     QXmlStreamReader x(part.get());
     bool inTable = false;
     qint64 row = 0;
@@ -107,6 +112,7 @@ void readOds(const QString &path, Workbook &book)
             inTable = true;
         } else if (inTable && x.name() == "table-row"_L1) {
             const qint64 rowRepeats = repeats(x, "number-rows-repeated"_L1);
+            book.progress(x.characterOffset(), size);
             std::vector<std::pair<qint64, Cell>> cells;
             qint64 column = 0;
             while (!x.atEnd()) {
@@ -121,19 +127,24 @@ void readOds(const QString &path, Workbook &book)
                 }
                 const qint64 columnRepeats = repeats(x, "number-columns-repeated"_L1);
                 Cell c = cellOf(x);
-                if (!c.isEmpty())
-                    for (qint64 i = 1; i <= columnRepeats && column + i <= kMaxColumns; ++i)
+                if (!c.isEmpty()) {
+                    // A value past the last column would be lost without a word.
+                    if (column + columnRepeats > kMaxColumns)
+                        outOfSheet(path, std::min<qint64>(row + 1, kMaxRows + 1), std::max<qint64>(column + 1, kMaxColumns + 1));
+                    for (qint64 i = 1; i <= columnRepeats; ++i)
                         cells.emplace_back(column + i, c);
-                column += columnRepeats;
+                }
+                column = std::min<qint64>(column + columnRepeats, kMaxColumns + 1);
             }
-            for (qint64 i = 1; !cells.empty() && i <= rowRepeats && row + i <= kMaxRows; ++i)
+            if (!cells.empty() && row + rowRepeats > kMaxRows)
+                outOfSheet(path, std::max<qint64>(row + 1, kMaxRows + 1), cells.front().first);
+            for (qint64 i = 1; !cells.empty() && i <= rowRepeats; ++i)
                 for (const auto &[col, c] : cells)
                     book.setCell(int(row + i), int(col), c);
-            row += rowRepeats;
+            row = std::min<qint64>(row + rowRepeats, kMaxRows + 1);
         }
     }
-    if (x.hasError())
-        damaged(path, x.errorString());
+    zip.check(x);
     if (!inTable)
         damaged(path, u"content.xml"_s);
 }

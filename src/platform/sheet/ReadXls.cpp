@@ -1,53 +1,209 @@
-// .xls (BIFF, the binary format of older spreadsheets) through FreeXL.
+// .xls (BIFF, the binary format of older spreadsheets) through FreeXL, in a reader process of
+// the program's own (dorvika-xls-reader): FreeXL is not safe on damaged files, and a crash, a
+// runaway or a hang there must end only the reader. The reader runs with limits on memory, CPU
+// time and open files and without core files; the program waits for it a bounded time.
 
 #include "platform/sheet/Readers.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
 
-#include <freexl.h>
+#include <sys/resource.h>
 
-namespace sheet::detail {
+namespace sheet {
+
+namespace {
+
+struct XlsReader {
+    QMutex lock;
+    QString program;
+    int timeoutMs = 120000;
+};
+
+XlsReader &xlsReader()
+{
+    static XlsReader reader;
+    return reader;
+}
+
+// What the reader may use: FreeXL holds the whole sheet's cell table at once.
+constexpr rlim_t kReaderMemory = rlim_t(768) << 20;
+constexpr rlim_t kReaderCpuSeconds = 60;
+// No text of a cell comes near this; a longer record is a broken reader.
+constexpr qint64 kMaxRecord = 1 << 20;
+
+void limitChild()
+{
+    // Runs in the child between fork and exec: only async-signal-safe calls.
+    const rlimit memory{kReaderMemory, kReaderMemory};
+    const rlimit cpu{kReaderCpuSeconds, kReaderCpuSeconds + 5};
+    const rlimit none{0, 0};
+    const rlimit files{16, 16};
+    setrlimit(RLIMIT_AS, &memory);
+    setrlimit(RLIMIT_CPU, &cpu);
+    setrlimit(RLIMIT_CORE, &none);
+    setrlimit(RLIMIT_FSIZE, &none);
+    setrlimit(RLIMIT_NOFILE, &files);
+}
+
+} // namespace
+
+void setXlsReader(const QString &program, int timeoutMs)
+{
+    QMutexLocker locked(&xlsReader().lock);
+    xlsReader().program = program;
+    xlsReader().timeoutMs = timeoutMs;
+}
+
+namespace detail {
+
+namespace {
+
+// The reader's output, parsed as it comes.
+class Records {
+public:
+    Records(const QString &path, Workbook &book) : m_path(path), m_book(book) {}
+
+    // Takes what arrived; false when the reader's output makes no sense.
+    void take(const QByteArray &bytes)
+    {
+        m_buffer.append(bytes);
+        qsizetype at = 0;
+        while (!m_ended) {
+            const qsizetype eol = m_buffer.indexOf('\n', at);
+            if (eol < 0)
+                break;
+            const QList<QByteArray> head = m_buffer.mid(at, eol - at).split(' ');
+            if (head.value(0) == "E" && head.size() == 1) {
+                m_ended = true;
+                at = eol + 1;
+                break;
+            }
+            if (head.value(0) == "D" && head.size() == 3) {
+                m_rows = head[1].toLongLong();
+                at = eol + 1;
+                continue;
+            }
+            bool ok[4] = {};
+            if (head.value(0) != "C" || head.size() != 5 || head[3].size() != 1)
+                damaged(m_path);
+            const qint64 row = head[1].toLongLong(&ok[0]);
+            const qint64 column = head[2].toLongLong(&ok[1]);
+            const qint64 size = head[4].toLongLong(&ok[2]);
+            if (!ok[0] || !ok[1] || !ok[2] || size < 0 || size > kMaxRecord)
+                damaged(m_path);
+            if (m_buffer.size() - (eol + 1) < size)
+                break;  // the rest of the record is still coming
+            cell(row, column, head[3][0], QString::fromUtf8(m_buffer.constData() + eol + 1, size));
+            at = eol + 1 + size;
+            m_book.progress(row, m_rows);
+        }
+        m_buffer.remove(0, at);
+        if (m_buffer.size() > kMaxRecord + 64)
+            damaged(m_path);
+    }
+
+    bool ended() const { return m_ended && m_buffer.isEmpty(); }
+
+private:
+    void cell(qint64 row, qint64 column, char kind, const QString &text)
+    {
+        if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+            outOfSheet(m_path, row, column);
+        Cell c;
+        switch (kind) {
+        case 'N': {
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (!ok)
+                damaged(m_path);
+            c = numberCell(v);
+            break;
+        }
+        case 'T':
+        case 'M': c = textCell(text); break;
+        case 'D': {
+            QDateTime when = QDateTime::fromString(text, u"yyyy-MM-dd hh:mm:ss");
+            if (!when.isValid())
+                when = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+            c = when.isValid() ? dateCell(when) : textCell(text);
+            break;
+        }
+        default: damaged(m_path);
+        }
+        m_book.setCell(int(row), int(column), std::move(c));
+    }
+
+    const QString &m_path;
+    Workbook &m_book;
+    QByteArray m_buffer;
+    qint64 m_rows = 0;
+    bool m_ended = false;
+};
+
+} // namespace
 
 void readXls(const QString &path, Workbook &book)
 {
-    const void *handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        damaged(path);
+    QString program;
+    int timeoutMs;
+    {
+        QMutexLocker locked(&xlsReader().lock);
+        program = xlsReader().program;
+        timeoutMs = xlsReader().timeoutMs;
     }
-    const std::unique_ptr<const void, int (*)(const void *)> closer(handle, freexl_close);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-        damaged(path);
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
-                damaged(path, QStringLiteral("%1%2").arg(columnLetter(c + 1)).arg(r + 1));
-            Cell cell;
-            switch (v.type) {
-            case FREEXL_CELL_INT: cell = numberCell(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: cell = numberCell(v.value.double_value); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: cell = textCell(QString::fromUtf8(v.value.text_value)); break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME: {
-                const QString iso = QString::fromUtf8(v.value.text_value);
-                QDateTime when = QDateTime::fromString(iso, u"yyyy-MM-dd hh:mm:ss");
-                if (!when.isValid())
-                    when = QDateTime(QDate::fromString(iso, Qt::ISODate), QTime(0, 0));
-                cell = when.isValid() ? dateCell(when) : textCell(iso);
-                break;
+    if (program.isEmpty())
+        program = QCoreApplication::applicationDirPath() + QStringLiteral("/dorvika-xls-reader");
+    const QString name = QFileInfo(path).fileName();
+
+    QProcess reader;
+    // A reader still running when reading ends early (a stop, an error) is ended with it.
+    const struct Ender {
+        QProcess &p;
+        ~Ender()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(5000);
             }
-            case FREEXL_CELL_TIME: cell = textCell(QString::fromUtf8(v.value.text_value)); break;
-            default: continue;
-            }
-            book.setCell(int(r + 1), int(c + 1), std::move(cell));
         }
+    } ender{reader};
+    reader.setProgram(program);
+    reader.setArguments({QFileInfo(path).absoluteFilePath()});
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.setChildProcessModifier(limitChild);
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted(30000))
+        throw SheetError(QStringLiteral("\"%1\" dosyası okunamadı: .xls okuyucusu (%2) çalıştırılamadı.")
+                             .arg(name, QFileInfo(program).fileName()));
+
+    Records records(path, book);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (reader.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            reader.kill();
+            reader.waitForFinished(5000);
+            throw SheetError(QStringLiteral("\"%1\" dosyası okunamadı: okuma %2 saniyede bitmedi; dosya bozuk olabilir.")
+                                 .arg(name)
+                                 .arg(timeoutMs / 1000.0, 0, 'f', timeoutMs % 1000 ? 1 : 0));
+        }
+        reader.waitForReadyRead(100);
+        records.take(reader.readAllStandardOutput());
+        book.progress(0, 0);  // a cancel is heard even while the reader says nothing
     }
+    records.take(reader.readAllStandardOutput());
+    if (reader.exitStatus() == QProcess::CrashExit)
+        damaged(path, QStringLiteral("okunurken okuyucu durdu"));
+    if (reader.exitCode() == 3)
+        damaged(path, QStringLiteral("okunamayan bir hücre var"));
+    if (reader.exitCode() != 0 || !records.ended())
+        damaged(path);
 }
 
-} // namespace sheet::detail
+} // namespace detail
+
+} // namespace sheet

@@ -10,7 +10,9 @@
 #include <QXmlStreamReader>
 
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sheet::detail {
 
@@ -92,14 +94,14 @@ QString stringItem(QXmlStreamReader &x)
     return out;
 }
 
-// "BC12" -> 55; 0 without letters.
-int columnOf(QStringView ref)
+// "BC12" -> 55; 0 without letters; past the sheet's last column, one more than it.
+qint64 columnOf(QStringView ref)
 {
-    int column = 0;
+    qint64 column = 0;
     for (QChar ch : ref) {
         if (ch < u'A' || ch > u'Z')
             break;
-        column = column * 26 + (ch.unicode() - u'A' + 1);
+        column = std::min<qint64>(column * 26 + (ch.unicode() - u'A' + 1), kMaxColumns + 1);
     }
     return column;
 }
@@ -115,9 +117,8 @@ public:
         readStyles();
         auto part = m_zip.open(sheet, true);
         QXmlStreamReader x(part.get());
-        readSheet(x);
-        if (x.hasError())
-            damaged(m_path, x.errorString());
+        readSheet(x, part.get());
+        m_zip.check(x);
     }
 
 private:
@@ -140,6 +141,7 @@ private:
                     break;
                 }
             }
+            m_zip.check(x);
         }
         if (relId.isEmpty())
             damaged(m_path, u"xl/workbook.xml"_s);
@@ -165,9 +167,12 @@ private:
         QXmlStreamReader x(part.get());
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == "si"_L1)
+            if (x.isStartElement() && x.name() == "si"_L1) {
                 m_strings << stringItem(x);
+                m_book.charge(m_strings.back().size() * 2 + 48);
+            }
         }
+        m_zip.check(x);
     }
 
     void readStyles()
@@ -181,18 +186,22 @@ private:
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement()) {
-                if (x.name() == "numFmt"_L1)
+                if (x.name() == "numFmt"_L1) {
                     custom.insert(attribute(x, "numFmtId"_L1).toInt(), attribute(x, "formatCode"_L1));
+                    m_book.charge(custom.value(attribute(x, "numFmtId"_L1).toInt()).size() * 2 + 64);
+                }
                 else if (x.name() == "cellXfs"_L1)
                     inCellXfs = true;
                 else if (inCellXfs && x.name() == "xf"_L1) {
                     const int id = attribute(x, "numFmtId"_L1).toInt();
                     m_styles.push_back(custom.contains(id) ? classify(custom.value(id)) : builtin(id));
+                    m_book.charge(sizeof(NumberFormat));
                 }
             } else if (x.isEndElement() && x.name() == "cellXfs"_L1) {
                 inCellXfs = false;
             }
         }
+        m_zip.check(x);
     }
 
     Cell number(double v, int style) const
@@ -221,27 +230,34 @@ private:
         return numberCell(v);
     }
 
-    void readSheet(QXmlStreamReader &x)
+    void readSheet(QXmlStreamReader &x, QIODevice *part)
     {
-        int row = 0;
+        const qint64 size = partSize(part);
+        qint64 row = 0;
         while (!x.atEnd()) {
             x.readNext();
             if (!x.isStartElement())
                 continue;
             if (x.name() == "row"_L1) {
                 const QString r = attribute(x, "r"_L1);
-                row = r.isEmpty() ? row + 1 : r.toInt();
+                bool ok = true;
+                row = r.isEmpty() ? row + 1 : r.toLongLong(&ok);
+                if (!ok && !r.isEmpty() && std::all_of(r.begin(), r.end(), [](QChar c) { return c.isDigit(); }))
+                    row = std::numeric_limits<qint64>::max();  // digits past any sheet
+                else if (!ok)
+                    damaged(m_path, u"xl/worksheets"_s);
                 m_column = 0;
+                m_book.progress(x.characterOffset(), size);
             } else if (x.name() == "c"_L1) {
                 readCell(x, row);
             }
         }
     }
 
-    void readCell(QXmlStreamReader &x, int row)
+    void readCell(QXmlStreamReader &x, qint64 row)
     {
         const QString ref = attribute(x, "r"_L1);
-        const int column = ref.isEmpty() ? m_column + 1 : columnOf(ref);
+        const qint64 column = ref.isEmpty() ? m_column + 1 : columnOf(ref);
         m_column = column;
         const QString type = attribute(x, "t"_L1);
         const int style = x.attributes().hasAttribute("s"_L1) ? attribute(x, "s"_L1).toInt() : 0;
@@ -264,12 +280,16 @@ private:
         }
         if (!hasValue)
             return;
+        if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+            outOfSheet(m_path, row, column);
         Cell cell;
         if (type == "s"_L1) {
             bool ok = false;
             const int i = v.toInt(&ok);
-            if (!ok || i < 0 || i >= m_strings.size())
+            if (!ok || i < 0 || i >= m_strings.size()) {
+                m_zip.check(x);
                 damaged(m_path, u"xl/sharedStrings.xml"_s);
+            }
             cell = textCell(m_strings[i]);
         } else if (type == "inlineStr"_L1) {
             cell = textCell(inlineText);
@@ -283,11 +303,13 @@ private:
         } else {
             bool ok = false;
             const double d = v.toDouble(&ok);
-            if (!ok)
+            if (!ok) {
+                m_zip.check(x);  // a value cut short by the package's limits
                 damaged(m_path, QStringLiteral("%1%2").arg(columnLetter(column)).arg(row));
+            }
             cell = number(d, style);
         }
-        m_book.setCell(row, column, std::move(cell));
+        m_book.setCell(int(row), int(column), std::move(cell));
     }
 
     QString m_path;
@@ -296,7 +318,7 @@ private:
     QStringList m_strings;
     std::vector<NumberFormat> m_styles;
     bool m_date1904 = false;
-    int m_column = 0;
+    qint64 m_column = 0;
 };
 
 } // namespace

@@ -38,13 +38,23 @@ public:
     // The part, open for reading; one part at a time. nullptr when the package has no such part
     // and it is not required; SheetError when it is required.
     std::unique_ptr<QIODevice> open(const QString &name, bool required);
+    // After a part is read: SheetError when the package inflated past its limit (the part was
+    // cut short) or the XML was damaged.
+    void check(const QXmlStreamReader &x);
 
 private:
     QString m_path;
     void *m_zip;
+    qint64 m_inflated = 0;
+    bool m_tooLarge = false;
 };
+// The inflated size of an open part, as its package states it (for progress only).
+qint64 partSize(QIODevice *part);
 // The value of the element's attribute of that local name, whatever its namespace prefix.
 QString attribute(const QXmlStreamReader &x, QLatin1StringView name);
 [[noreturn]] void damaged(const QString &path, const QString &why = {});
+// A cell beyond the sheet's limits; a book over the memory budget.
+[[noreturn]] void outOfSheet(const QString &path, qint64 row, qint64 column);
+[[noreturn]] void tooBig(const QString &path);
 
 } // namespace sheet::detail

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 
+#include <algorithm>
 #include <cmath>
 
 namespace sheet {
@@ -18,8 +19,9 @@ QString numberText(double value, int decimals)
 {
     if (decimals >= 0)
         return QLocale().toString(value, 'f', decimals);
-    // A barcode or code stored as a number is a whole number: its digits, never an exponent.
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+    // A barcode or code stored as a number is a whole number: its digits, never an exponent,
+    // as far as a double holds every whole number exactly.
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) <= kMaxExactWhole)
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
 }
@@ -57,6 +59,23 @@ QString attribute(const QXmlStreamReader &x, QLatin1StringView name)
     return {};
 }
 
+void outOfSheet(const QString &path, qint64 row, qint64 column)
+{
+    const QString where = row > kMaxRows || row < 1 ? QStringLiteral("%1. satırdaki bir hücre").arg(row)
+                                                    : QStringLiteral("%1%2 hücresi").arg(columnLetter(int(std::min<qint64>(column, 1 << 20)))).arg(row);
+    throw SheetError(QStringLiteral("\"%1\" dosyası okunamadı: %2 bir sayfanın sınırlarının (1.048.576 satır, "
+                                    "16.384 sütun) dışında.")
+                         .arg(QFileInfo(path).fileName(), where));
+}
+
+void tooBig(const QString &path)
+{
+    throw SheetError(QStringLiteral("\"%1\" dosyası okunamadı: çalışma kitabı açılamayacak kadar büyük (%2 MB bellekten "
+                                    "fazlasını isterdi).")
+                         .arg(QFileInfo(path).fileName())
+                         .arg(kMemoryBudget >> 20));
+}
+
 void damaged(const QString &path, const QString &why)
 {
     QString text = QStringLiteral("\"%1\" dosyası okunamadı: bozuk ya da tanınmayan bir çalışma kitabı.")
@@ -77,6 +96,14 @@ QString Cell::valueText() const
     case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     default: return value.toString();
     }
+}
+
+bool Cell::isInexactWhole() const
+{
+    if (value.typeId() != QMetaType::Double)
+        return false;
+    const double v = value.toDouble();
+    return std::isfinite(v) && v == std::floor(v) && std::fabs(v) > kMaxExactWhole;
 }
 
 QString columnLetter(int column)
@@ -103,26 +130,58 @@ const Cell &Workbook::cell(int row, int column) const
 
 void Workbook::setCell(int row, int column, Cell cell)
 {
-    if (row < 1 || column < 1 || cell.isEmpty())
+    if (cell.isEmpty())
         return;
-    if (int(m_rows.size()) < row)
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns)
+        detail::outOfSheet(m_path, row, column);
+    // What the rows and their cells take, counted before they are grown.
+    if (int(m_rows.size()) < row) {
+        charge(qint64(row - m_rows.size()) * qint64(sizeof(std::vector<Cell>)));
         m_rows.resize(row);
+    }
     auto &r = m_rows[row - 1];
-    if (int(r.size()) < column)
+    if (int(r.size()) < column) {
+        charge(qint64(column - r.size()) * qint64(sizeof(Cell)));
         r.resize(column);
+    }
+    charge(cell.text.size() * 2 + 32);
     r[column - 1] = std::move(cell);
 }
 
-Workbook Workbook::open(const QString &path)
+void Workbook::charge(qint64 bytes)
 {
+    m_bytes += bytes;
+    if (m_bytes > kMemoryBudget)
+        detail::tooBig(m_path);
+}
+
+void Workbook::progress(qint64 done, qint64 total) const
+{
+    if (m_progress && !m_progress(done, total))
+        throw Cancelled(QStringLiteral("\"%1\" dosyasının okunması durduruldu.").arg(QFileInfo(m_path).fileName()));
+}
+
+Workbook Workbook::open(const QString &path, const OpenProgress &progress)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!info.exists())
+        throw SheetError(QStringLiteral("\"%1\" dosyası bulunamadı.").arg(name));
+    // A pipe or a device would be read forever (or never answer): only a file on disk is opened.
+    if (!info.isFile())
+        throw SheetError(QStringLiteral("\"%1\" bir dosya değil (bir klasör, boru ya da aygıt): çalışma kitabı olarak "
+                                        "açılamaz.")
+                             .arg(name));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw SheetError(QStringLiteral("\"%1\" dosyası açılamadı: %2").arg(path, f.errorString()));
+        throw SheetError(QStringLiteral("\"%1\" dosyası açılamadı: %2").arg(name, f.errorString()));
     const QByteArray head = f.read(8);
     f.close();
 
     Workbook book;
     book.m_path = path;
+    book.m_progress = progress;
+    book.progress(0, 1);
     static const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     if (head == ole2)
         detail::readXls(path, book);
@@ -142,6 +201,7 @@ Workbook Workbook::open(const QString &path)
             detail::damaged(path);
     } else
         detail::damaged(path);
+    book.m_progress = {};
     return book;
 }
 

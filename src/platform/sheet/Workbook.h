@@ -24,6 +24,23 @@ private:
     QString m_message;
 };
 
+// The reading was stopped by whoever asked for it (its progress said so).
+class Cancelled : public SheetError {
+public:
+    using SheetError::SheetError;
+};
+
+// A sheet's last row and column, as the spreadsheet programs have them: a cell beyond them
+// makes the file unreadable rather than being dropped.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+// What a workbook read into memory may take (its cells and the tables they come from), and what
+// the parts of a zip package may inflate to: a small file that claims more is refused.
+constexpr qint64 kMemoryBudget = 192ll << 20;
+constexpr qint64 kMaxInflated = 256ll << 20;
+// A whole number above this has no exact double: it cannot be written back as its digits.
+constexpr double kMaxExactWhole = 9007199254740992.0;  // 2^53
+
 struct Cell {
     // What the spreadsheet program shows: numbers through the cell's number format (dates as
     // "13.12.2026"), booleans as "TRUE"/"FALSE". Empty for an empty cell.
@@ -36,16 +53,25 @@ struct Cell {
     // numbers in the shortest C-locale form ("12.5"), dates as "13.12.2026", booleans as
     // "True"/"False". Empty for an empty cell.
     QString valueText() const;
+    // A number that is whole but too large to be exact, so no digits can be trusted for it.
+    bool isInexactWhole() const;
 };
 
 // Column letters: 1 -> "A", 27 -> "AA".
 QString columnLetter(int column);
 
+// Reports how far reading has come (`done` of `total`, in a unit of the reader's); false stops
+// the reading with Cancelled. It is called on the reading thread.
+using OpenProgress = std::function<bool(qint64 done, qint64 total)>;
+
 class Workbook {
 public:
     // Reads the first sheet of the file, whatever its name says: the format is told by its
-    // content. SheetError names the file when it is missing, damaged or not a workbook.
-    static Workbook open(const QString &path);
+    // content. SheetError names the file when it is missing, not a regular file, damaged, not
+    // a workbook, beyond the sheet's limits or over the memory budget; Cancelled when the
+    // progress asks to stop. Safe to run off the window's thread (it touches no widget): .xls
+    // files are read by a reader process of their own, whose crash or hang is such an error.
+    static Workbook open(const QString &path, const OpenProgress &progress = {});
 
     Workbook();
     ~Workbook();
@@ -60,13 +86,24 @@ public:
     QString text(int row, int column) const { return cell(row, column).text; }
     QVariant value(int row, int column) const { return cell(row, column).value; }
 
-    // For the readers: sets a cell, growing the sheet as needed.
+    // For the readers: sets a cell, growing the sheet as needed; SheetError naming the file
+    // for a cell beyond the sheet's limits or when the book would pass the memory budget.
     void setCell(int row, int column, Cell cell);
+    // For the readers: counts memory a reader holds for the book (shared strings and the like).
+    void charge(qint64 bytes);
+    // For the readers: reports progress; throws Cancelled when asked to stop.
+    void progress(qint64 done, qint64 total) const;
 
 private:
     QString m_path;
     std::vector<std::vector<Cell>> m_rows;
+    qint64 m_bytes = 0;
+    OpenProgress m_progress;
 };
+
+// .xls files are read by the program `dorvika-xls-reader` beside the executable, which is given
+// `timeoutMs` to finish. Tests name a reader of their own; an empty program restores the default.
+void setXlsReader(const QString &program, int timeoutMs = 120000);
 
 // A new .xlsx written row by row in constant memory: each row is finished before the next one
 // starts, so rows must be written in order. Row and column are 1-based.

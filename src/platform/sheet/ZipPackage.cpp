@@ -5,14 +5,22 @@
 
 #include <minizip/unzip.h>
 
+#include <cstring>
+
 namespace sheet::detail {
 
 namespace {
 
-// The current part of an open package, read as it is inflated.
+// The longest run of bytes without a '<' a part may hold: no cell text or attribute of a sane
+// file comes near it, and the XML reader would otherwise hold the whole run in memory.
+constexpr qint64 kMaxRun = 4 << 20;
+
+// The current part of an open package, read as it is inflated. It ends early (and the package
+// says so) when the package inflates past its limit or the part holds an endless run.
 class PartDevice : public QIODevice {
 public:
-    PartDevice(unzFile zip, QString path, QString name) : m_zip(zip), m_path(std::move(path)), m_name(std::move(name))
+    PartDevice(unzFile zip, QString name, qint64 &inflated, bool &tooLarge)
+        : m_zip(zip), m_name(std::move(name)), m_inflated(inflated), m_tooLarge(tooLarge)
     {
         QIODevice::open(QIODevice::ReadOnly);
     }
@@ -22,9 +30,21 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
+        if (m_tooLarge)
+            return -1;
         const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
         if (n < 0) {
             setErrorString(QStringLiteral("%1: bozuk sıkıştırılmış veri").arg(m_name));
+            return -1;
+        }
+        m_inflated += n;
+        for (const char *p = data, *end = data + n; p < end;) {
+            const char *lt = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
+            m_run = lt ? 0 : m_run + (end - p);
+            p = lt ? lt + 1 : end;
+        }
+        if (m_inflated > kMaxInflated || m_run > kMaxRun) {
+            m_tooLarge = true;
             return -1;
         }
         return n;
@@ -33,11 +53,18 @@ protected:
 
 private:
     unzFile m_zip;
-    QString m_path;
     QString m_name;
+    qint64 &m_inflated;
+    bool &m_tooLarge;
+    qint64 m_run = 0;
 };
 
 } // namespace
+
+qint64 partSize(QIODevice *part)
+{
+    return part ? part->property("partSize").toLongLong() : 0;
+}
 
 ZipPackage::ZipPackage(const QString &path) : m_path(path), m_zip(unzOpen64(QFile::encodeName(path).constData()))
 {
@@ -62,9 +89,21 @@ std::unique_ptr<QIODevice> ZipPackage::open(const QString &name, bool required)
             damaged(m_path, name);
         return nullptr;
     }
-    if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+        || unzOpenCurrentFile(m_zip) != UNZ_OK)
         damaged(m_path, name);
-    return std::make_unique<PartDevice>(m_zip, m_path, name);
+    auto part = std::make_unique<PartDevice>(m_zip, name, m_inflated, m_tooLarge);
+    part->setProperty("partSize", qint64(info.uncompressed_size));
+    return part;
+}
+
+void ZipPackage::check(const QXmlStreamReader &x)
+{
+    if (m_tooLarge)
+        tooBig(m_path);
+    if (x.hasError())
+        damaged(m_path, x.errorString());
 }
 
 } // namespace sheet::detail

@@ -121,3 +121,79 @@ else:
 }
 
 } // namespace fixtures
+
+namespace fixtures {
+
+// Small crafted workbooks, written by Python's zipfile: each case is one hand-made package whose
+// parts claim what a damaged or hostile file claims (see the script for the cases).
+inline void craft(const QString &path, const QString &kind)
+{
+    static const char *script = R"PY(
+import sys, zipfile
+kind, out = sys.argv[1], sys.argv[2]
+CT = '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>'
+WB = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+      '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+RELS = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')
+def xlsx(sheet):
+    with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+        z.writestr('[Content_Types].xml', CT)
+        z.writestr('xl/workbook.xml', WB)
+        z.writestr('xl/_rels/workbook.xml.rels', RELS)
+        z.writestr('xl/worksheets/sheet1.xml', sheet)
+def cells(rows):
+    return ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+            + rows + '</sheetData></worksheet>')
+def ods(table):
+    with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet', zipfile.ZIP_STORED)
+        z.writestr('content.xml',
+            '<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+            'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+            'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>'
+            '<table:table table:name="S">' + table + '</table:table></office:spreadsheet></office:body>'
+            '</office:document-content>')
+ONE = '<table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell>'
+if kind == 'row-100000000':
+    xlsx(cells('<row r="100000000"><c r="A100000000"><v>1</v></c></row>'))
+elif kind == 'row-2147483647':
+    xlsx(cells('<row r="2147483647"><c r="A2147483647"><v>1</v></c></row>'))
+elif kind == 'row-1048577':
+    xlsx(cells('<row r="1"><c r="A1"><v>1</v></c></row><row r="1048577"><c r="A1048577"><v>1</v></c></row>'))
+elif kind == 'column-ZZZZZZ':
+    xlsx(cells('<row r="1"><c r="ZZZZZZ1"><v>1</v></c></row>'))
+elif kind == 'last-cell':
+    xlsx(cells('<row r="1048576"><c r="XFD1048576"><v>7</v></c></row>'))
+elif kind == 'inflated':
+    # Many short elements: no long run, only a package that inflates past any sane sheet.
+    xlsx(cells('<row r="1"><c r="A1"><v>1</v></c></row>' + ('<!--' + ' ' * 1017 + '-->') * (320 << 10)))
+elif kind == 'endless-run':
+    xlsx(cells('<row r="1"><c r="A1"><v>' + '7' * (16 << 20) + '</v></c></row>'))
+elif kind == 'ods-repeats':
+    ods('<table:table-row table:number-rows-repeated="1048576">'
+        '<table:table-cell table:number-columns-repeated="16384" office:value-type="float" office:value="1">'
+        '<text:p>1</text:p></table:table-cell></table:table-row>')
+elif kind == 'ods-rows-past-end':
+    ods('<table:table-row>' + ONE + '</table:table-row>'
+        '<table:table-row table:number-rows-repeated="1048576">' + ONE + '</table:table-row>')
+elif kind == 'ods-columns-past-end':
+    ods('<table:table-row><table:table-cell table:number-columns-repeated="16384"/>' + ONE + '</table:table-row>')
+elif kind == 'ods-spaces':
+    ods('<table:table-row><table:table-cell office:value-type="string"><text:p>a<text:s text:c="2000000000"/>'
+        '</text:p></table:table-cell></table:table-row>')
+elif kind == 'ods-small':
+    ods('<table:table-row><table:table-cell office:value-type="string"><text:p>KOD</text:p></table:table-cell>'
+        '<table:table-cell office:value-type="string"><text:p>AD</text:p></table:table-cell></table:table-row>'
+        '<table:table-row table:number-rows-repeated="2">' + ONE + '<table:table-cell office:value-type="string">'
+        '<text:p>Çay<text:s text:c="2"/>1</text:p></table:table-cell></table:table-row>'
+        '<table:table-row table:number-rows-repeated="1048573"><table:table-cell table:number-columns-repeated="1024"/>'
+        '</table:table-row>')
+else:
+    sys.exit('unknown case ' + kind)
+)PY";
+    ASSERT_TRUE(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), kind, path}));
+}
+
+} // namespace fixtures

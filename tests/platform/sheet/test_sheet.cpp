@@ -11,9 +11,58 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
 namespace {
 
 using sheet::Workbook;
+
+// The reader process the program runs for .xls files, as built.
+struct BuiltXlsReader : ::testing::Environment {
+    void SetUp() override { sheet::setXlsReader(QStringLiteral(DORVIKA_XLS_READER)); }
+};
+const auto *const kXlsReader = ::testing::AddGlobalTestEnvironment(new BuiltXlsReader);
+
+// The process's peak memory since the last reset, in MB.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The reader's error for the file: Turkish, naming it, nothing of the library's English.
+void expectRefusal(const QString &path, const QString &says)
+{
+    const QString name = QFileInfo(path).fileName();
+    try {
+        Workbook::open(path);
+        ADD_FAILURE() << name.toStdString() << " was read";
+    } catch (const sheet::SheetError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1Char('"') + name + QLatin1Char('"'))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(says)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("std::"))) << e.message().toStdString();
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << name.toStdString() << ": " << e.what();
+    }
+}
 
 const fixtures::Rows kRows = {
     {QStringLiteral("KOD"), QStringLiteral("AD"), QStringLiteral("FİYAT"), QStringLiteral("BARKOD"), QStringLiteral("TARİH")},
@@ -121,6 +170,137 @@ TEST(Sheet, WrittenWorkbookReadsBackAsWritten)
     EXPECT_EQ(book.value(2, 2), QVariant(12.5));
     EXPECT_EQ(book.value(3, 1), QVariant(QStringLiteral("8690000000001")));
     EXPECT_EQ(book.value(3, 2), QVariant(-3.0));
+}
+
+// A whole number keeps its digits as far as a double holds it exactly (16-digit barcodes
+// included); past that it says it is not exact, so that no wrong digits are ever written.
+TEST(Sheet, WholeNumbersKeepTheirDigitsUpToTheDoublesExactRange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("barkod.xlsx"));
+    fixtures::makeWorkbook(path, QStringLiteral("xlsx"),
+                           {{1234567890123456.0, 9007199254740992.0, 9007199254740994.0, -8690000000000001.0, 0.5}});
+    const Workbook book = Workbook::open(path);
+    const struct {
+        int column;
+        const char *digits;
+        bool inexact;
+    } cases[] = {{1, "1234567890123456", false},
+                 {2, "9007199254740992", false},
+                 {3, nullptr, true},
+                 {4, "-8690000000000001", false},
+                 {5, "0.5", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        const sheet::Cell &cell = book.cell(1, c.column);
+        EXPECT_EQ(cell.isInexactWhole(), c.inexact);
+        if (c.digits) {
+            EXPECT_EQ(cell.valueText(), QString::fromLatin1(c.digits));
+        }
+    }
+}
+
+// A pipe or a folder is refused at once (a pipe used to be read forever).
+TEST(Sheet, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("boru.xlsx"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    expectRefusal(fifo, QStringLiteral("bir dosya değil"));
+    const QString folder = dir.filePath(QStringLiteral("klasor.xls"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    expectRefusal(folder, QStringLiteral("bir dosya değil"));
+}
+
+// Tiny files that claim cells beyond the sheet, repeats over the whole sheet or parts that
+// inflate without end are refused naming the file, within the memory budget; a cell right at
+// the sheet's last row and column is still read.
+TEST(Sheet, FilesClaimingMoreThanASheetAreRefusedWithinTheBudget)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *kind;
+        const char *says;
+    } cases[] = {
+        {"row-100000000", "sınırlarının"},
+        {"row-2147483647", "sınırlarının"},
+        {"row-1048577", "sınırlarının"},
+        {"column-ZZZZZZ", "sınırlarının"},
+        {"ods-rows-past-end", "sınırlarının"},
+        {"ods-columns-past-end", "sınırlarının"},
+        {"ods-repeats", "büyük"},
+        {"inflated", "büyük"},
+        {"endless-run", "büyük"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString path = dir.filePath(QString::fromLatin1(c.kind) + QStringLiteral(".dat"));
+        fixtures::craft(path, QString::fromLatin1(c.kind));
+        resetPeak();
+        expectRefusal(path, QString::fromUtf8(c.says));
+        EXPECT_LT(peakMb(), 2.0 * (sheet::kMemoryBudget >> 20)) << "MB at the peak";
+        QFile::remove(path);
+    }
+
+    const QString last = dir.filePath(QStringLiteral("son.xlsx"));
+    fixtures::craft(last, QStringLiteral("last-cell"));
+    const Workbook book = Workbook::open(last);
+    EXPECT_EQ(book.rowCount(), sheet::kMaxRows);
+    EXPECT_EQ(book.value(sheet::kMaxRows, sheet::kMaxColumns), QVariant(7.0));
+
+    const QString spaces = dir.filePath(QStringLiteral("bosluk.ods"));
+    fixtures::craft(spaces, QStringLiteral("ods-spaces"));
+    EXPECT_LE(Workbook::open(spaces).text(1, 1).size(), 32767);
+}
+
+// Reading stops when its progress says so, with the reader's own error.
+TEST(Sheet, ReadingStopsWhenAsked)
+{
+    QTemporaryDir dir;
+    for (const char *format : {"xlsx", "xls"}) {
+        SCOPED_TRACE(format);
+        const QString path = dir.filePath(QStringLiteral("uzun.") + QLatin1String(format));
+        fixtures::Rows rows;
+        for (int i = 0; i < 3000; ++i)
+            rows.append({QStringLiteral("K%1").arg(i), double(i)});
+        fixtures::makeWorkbook(path, QLatin1String(format), rows);
+        int calls = 0;
+        EXPECT_THROW(Workbook::open(path, [&](qint64, qint64) { return ++calls < 3; }), sheet::Cancelled);
+        EXPECT_EQ(calls, 3);
+    }
+}
+
+// The .xls reader runs apart: whatever becomes of it (a crash, a hang, memory it may not have,
+// output that makes no sense, no reader at all), the program goes on and says which file failed.
+TEST(Sheet, AFailingXlsReaderEndsOnlyItself)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eski.xls"));
+    fixtures::makeWorkbook(path, QStringLiteral("xls"), {{QStringLiteral("KOD")}, {QStringLiteral("K-1")}});
+    const struct {
+        const char *name;
+        const char *script;
+        const char *says;
+    } cases[] = {
+        {"crash", "#!/bin/sh\nkill -SEGV $$\n", "okuyucu durdu"},
+        {"hang", "#!/bin/sh\nexec sleep 600\n", "bitmedi"},
+        // Without the reader's memory limit this would read as an empty sheet.
+        {"memory", "#!/usr/bin/python3\nx = bytearray(1 << 30)\nprint('D 0 0')\nprint('E')\n", "bozuk"},
+        {"nonsense", "#!/bin/sh\nprintf 'C 1 1 N 3\\nabcE\\n'\n", "bozuk"},
+        {"absent", nullptr, "çalıştırılamadı"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString reader = dir.filePath(QString::fromLatin1(c.name));
+        if (c.script) {
+            write(reader, c.script);
+            QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        sheet::setXlsReader(reader, 1500);
+        expectRefusal(path, QString::fromUtf8(c.says));
+    }
+    sheet::setXlsReader(QStringLiteral(DORVIKA_XLS_READER));
+    EXPECT_EQ(Workbook::open(path).text(2, 1), QStringLiteral("K-1"));
 }
 
 TEST(Sheet, ColumnLetters)
