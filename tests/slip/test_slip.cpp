@@ -22,6 +22,7 @@
 #include "Invariants.h"
 #include "ModalDriver.h"
 #include "QtWarnings.h"
+#include "TestDatabase.h"
 #include "Typing.h"
 
 #include "data/U_DB.h"
@@ -51,6 +52,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -256,6 +258,7 @@ public:
 
     QMessageBox::StandardButton answer(const ui::MsgBox &box)
     {
+        ++m_boxesInStep;
         const QString english = englishIn(box.text);
         if (!english.isEmpty())
             m_problems << QStringLiteral("a box shows English (\"%1\"): %2").arg(english, oneLine(box.text));
@@ -371,8 +374,10 @@ private:
             typeChar(c);
         }
         QTest::qWait(2);
-        key(Qt::Key_Return);
         m_detail = code;
+        if (auto *box = qobject_cast<QLineEdit *>(focus()))
+            m_detail += QStringLiteral(" (%1 held \"%2\" at Enter)").arg(describe(box), box->text());
+        key(Qt::Key_Return);
     }
     QString knownBarcode() { return m_barcodes[pick(m_barcodes.size())]; }
     QString unknownBarcode()
@@ -554,9 +559,12 @@ private:
                       (unsigned long long)m_seed, m_step, m_options.steps, (unsigned long long)m_seed, m_step);
         g_stepStartedMs = nowMs();
         g_inStep = true;
-        // A list dropped down by a click closes when the next thing is done elsewhere.
+        // A list dropped down by a click closes when the next thing is done elsewhere; a window
+        // manager gives the window back its activation (and its focus) when a dialog over it goes.
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
+        if (!QApplication::activeWindow() && m_scene)
+            QApplication::setActiveWindow(m_scene);
         const QSet<int> before = saleOnScreen();
         const QString focusBefore = describe(focus());
         m_detail.clear();
@@ -579,7 +587,7 @@ private:
                                            "cxButton6", "cxButton7", "cxButton8", "cxButton9"};
         static const Qt::Key otherKeys[] = {Qt::Key_F2, Qt::Key_F5, Qt::Key_F8, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home};
         const std::vector<Action> actions = {
-            {"scan", 24, [&] { burst(knownBarcode()); }},
+            {"scan", 24, [&] { scanOnSaleScreen(); }},
             {"scanUnknown", 3, [&] { burst(unknownBarcode()); }},
             {"scanOverlong", 2, [&] { burst(overlongBarcode()); }},
             {"digits", 7, [&] { digits(1 + pick(4)); }},
@@ -620,6 +628,38 @@ private:
             {"exit", 1, [&] { clickButton("ToolButton12"); }},
         };
         runOne(actions);
+    }
+
+    // A known barcode scanned on the sale screen rings up one piece of its stock, wherever the
+    // focus was, or a box says why not.
+    void scanOnSaleScreen()
+    {
+        const QString code = knownBarcode();
+        const QSet<int> sale = saleOnScreen();
+        const double before = sale.isEmpty() ? 0 : piecesOf(*sale.begin(), code);
+        const int boxes = m_boxesInStep;
+        burst(code);
+        if (sale.isEmpty() || saleOnScreen() != sale || m_boxesInStep != boxes || m_dm.saleClosed())
+            return;
+        const double after = piecesOf(*sale.begin(), code);
+        if (std::abs(after - before - 1) > 1e-9)
+            m_problems << QStringLiteral("a scan of %1 on the sale screen made %2 pieces of %3 (from %4), without a word")
+                              .arg(code)
+                              .arg(after - before, 0, 'g', 15)
+                              .arg(code)
+                              .arg(before, 0, 'g', 15);
+    }
+    double piecesOf(int perId, const QString &barcode)
+    {
+        try {
+            const auto rows = rowsIn(m_dm.Isle,
+                                     "SELECT COALESCE(SUM(H.CIKAN), 0) FROM T_STOK_HAREKET H JOIN X_STOK_KART K "
+                                     "ON K.STOK_ID = H.STOK_ID WHERE H.PER_ID = :P AND K.BARKOD = :B",
+                                     {{"P", perId}, {"B", barcode}});
+            return rows.isEmpty() ? 0 : rows[0][0].toDouble();
+        } catch (const db::DbError &) {
+            return 0;
+        }
     }
 
     // ------------------------------------------------------------ the document window
@@ -708,10 +748,15 @@ private:
         const int done = m->property("slipActions").toInt();
         m->setProperty("slipActions", done + 1);
         m->setProperty("slipBusy", true);
+        // Acted on from a timer of its own: Qt does not fire a timer again while its slot runs, and
+        // the action may open a window that needs the poll meanwhile.
         const QPointer<QWidget> alive(m);
-        actInModal(m, done);
-        if (alive)
-            alive->setProperty("slipBusy", false);
+        QTimer::singleShot(0, m, [this, alive, done] {
+            if (alive)
+                actInModal(alive, done);
+            if (alive)
+                alive->setProperty("slipBusy", false);
+        });
     }
 
     void actInModal(QWidget *m, int done)
@@ -820,8 +865,11 @@ private:
         m_problems.clear();
         const QStringList warnings = m_warnings.messages().mid(m_warningsSeen);
         m_warningsSeen = int(m_warnings.messages().size());
+        // The headless platform's remarks on what it cannot do (raise a window, grab the keyboard
+        // for a drop-down list) are no fault of the program.
         for (const QString &w : warnings)
-            problems << QStringLiteral("Qt warning: ") + w;
+            if (!w.startsWith(QLatin1String("This plugin does not support")))
+                problems << QStringLiteral("Qt warning: ") + w;
         problems << checkBalances(m_dm.Isle, QStringLiteral("as the program sees it"));
         problems << checkBalances(*m_committed, QStringLiteral("committed"));
         problems << checkPaidSales(m_dm.Isle, QStringLiteral("as the program sees it"));
@@ -878,6 +926,7 @@ private:
     bool m_stopped = false;
     bool m_finishing = false;
     int m_failures = 0;
+    int m_boxesInStep = 0;  // boxes shown so far (counts on; compared within a step)
     QString m_action, m_detail;
     QStringList m_problems;  // found during the step: boxes, windows that would not close
     QSet<int> m_deleted;     // sales deleted on purpose during the step
