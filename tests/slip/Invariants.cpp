@@ -14,7 +14,14 @@ bool near(double a, double b, double tolerance)
 
 QString number(const QVariant &v)
 {
-    return v.isNull() ? QStringLiteral("null") : QString::number(v.toDouble(), 'g', 15);
+    return v.isNull() ? QStringLiteral("null") : QString::number(v.toDouble(), 'f', 4);
+}
+
+// Money agrees to the kuruş; beyond some ten billion lira a double holds no kuruş any more, and
+// sums of rounded lines may then differ in the last bits.
+bool sameMoney(double a, double b)
+{
+    return std::abs(a - b) <= std::max(0.005, std::abs(b) * 1e-13);
 }
 
 // A check that cannot even read is a fault of its own (a balance procedure that overflows).
@@ -103,10 +110,10 @@ QStringList checkPaidSales(db::Transaction &tr, const QString &where)
                 continue;
             }
             const double lines = std::round(r[5].toDouble() * 100) / 100;
-            if (r[2].isNull() || std::abs(r[2].toDouble() - lines) > 0.005)
+            if (r[2].isNull() || !sameMoney(r[2].toDouble(), lines))
                 faults << sale + QStringLiteral(": TUTAR %1 but its lines give %2").arg(number(r[2]), number(lines));
             const double taken = r[3].toDouble() + r[4].toDouble();
-            if (std::abs(taken - r[2].toDouble()) > 0.005)
+            if (!sameMoney(taken, r[2].toDouble()))
                 faults << sale + QStringLiteral(": KASA_TUTAR %1 + POS_TUTAR %2 is not its TUTAR %3")
                                      .arg(number(r[3]), number(r[4]), number(r[2]));
         }
