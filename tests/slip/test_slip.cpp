@@ -143,7 +143,7 @@ std::string logText()
 
 void crashed(int sig)
 {
-    writeErr("\n*** slip walk died on a signal ***\n");
+    writeErr("\n*** slip walk died on a signal (or was stopped) ***\n");
     dumpLog();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -994,7 +994,7 @@ TEST_P(SlipWalkSeed, AHurriedCashierAndClerkNeverCostData)
     if (GetParam() >= options.seeds.size())
         GTEST_SKIP() << "one seed given";
     const quint64 seed = options.seeds[GetParam()];
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM})
         std::signal(sig, crashed);
     Watchdog watchdog(options.stepTimeoutS);
     stockTheShop();
