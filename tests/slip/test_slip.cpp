@@ -239,6 +239,9 @@ public:
 
     void run()
     {
+        // Installed after every attachment: the database client sets handlers of its own.
+        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM})
+            std::signal(sig, crashed);
         int idle = 0;
         while (!finished() && idle < 20) {
             const int before = m_step;
@@ -994,8 +997,6 @@ TEST_P(SlipWalkSeed, AHurriedCashierAndClerkNeverCostData)
     if (GetParam() >= options.seeds.size())
         GTEST_SKIP() << "one seed given";
     const quint64 seed = options.seeds[GetParam()];
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM})
-        std::signal(sig, crashed);
     Watchdog watchdog(options.stepTimeoutS);
     stockTheShop();
     QStringList summary;
