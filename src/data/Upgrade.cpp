@@ -195,7 +195,7 @@ void run(db::Transaction &tr, const QString &sql)
 // Every rule goes: computed columns first lose their expressions (which may call the functions),
 // then triggers, views, procedures and functions, each in a transaction of its own, again and
 // again until none is left, so that whatever depends on a rule has gone before it.
-void dropRules(db::Transaction &tr)
+void dropRules(db::Transaction &tr, const std::function<void()> &unit)
 {
     const Definitions defs = readDefinitions(tr);
     tr.commitRetaining();
@@ -209,6 +209,7 @@ void dropRules(db::Transaction &tr)
         type = type.left(type.indexOf(QStringLiteral(" COLLATE")));
         if (it.value() == neutral.arg(type))
             continue;
+        unit();
         const QString table = column.section(QLatin1Char('.'), 0, 0);
         const QString field = column.section(QLatin1Char('.'), 1);
         run(tr, QStringLiteral("ALTER TABLE %1 ALTER %2 COMPUTED BY %3").arg(table, field, neutral.arg(type)));
@@ -227,6 +228,7 @@ void dropRules(db::Transaction &tr)
         QStringList left;
         QString lastError;
         for (const QString &d : drops) {
+            unit();
             try {
                 tr.executeImmediate(d);
                 tr.commitRetaining();
@@ -415,7 +417,7 @@ void upgradeDatabase(db::Connection &connection, const UpgradeProgress &progress
     say(QStringLiteral("Eski kurallar kaldırılıyor"));
     setRulesRow(tr, QString());
     tr.commitRetaining();
-    dropRules(tr);
+    dropRules(tr, [&] { say(QStringLiteral("Eski kurallar kaldırılıyor")); });
 
     const int from = readRecord(tr).version;
     for (int k = from + 1; k <= program; ++k) {
@@ -430,6 +432,7 @@ void upgradeDatabase(db::Connection &connection, const UpgradeProgress &progress
         }
         // Each statement is kept together with the count of statements done.
         for (int i = done.toInt(); i < step.statements.size(); ++i) {
+            say(QStringLiteral("Adım %1/%2: %3").arg(k).arg(program).arg(step.name));
             run(tr, step.statements[i]);
             scalar(tr, QStringLiteral("UPDATE X_SURUM SET KOMUT = :I WHERE ADIM = :K"), {{"I", i + 1}, {"K", k}});
             tr.commitRetaining();
@@ -443,6 +446,7 @@ void upgradeDatabase(db::Connection &connection, const UpgradeProgress &progress
 
     say(QStringLiteral("Kurallar yeniden kuruluyor"));
     for (const QString &rule : ruleStatements()) {
+        say(QStringLiteral("Kurallar yeniden kuruluyor"));
         run(tr, rule);
         tr.commitRetaining();
     }

@@ -68,7 +68,8 @@ SchemaState inspectSchema(db::Connection &connection);
 // Turkish paragraph. Empty for a current database.
 QString describeSchemaState(const SchemaState &state);
 
-// Reports each part of an upgrade as it starts ("Adım 3/9: ...").
+// Told before each piece of work of an upgrade (each statement), with the part it belongs to
+// ("Adım 3/9: ..."); the text changes only from one part to the next.
 using UpgradeProgress = std::function<void(const QString &what)>;
 
 // Brings the attached database to the program's version: takes the missing steps, makes the

@@ -158,7 +158,11 @@ int main(int argc, char **argv)
             }
             QElapsedTimer t;
             t.start();
+            QString last;
             dorvika::upgradeDatabase(conn, [&](const QString &what) {
+                if (what == last)
+                    return;
+                last = what;
                 out << what << "\n";
                 out.flush();
             });
