@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -68,6 +69,9 @@ QString backupFolder(const QString &database, const BackupSettings &settings)
 {
     if (!settings.folder.isEmpty())
         return settings.folder;
+    // A server writes beside its database only into a folder that is there already: its own.
+    if (!db::isLocalPath(database))
+        return QFileInfo(databaseFile(database)).absolutePath();
     return QFileInfo(databaseFile(database)).absolutePath() + QStringLiteral("/yedekler");
 }
 
@@ -258,6 +262,93 @@ QString switchDatabase(const QString &programDir, const QString &oldDatabase, co
             throw db::DbError(QStringLiteral("Eski veritabanı dosyasının adı değiştirilemedi: %1").arg(oldDatabase));
     }
     return kept;
+}
+
+} // namespace dorvika
+
+namespace dorvika {
+
+DailyBackup::DailyBackup(const db::ConnectParams &params, const BackupSettings &settings, QObject *parent)
+    : QObject(parent), m_params(params), m_settings(settings), m_folder(backupFolder(params.database, settings))
+{
+}
+
+DailyBackup::~DailyBackup()
+{
+    wait();
+}
+
+bool DailyBackup::isRunning() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+void DailyBackup::wait()
+{
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+}
+
+bool DailyBackup::start()
+{
+    if (!db::isLocalPath(m_params.database) || isRunning())
+        return false;
+    const QList<BackupFile> all = listBackups(m_folder, m_params.database);
+    const bool takeToday = all.isEmpty() || all.first().taken.date() != QDate::currentDate();
+    const bool unverified = std::any_of(all.begin(), all.end(), [](const BackupFile &b) { return b.state == BackupFile::Unverified; });
+    if (!takeToday && !unverified)
+        return false;
+    wait();
+    m_thread = QThread::create([this, takeToday] { work(takeToday); });
+    m_thread->start(QThread::LowPriority);
+    return true;
+}
+
+void DailyBackup::work(bool takeToday)
+{
+    try {
+        if (takeToday) {
+            emit state(QStringLiteral("Günün yedeği alınıyor…"), false);
+            takeBackup(m_params, m_folder);
+        }
+        for (const BackupFile &b : listBackups(m_folder, m_params.database)) {
+            if (b.state != BackupFile::Unverified)
+                continue;
+            emit state(QStringLiteral("Yedek doğrulanıyor: %1").arg(QFileInfo(b.path).fileName()), false);
+            const QStringList problems = verifyBackup(m_params, b.path);
+            if (!problems.isEmpty()) {
+                emit state(QStringLiteral("Yedek doğrulanamadı: %1. Bu yedeğe güvenmeyin; bir sonraki açılışta yeni "
+                                          "yedek alınır. %2")
+                               .arg(QFileInfo(b.path).fileName(), problems.first()),
+                           true);
+                return;
+            }
+        }
+        rotateBackups(m_folder, m_params.database, m_settings.daily, m_settings.monthly);
+        const QList<BackupFile> all = listBackups(m_folder, m_params.database);
+        emit state(all.isEmpty() ? QString()
+                                 : QStringLiteral("Son yedek: %1 (doğrulandı)").arg(all.first().taken.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+                   false);
+    } catch (const db::DbError &e) {
+        emit state(QStringLiteral("Yedek alınamadı: %1 Bir sonraki açılışta yeniden denenecek.").arg(e.message().simplified()), true);
+    }
+}
+
+QString DailyBackup::atExit()
+{
+    if (!db::isLocalPath(m_params.database))
+        return {};
+    wait();
+    try {
+        takeBackup(m_params, m_folder);
+        rotateBackups(m_folder, m_params.database, m_settings.daily, m_settings.monthly);
+        return {};
+    } catch (const db::DbError &e) {
+        return e.message();
+    }
 }
 
 } // namespace dorvika

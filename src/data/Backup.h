@@ -28,7 +28,7 @@ struct BackupSettings {
 BackupSettings readBackupSettings(const QString &programDir);
 
 // Where the backups of `database` go under `settings`. For a server database the folder is a
-// path on the server, beside its file.
+// path on the server: by default the database's own folder, the one the server surely has.
 QString backupFolder(const QString &database, const BackupSettings &settings);
 
 struct BackupFile {
@@ -69,5 +69,45 @@ QString restoredPath(const QString &database, const QDateTime &now = QDateTime::
 // (kept), and database.txt in `programDir` names the new one first. Returns the old file's new name.
 QString switchDatabase(const QString &programDir, const QString &oldDatabase, const QString &newDatabase,
                        const QDateTime &now = QDateTime::currentDateTime());
+
+} // namespace dorvika
+
+#include <QObject>
+#include <QThread>
+
+namespace dorvika {
+
+// The program's own backups of its embedded database: one in the background on the first start
+// of each day (never while the till waits for it), verified and followed by the rotation; the
+// backups not verified yet are verified meanwhile. What it does and what failed is said through
+// `state`, in Turkish. A server's database is the server owner's to back up: nothing is done.
+class DailyBackup : public QObject {
+    Q_OBJECT
+public:
+    DailyBackup(const db::ConnectParams &params, const BackupSettings &settings, QObject *parent = nullptr);
+    ~DailyBackup() override;  // waits for the work in the background to end
+
+    // Starts the day's work in the background; true when there is any.
+    bool start();
+    bool isRunning() const;
+    void wait();
+    // The backup on a clean exit, once the program's work is committed: taken at once (after
+    // any background work ends) and left to the next start to verify. Returns the message to
+    // log, empty when it went well.
+    QString atExit();
+
+signals:
+    // `failed`: a backup could not be taken or did not verify; the text says what and that it
+    // is tried again at the next start.
+    void state(const QString &text, bool failed);
+
+private:
+    void work(bool takeToday);
+
+    db::ConnectParams m_params;
+    BackupSettings m_settings;
+    QString m_folder;
+    QThread *m_thread = nullptr;
+};
 
 } // namespace dorvika

@@ -1,5 +1,6 @@
 #include "data/Upgrade.h"
 
+#include "data/Backup.h"
 #include "data/Definitions.h"
 #include "data/Schema.h"
 #include "platform/db/DbError.h"
@@ -458,6 +459,30 @@ void upgradeDatabase(db::Connection &connection, const UpgradeProgress &progress
     }
     setRulesRow(tr, rulesFingerprint());
     tr.commit();
+}
+
+void prepareForUse(const db::ConnectParams &params, const QString &backupFolder,
+                   const std::function<void(const QString &)> &notice, const UpgradeProgress &progress)
+{
+    db::Connection conn;
+    conn.open(params);
+    const SchemaState state = inspectSchema(conn);
+    if (state.kind == SchemaState::Current)
+        return;
+    if (state.kind != SchemaState::Older || state.otherAttachments > 0)
+        throw SchemaRefused(describeSchemaState(state));
+    if (notice)
+        notice(describeSchemaState(state));
+    if (progress)
+        progress(QStringLiteral("Yedek alınıyor"));
+    try {
+        takeBackup(params, backupFolder);
+    } catch (const db::DbError &e) {
+        throw SchemaRefused(QStringLiteral("Güncellemeden önce yedek alınamadı; veritabanı güncellenmedi ve "
+                                           "kullanılmadı. Yedek klasörünü (%1) ve diskteki boş yeri denetleyin.\n%2")
+                                .arg(backupFolder, e.message()));
+    }
+    upgradeDatabase(conn, progress);
 }
 
 void stampNewDatabase(db::Connection &connection)

@@ -20,6 +20,7 @@
 // current unusable until it has been upgraded.
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,20 @@ using UpgradeProgress = std::function<void(const QString &what)>;
 // Turkish text, changing nothing, for a newer or unknown database and while another connection
 // is attached; a failure part-way leaves the database where the next run carries on.
 void upgradeDatabase(db::Connection &connection, const UpgradeProgress &progress = {});
+
+// A database the program must not use as it is: newer, unknown, or older while others are
+// attached or when its backup failed. The text is the Turkish explanation for the shop owner.
+class SchemaRefused : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
+// What a program does before it uses params.database: nothing for a current database; for an
+// older one, `notice` is told in Turkish what will happen, a backup goes into `backupFolder`,
+// and the database is upgraded (progress as upgradeDatabase). Throws SchemaRefused for a
+// database it must not use or upgrade, leaving it untouched.
+void prepareForUse(const db::ConnectParams &params, const QString &backupFolder,
+                   const std::function<void(const QString &)> &notice, const UpgradeProgress &progress = {});
 
 // Marks a database made from schema.sql as current (createDatabase does this).
 void stampNewDatabase(db::Connection &connection);

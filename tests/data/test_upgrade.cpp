@@ -244,11 +244,12 @@ TEST(Upgrade, KilledPartWayIsNeverCurrentAndTheNextRunFinishesIt)
         whole = everything(d.params);
     }
     ASSERT_GT(pieces.size(), 20);
-    // Stops within each part: dropping the old rules, the first step, the card table's move (its
-    // copy made, the old table not yet dropped), the rules made again, and the sums' rebuild.
-    const int cardMoveCopied = int(pieces.indexOf(QRegularExpression(QStringLiteral("^Adım 9/")))) + 2;
-    const QList<int> stops{1, int(pieces.indexOf(QRegularExpression(QStringLiteral("^Adım 1/")))) + 1, cardMoveCopied,
-                           int(pieces.indexOf(QStringLiteral("Kurallar yeniden kuruluyor"))) + 5,
+    // Stops within each part: dropping the old rules, the card table's move (before its first
+    // statement, and with its copy made but the old table not yet dropped), the rules made
+    // again, and the sums' rebuild. The calls count from 1.
+    const int cardMove = int(pieces.indexOf(QRegularExpression(QStringLiteral("^Adım 9/"))));
+    ASSERT_GE(cardMove, 0);
+    const QList<int> stops{1, cardMove + 2, cardMove + 4, int(pieces.indexOf(QStringLiteral("Kurallar yeniden kuruluyor"))) + 5,
                            int(pieces.size()) - 1, int(pieces.size())};
     for (const int stop : stops) {
         SCOPED_TRACE(stop);
