@@ -247,7 +247,7 @@ TEST(Upgrade, KilledPartWayIsNeverCurrentAndTheNextRunFinishesIt)
     // Stops within each part: dropping the old rules, the card table's move (before its first
     // statement, and with its copy made but the old table not yet dropped), the rules made
     // again, and the sums' rebuild. The calls count from 1.
-    const int cardMove = int(pieces.indexOf(QRegularExpression(QStringLiteral("^Adım 9/"))));
+    const int cardMove = int(pieces.indexOf(QRegularExpression(QStringLiteral("Adım 9/.*"))));
     ASSERT_GE(cardMove, 0);
     const QList<int> stops{1, cardMove + 2, cardMove + 4, int(pieces.indexOf(QStringLiteral("Kurallar yeniden kuruluyor"))) + 5,
                            int(pieces.size()) - 1, int(pieces.size())};
