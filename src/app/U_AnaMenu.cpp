@@ -4,12 +4,15 @@
 #include "app/U_F_Giris.h"
 #include "app/U_F_Kullanici.h"
 #include "app/U_F_Yardim.h"
+#include "app/U_F_Yedekler.h"
 #include "app/U_L_Ayar.h"
+#include "data/Backup.h"
 #include "data/U_DB.h"
 #include "documents/U_L_Cari.h"
 #include "documents/U_L_Stok_Cikis.h"
 #include "documents/U_L_Stok_Giris.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgramDir.h"
 #include "platform/ui/Window.h"
 #include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
@@ -24,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolButton>
 
 TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
@@ -80,6 +84,9 @@ TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     poAyar = PopupMenu1->addAction(QStringLiteral("Ayarlar"));
     poAyar->setObjectName(QStringLiteral("poAyar"));
+    // Beside the settings, for whoever may change them.
+    poYedekler = PopupMenu1->addAction(QStringLiteral("Yedekler / Geri Yükle"));
+    poYedekler->setObjectName(QStringLiteral("poYedekler"));
     N2 = PopupMenu1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
     CariTanmlar1 = PopupMenu1->addAction(QStringLiteral("Cari Tanımlar"));
@@ -108,6 +115,7 @@ TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
     on(ToolButton9, &QToolButton::clicked, &TAnaMenu::ToolButton9Click);
     on(ToolButton7, &QToolButton::clicked, &TAnaMenu::ToolButton7Click);
     on(poAyar, &QAction::triggered, &TAnaMenu::poAyarClick);
+    on(poYedekler, &QAction::triggered, &TAnaMenu::poYedeklerClick);
     on(KullancBilgileri1, &QAction::triggered, &TAnaMenu::KullancBilgileri1Click);
     on(ToolButton1, &QToolButton::clicked, &TAnaMenu::ToolButton1Click);
     on(ToolButton4, &QToolButton::clicked, &TAnaMenu::ToolButton4Click);
@@ -147,8 +155,31 @@ void TAnaMenu::FormCreate()
     TF_Giris F_Giris(this);
     F_Giris.exec();
     m_loggedIn = F_Giris.loggedIn();
-    if (m_loggedIn)
-        DM->Q_Firma->open();
+    if (!m_loggedIn)
+        return;
+    DM->Q_Firma->open();
+
+    lbYedek = new QLabel(this);
+    lbYedek->setObjectName(QStringLiteral("lbYedek"));
+    statusBar()->addWidget(lbYedek, 1);
+    m_backups = new dorvika::DailyBackup(DM->DB.params(), dorvika::readBackupSettings(ui::programDir()), this);
+    connect(m_backups, &dorvika::DailyBackup::state, this, [this](const QString &text, bool failed) {
+        lbYedek->setText(text);
+        lbYedek->setStyleSheet(failed ? QStringLiteral("color: white; background-color: #b00020; font-weight: bold;")
+                                      : QString());
+    });
+    m_backups->start();
+}
+
+QString TAnaMenu::closeDataAndBackUp()
+{
+    if (!m_backups)
+        return {};
+    m_backups->wait();
+    delete DM;
+    if (m_switchedDatabase)
+        return {};
+    return m_backups->atExit();
 }
 
 void TAnaMenu::ToolButton9Click()
@@ -164,6 +195,18 @@ void TAnaMenu::ToolButton7Click()
 void TAnaMenu::poAyarClick()
 {
     ui::showModal<TL_Ayar>(this, QStringLiteral("Ayalar"));
+}
+
+// A restore that switched the database ends the program: the data module still works on the
+// old file, which now has its dated name.
+void TAnaMenu::poYedeklerClick()
+{
+    TF_Yedekler window(this);
+    window.exec();
+    if (window.switched()) {
+        m_switchedDatabase = true;
+        close();
+    }
 }
 
 void TAnaMenu::KullancBilgileri1Click()

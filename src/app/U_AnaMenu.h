@@ -2,6 +2,10 @@
 
 #include <QMainWindow>
 
+namespace dorvika {
+class DailyBackup;
+}
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -22,18 +26,27 @@ public:
     // False when the user left at the login window; the program then ends.
     bool loggedIn() const { return m_loggedIn; }
 
+    // The state of the backups, in the status line: what runs, the last backup, or in red what
+    // failed (a failure never stops the till's work).
+    QLabel *lbYedek = nullptr;
+    dorvika::DailyBackup *backups() const { return m_backups; }
+    // On a clean exit: the data module goes (committing what is pending), then the exit backup
+    // is taken. Returns what to log when it failed.
+    QString closeDataAndBackUp();
+
     QWidget *ToolBar1;
     QToolButton *ToolButton1, *ToolButton4, *ToolButton2, *ToolButton3;
     QToolButton *ToolButton8, *ToolButton6, *ToolButton9, *ToolButton7;
     QLabel *Panel2;
     QMenu *PopupMenu1, *PopupMenu2;
     QAction *StokEnvanterRaporu1, *SatAnaliz2;
-    QAction *poAyar, *N2, *CariTanmlar1, *poBirimTanimlari, *StokGrupTanmlar1, *KullancBilgileri1;
+    QAction *poAyar, *poYedekler, *N2, *CariTanmlar1, *poBirimTanimlari, *StokGrupTanmlar1, *KullancBilgileri1;
 
     void FormCreate();
     void ToolButton9Click();
     void ToolButton7Click();
     void poAyarClick();
+    void poYedeklerClick();
     void KullancBilgileri1Click();
     void StokEnvanterRaporu1Click();
     void SatAnaliz2Click();
@@ -51,4 +64,6 @@ protected:
 private:
     QToolButton *toolButton(const char *name, const QString &caption, int picture);
     bool m_loggedIn = false;
+    dorvika::DailyBackup *m_backups = nullptr;
+    bool m_switchedDatabase = false;  // restored from a backup: the exit takes no backup
 };

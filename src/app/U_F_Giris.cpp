@@ -2,7 +2,9 @@
 #include "ui_U_F_Giris.h"
 
 #include "app/Pictures.h"
+#include "data/Backup.h"
 #include "data/Baglanti.h"
+#include "data/Upgrade.h"
 #include "data/Sifre.h"
 #include "data/U_DB.h"
 #include "platform/db/DbError.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/ProgramDir.h"
 
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -71,6 +74,8 @@ bool TF_Giris::connectDatabase()
             throw db::DbError(QStringLiteral("database.txt yok ya da boş."));
         db::ConnectParams params = readConnectionSettings(ui::programDir());
         params.database = path;
+        if (!prepareDatabase(params))
+            return false;
         DM->connectTo(params);
         DM->T_Ayar->open();
         DM->Q_Kullanici->open();
@@ -90,6 +95,28 @@ bool TF_Giris::connectDatabase()
         Msg::show(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r") + hint + QLatin1Char('\n')
                       + e.message().simplified(),
                   QStringLiteral("Soru"), QMessageBox::Critical, QMessageBox::Ok);
+        ui->comDataBase->setFocus();
+        return false;
+    }
+}
+
+// An older database is backed up and upgraded before it is used, after the user is told; one the
+// program must not use (newer, unknown, or others attached while it needs an upgrade) is
+// refused with its own explanation and left as it is.
+bool TF_Giris::prepareDatabase(const db::ConnectParams &params)
+{
+    try {
+        const QString title = windowTitle();
+        DM->prepareDatabase(params, dorvika::readBackupSettings(ui::programDir()),
+                            [](const QString &text) { Msg::info(text); },
+                            [this](const QString &what) {
+                                setWindowTitle(QStringLiteral("Veritabanı güncelleniyor: ") + what);
+                                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                            });
+        setWindowTitle(title);
+        return true;
+    } catch (const dorvika::SchemaRefused &e) {
+        Msg::show(e.message(), QStringLiteral("Soru"), QMessageBox::Critical, QMessageBox::Ok);
         ui->comDataBase->setFocus();
         return false;
     }

@@ -29,6 +29,7 @@ protected:
 
 private:
     bool connectDatabase();
+    bool prepareDatabase(const db::ConnectParams &params);
     void warnAboutUnsafeSetup(const db::ConnectParams &params, const QString &tillWarning);
     void prepareLogin();
     void storeRememberedLogin(const QString &name, const QString &token);

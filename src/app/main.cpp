@@ -33,6 +33,13 @@ int main(int argc, char **argv)
         AnaMenu.showMaximized();
         rc = app.exec();
         FrmShow = nullptr;
+        // A clean exit leaves a backup of the day's work (a failure is only logged: the next
+        // start takes the day's backup again if none is there).
+        if (rc == 0) {
+            const QString failed = AnaMenu.closeDataAndBackUp();
+            if (!failed.isEmpty())
+                qWarning("%s", qPrintable(QStringLiteral("Çıkış yedeği alınamadı: ") + failed));
+        }
     }
     // The data module belongs to the application object and goes with it, committing what is
     // pending as its connection closes.

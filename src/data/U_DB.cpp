@@ -1,5 +1,7 @@
 #include "data/U_DB.h"
 
+#include "data/Upgrade.h"
+
 #include "data/Baglanti.h"
 #include "data/TutarYazi.h"
 #include "platform/db/DbError.h"
@@ -238,6 +240,50 @@ TDM::~TDM()
     }
     if (DM == this)
         DM = nullptr;
+}
+
+void TDM::prepareDatabase(const db::ConnectParams &params, const dorvika::BackupSettings &backups,
+                          const std::function<void(const QString &)> &notice,
+                          const std::function<void(const QString &)> &progress)
+{
+    dorvika::prepareForUse(params, dorvika::backupFolder(params.database, backups), notice, progress);
+}
+
+bool TDM::backupsAreLocal() const
+{
+    return db::isLocalPath(DB.params().database);
+}
+
+QString TDM::backupFolder() const
+{
+    return dorvika::backupFolder(DB.params().database, dorvika::readBackupSettings(ui::programDir()));
+}
+
+QList<dorvika::BackupFile> TDM::listBackups() const
+{
+    return dorvika::listBackups(backupFolder(), DB.params().database);
+}
+
+QString TDM::restoreBackup(const QString &backupFile)
+{
+    db::ConnectParams p = DB.params();
+    p.database = dorvika::restoredPath(p.database);
+    dorvika::restoreInto(p, backupFile);
+    return p.database;
+}
+
+void TDM::discardRestored(const QString &restored)
+{
+    db::ConnectParams p = DB.params();
+    p.database = restored;
+    db::Connection c;
+    c.open(p);
+    c.drop();
+}
+
+void TDM::switchToRestored(const QString &restored)
+{
+    dorvika::switchDatabase(ui::programDir(), DB.params().database, restored);
 }
 
 void TDM::connectTo(const db::ConnectParams &params)

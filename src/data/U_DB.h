@@ -3,6 +3,7 @@
 // The data module: the one connection, the one transaction and every dataset the windows share,
 // with the rules that must hold whichever window writes a row.
 
+#include "data/Backup.h"
 #include "data/Codes.h"
 #include "data/Counters.h"
 #include "platform/dataset/DataSet.h"
@@ -43,6 +44,27 @@ public:
     // Attaches DB to a database and starts Isle. The login does this at start; tests and tools
     // call it with a path of their own.
     void connectTo(const db::ConnectParams &params);
+
+    // --- Backups of the open database (see data/Backup.h), in the folder the settings give.
+    // False for a server's database: its backups are the server owner's.
+    bool backupsAreLocal() const;
+    QString backupFolder() const;
+    // Newest first.
+    QList<dorvika::BackupFile> listBackups() const;
+    // Restores the backup into a new file beside the database and checks it; returns its path.
+    // Refuses (DbError in Turkish) a damaged or foreign file, leaving nothing behind.
+    QString restoreBackup(const QString &backupFile);
+    // Drops a restored database that the user did not take.
+    void discardRestored(const QString &restored);
+    // Makes the restored database the one the program opens from the next start (database.txt);
+    // the old file is kept under a dated name.
+    void switchToRestored(const QString &restored);
+    // Before connectTo: an older database is backed up (into the folder the settings give) and
+    // upgraded, `notice` telling the user first; throws dorvika::SchemaRefused for one the
+    // program must not use. See dorvika::prepareForUse.
+    void prepareDatabase(const db::ConnectParams &params, const dorvika::BackupSettings &backups,
+                         const std::function<void(const QString &)> &notice,
+                         const std::function<void(const QString &)> &progress);
 
     db::Connection DB;
     db::Transaction Isle;

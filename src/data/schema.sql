@@ -893,6 +893,28 @@ BEGIN
                                               NEW.GIREN, NEW.CIKAN, NEW.ARA_TUTAR);
 END^
 
+/* Makes every stock's running sums again from its lines, as a fold of every stock leaves them:
+   one KART row per card with the shares P_STOK_TOPLAM_EKLE gives its active lines, and the
+   newest prices. An upgrade that changes how the sums are kept runs it once, with no other
+   connection attached. */
+CREATE PROCEDURE P_STOK_TOPLAM_YENIDEN
+AS
+BEGIN
+    DELETE FROM X_STOK_TOPLAM;
+    DELETE FROM X_STOK_KATLAMA;
+    INSERT INTO X_STOK_TOPLAM (STOK_ID, KART, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR, SON_ALIS, SON_SATIS)
+    SELECT K.STOK_ID, 1, ROUND(COALESCE(S.G, 0), 9), ROUND(COALESCE(S.C, 0), 9), ROUND(COALESCE(S.D, 0), 9),
+           ROUND(COALESCE(S.MM, 0), 9), ROUND(COALESCE(S.MT, 0), 9),
+           F_STOK_SON_ALIS(K.STOK_ID), F_STOK_SON_SATIS(K.STOK_ID)
+      FROM X_STOK_KART K
+      LEFT JOIN (SELECT H.STOK_ID, SUM(COALESCE(H.GIREN, 0)) AS G, SUM(COALESCE(H.CIKAN, 0)) AS C,
+                        SUM(IIF(H.TURU_ID = 6, COALESCE(H.GIREN, 0), 0)) AS D,
+                        SUM(IIF(H.TURU_ID IN (1, 6), COALESCE(H.GIREN, 0), 0)) AS MM,
+                        SUM(IIF(H.TURU_ID IN (1, 6), COALESCE(H.ARA_TUTAR, 0), 0)) AS MT
+                   FROM T_STOK_HAREKET H WHERE H.REC_ID = 1 AND H.STOK_ID IS NOT NULL
+                  GROUP BY H.STOK_ID) S ON S.STOK_ID = K.STOK_ID;
+END^
+
 SET TERM ; ^
 
 /* ---------------------------------------------------------------- seed rows */

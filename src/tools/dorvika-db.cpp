@@ -1,8 +1,16 @@
 // dorvika-db: makes a new Dorvika Free database, or checks that one has all the program needs.
 //
 //   dorvika-db create PATH     tables, rules and seed rows; never overwrites an existing file
-//   dorvika-db check PATH      lists what is missing; exit status 0 only when complete, 3 when
+//   dorvika-db check PATH      lists every definition that differs from what the program needs
+//                              (Turkish and English); exit status 0 only when all is right, 3 when
 //                              another program holds the file (the program itself then says so)
+//   dorvika-db upgrade PATH    brings an older database to this program's version (take a backup
+//                              first); refuses a newer or unknown one, and while others are attached
+//   dorvika-db backup PATH     a backup into the backups folder beside the database (or the one
+//                              baglanti.ini names), verified by a restore and a check, then rotation
+//   dorvika-db restore BACKUP NEWPATH
+//                              a new database from a backup, checked; never overwrites a file
+//   dorvika-db shape PATH      the shape fingerprint of a database (tables, columns, indexes)
 //   dorvika-db user SECURITY   adds (or updates) the database user in a Firebird server's security
 //                              database, allowed to create databases; run as the server's owner
 //                              (e.g. sudo -u firebird) before "create host:/path"
@@ -12,12 +20,17 @@
 // beside this tool; otherwise the program's own database user makes (and so owns) the database.
 // On a server the built-in password is refused: it is the same in every install.
 
+#include "data/Backup.h"
 #include "data/Baglanti.h"
+#include "data/Definitions.h"
 #include "data/Schema.h"
+#include "data/Upgrade.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -55,15 +68,18 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 3 || (args[1] != QLatin1String("create") && args[1] != QLatin1String("check")
-                             && args[1] != QLatin1String("user"))) {
-        err << "Kullanım: dorvika-db create|check VERİTABANI\n"
+    const QString command = args.value(1);
+    const QStringList oneArg{QStringLiteral("create"), QStringLiteral("check"), QStringLiteral("user"),
+                             QStringLiteral("upgrade"), QStringLiteral("backup"), QStringLiteral("shape")};
+    if (!((args.size() == 3 && oneArg.contains(command)) || (args.size() == 4 && command == QLatin1String("restore")))) {
+        err << "Kullanım: dorvika-db create|check|upgrade|backup|shape VERİTABANI\n"
+               "          dorvika-db restore YEDEK YENİ_VERİTABANI\n"
                "          dorvika-db user SUNUCU_GÜVENLİK_VERİTABANI\n";
         return 2;
     }
 
     db::ConnectParams params = readConnectionSettings(QCoreApplication::applicationDirPath());
-    params.database = args[2];
+    params.database = command == QLatin1String("restore") ? args[3] : args[2];
     // The settings may hold the server password: readable by their owner only.
     if (const QString w = protectConnectionSettings(QCoreApplication::applicationDirPath()); !w.isEmpty())
         err << w << "\n";
@@ -95,10 +111,68 @@ int main(int argc, char **argv)
             out << "Veritabanı oluşturuldu: " << params.database << "\n";
             return 0;
         }
+        if (command == QLatin1String("restore")) {
+            QElapsedTimer t;
+            t.start();
+            dorvika::restoreInto(params, args[2]);
+            out << "Geri yüklendi ve denetlendi: " << params.database << " (" << t.elapsed() << " ms)\n";
+            return 0;
+        }
+        if (command == QLatin1String("backup")) {
+            const QString folder = dorvika::backupFolder(params.database,
+                                                         dorvika::readBackupSettings(QCoreApplication::applicationDirPath()));
+            QElapsedTimer t;
+            t.start();
+            const QString file = dorvika::takeBackup(params, folder);
+            const qint64 took = t.elapsed();
+            out << "Yedek alındı: " << file << " (" << QFileInfo(file).size() << " bayt, " << took << " ms)\n";
+            out.flush();
+            t.restart();
+            const QStringList problems = dorvika::verifyBackup(params, file);
+            for (const QString &p : problems)
+                out << p << "\n";
+            out << (problems.isEmpty() ? "Yedek doğrulandı" : "Yedek DOĞRULANAMADI") << " (" << t.elapsed() << " ms)\n";
+            if (db::isLocalPath(params.database) || QFileInfo::exists(folder)) {
+                const dorvika::BackupSettings s = dorvika::readBackupSettings(QCoreApplication::applicationDirPath());
+                for (const QString &gone : dorvika::rotateBackups(folder, params.database, s.daily, s.monthly))
+                    out << "Eski yedek silindi: " << gone << "\n";
+            }
+            return problems.isEmpty() ? 0 : 1;
+        }
         if (db::folderWritableByOthers(params.database))
             err << db::folderWritableWarning(params.database) << "\n";
         db::Connection conn;
         conn.open(params);
+        if (command == QLatin1String("shape")) {
+            db::Transaction tr(conn, db::Transaction::ReadOnly);
+            tr.start();
+            out << dorvika::shapeFingerprint(dorvika::readDefinitions(tr)) << "\n";
+            return 0;
+        }
+        if (command == QLatin1String("upgrade")) {
+            const dorvika::SchemaState state = dorvika::inspectSchema(conn);
+            if (state.kind == dorvika::SchemaState::Current) {
+                out << "Veritabanı zaten güncel (sürüm " << state.version << ")\n";
+                return 0;
+            }
+            if (state.kind != dorvika::SchemaState::Older || state.otherAttachments > 0) {
+                err << dorvika::describeSchemaState(state) << "\n";
+                return 1;
+            }
+            QElapsedTimer t;
+            t.start();
+            QString last;
+            dorvika::upgradeDatabase(conn, [&](const QString &what) {
+                if (what == last)
+                    return;
+                last = what;
+                out << what << "\n";
+                out.flush();
+            });
+            out << "Veritabanı güncellendi: sürüm " << state.version << " -> " << dorvika::programSchemaVersion() << " ("
+                << t.elapsed() << " ms)\n";
+            return 0;
+        }
         const QStringList problems = dorvika::checkDatabase(conn);
         for (const QString &p : problems)
             out << p << "\n";

@@ -11,6 +11,8 @@
 #include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/Sifre.h"
+#include "data/Backup.h"
+#include "data/Upgrade.h"
 #include "data/U_DB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -31,6 +33,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QToolButton>
 
@@ -575,4 +580,77 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
     for (QToolButton *b : {main->ToolButton1, main->ToolButton2, main->ToolButton3, main->ToolButton4})
         EXPECT_TRUE(b->isEnabled());
     EXPECT_TRUE(main->ToolButton9->isEnabled());
+}
+
+TEST_F(Login, OlderDatabaseIsBackedUpAndUpgradedAfterANotice)
+{
+    // A shop's database from before the card table moved, with a card and its opening balance.
+    ASSERT_TRUE(QFile::remove(params.database));
+    QFile old(QStringLiteral(DORVIKA_SCHEMA_DIR "/schema-5ffbb7e.sql"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    dorvika::createDatabase(params, QString::fromUtf8(old.readAll()));
+    sql("INSERT INTO T_STOK (STOK_ID, FRM_ID, STOK_ADI) VALUES (GEN_ID(T_STOK_STOK_ID_GEN, 1), 1, 'ESKİ KART')");
+    sql("INSERT INTO T_STOK_HAREKET (STOK_ID, TURU_ID, GIREN) VALUES (1, 6, 7)");
+
+    auto w = open();
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("\n").toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("eski bir sürümüyle"))) << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("yedeğini alacak")));
+    boxes.clear();
+    logIn(*w, "Admin", "6194");
+    EXPECT_TRUE(w->loggedIn());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(dorvika::inspectSchema(dm->DB).kind, dorvika::SchemaState::Current);
+    EXPECT_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK WHERE STOK_ADI = 'ESKİ KART'").toDouble(), 7.0);
+    // The backup taken first is the database as it was, before the upgrade.
+    const auto backups = dorvika::listBackups(dir.filePath("yedekler"), params.database);
+    ASSERT_EQ(backups.size(), 1);
+    db::ConnectParams restored = params;
+    restored.database = dir.filePath("geri.fdb");
+    dorvika::restoreInto(restored, backups[0].path);
+    db::Connection c;
+    c.open(restored);
+    EXPECT_EQ(dorvika::inspectSchema(c).version, 8);
+}
+
+TEST_F(Login, NewerDatabaseIsRefusedWithItsReasonAndNotOpened)
+{
+    sql("INSERT INTO X_SURUM (ADIM, TAMAM) VALUES (:K, 1)", {{"K", dorvika::programSchemaVersion() + 1}});
+    auto w = open();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("daha yeni bir sürümüyle"))) << boxes.texts()[0].toStdString();
+    EXPECT_FALSE(dm->DB.isOpen());
+}
+
+TEST_F(Login, DaysBackupIsTakenAtStartAndRestoredThroughTheSettingsMenu)
+{
+    auto main = loggedInMain();
+    // The day's first start backs up in the background, verifies and says so below.
+    main->backups()->wait();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->lbYedek->text().startsWith(QStringLiteral("Son yedek:"))) << main->lbYedek->text().toStdString();
+    sql("INSERT INTO T_CARI (CARI_ID, CARI_ADI) VALUES (99, 'YEDEKTEN SONRA')");
+
+    boxes.answer(QMessageBox::Yes);
+    ModalDriver restore([](QWidget *modal) {
+        auto *list = child<QTreeWidget>(modal, "lvYedekler");
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Evet"));
+        QTest::mouseClick(child<QPushButton>(modal, "bGeriYukle"), Qt::LeftButton);
+    });
+    main->poYedekler->trigger();
+    EXPECT_TRUE(restore.done());
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join("\n").toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("geri yüklendi ve denetimden geçti")));
+
+    // database.txt names the restored file first; the old one is kept under a dated name.
+    QFile txt(dir.filePath("database.txt"));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    const QString restored = QString::fromUtf8(txt.readLine()).trimmed();
+    EXPECT_TRUE(restored.contains(QStringLiteral("shop-geri-"))) << restored.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(params.database));
+    EXPECT_EQ(QDir(dir.path()).entryList({"shop-eski-*.fdb"}).size(), 1);
+    db::ConnectParams p = params;
+    p.database = restored;
+    EXPECT_EQ(runElsewhere(p, "SELECT COUNT(*) FROM T_CARI WHERE CARI_ID = 99").toInt(), 0);
 }

@@ -6,8 +6,10 @@
 #include "ServerDatabase.h"
 #include "TestDatabase.h"
 
+#include "data/Backup.h"
 #include "data/Baglanti.h"
 #include "data/Counters.h"
+#include "data/Upgrade.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/DbError.h"
 
@@ -340,3 +342,48 @@ TEST(NamedTill, NumbersCarryTheTillNameAndEachTillCountsAlone)
 }
 
 } // namespace
+
+// The first till to start a new program version upgrades the shared database; a till that
+// starts while another is attached (working, or upgrading) is refused with what to do, and
+// none works on a database that is not current.
+TEST(SeveralTillsUpgrade, OnlyATillAloneUpgradesAndTheOthersAreRefusedMeanwhile)
+{
+    bool expected = false;
+    const QString why = ServerDatabase::unavailable(&expected);
+    if (!why.isEmpty()) {
+        if (expected)
+            FAIL() << why.toStdString();
+        GTEST_SKIP() << why.toStdString();
+    }
+    ServerDatabase server;
+    const db::ConnectParams p = server.params();
+    // As a program with other rules finds it.
+    runElsewhere(p, "UPDATE X_SURUM_KURAL SET IZ = 'baska'");
+    const QString folder = dorvika::backupFolder(p.database, {});
+    QStringList notices;
+    auto notice = [&](const QString &text) { notices << text; };
+
+    auto state = [&] {
+        db::Connection c;
+        c.open(p);
+        return dorvika::inspectSchema(c).kind;
+    };
+    {
+        db::Connection otherTill;
+        otherTill.open(p);
+        try {
+            dorvika::prepareForUse(p, folder, notice);
+            ADD_FAILURE() << "upgraded while another till was attached";
+        } catch (const dorvika::SchemaRefused &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("başka bir bağlantı"))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_EQ(state(), dorvika::SchemaState::Older);
+    }
+    dorvika::prepareForUse(p, folder, notice);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(state(), dorvika::SchemaState::Current);
+    // The next till finds it current: nothing is said or done.
+    dorvika::prepareForUse(p, folder, notice);
+    EXPECT_EQ(notices.size(), 1);
+}
