@@ -60,6 +60,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -145,8 +146,24 @@ void crashed(int sig)
 {
     writeErr("\n*** slip walk died on a signal (or was stopped) ***\n");
     dumpLog();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    std::raise(sig);  // the handler was reset: the default action now
+}
+
+// Installed after every attachment (the database client sets handlers of its own), on a stack of
+// its own so that a runaway recursion still gets its report.
+void installCrashHandler()
+{
+    static std::vector<char> altStack(1 << 16);
+    stack_t ss{};
+    ss.ss_sp = altStack.data();
+    ss.ss_size = altStack.size();
+    sigaltstack(&ss, nullptr);
+    struct sigaction sa {};
+    sa.sa_handler = crashed;
+    sa.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM})
+        sigaction(sig, &sa, nullptr);
 }
 
 // A step that never returns (a wait, a loop, a window nobody can close) ends the run with the
@@ -239,9 +256,7 @@ public:
 
     void run()
     {
-        // Installed after every attachment: the database client sets handlers of its own.
-        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM})
-            std::signal(sig, crashed);
+        installCrashHandler();
         int idle = 0;
         while (!finished() && idle < 20) {
             const int before = m_step;
