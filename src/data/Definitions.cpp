@@ -4,6 +4,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QCryptographicHash>
+#include <QLocale>
 #include <QSet>
 
 namespace dorvika {
@@ -241,10 +242,12 @@ Definitions readDefinitions(db::Transaction &tr)
                     d[key("Üreteç", q.value(0).toString())] = QStringLiteral("SEQUENCE");
             });
 
-    eachRow(tr, QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
+    eachRow(tr, QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS "
                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
             [&](db::Query &q) {
-                d[key("İstisna", q.value(0).toString())] = QStringLiteral("EXCEPTION '%1'").arg(q.value(1).toString());
+                // By name only: the message is stored as the bytes of the creating connection's
+                // character set, and every raise gives a message of its own.
+                d[key("İstisna", q.value(0).toString())] = QStringLiteral("EXCEPTION");
             });
 
     QMap<QString, QStringList> params;
@@ -327,7 +330,7 @@ QStringList compareDefinitions(const Definitions &expected, const Definitions &a
             return QStringLiteral("%1 / %2: %3").arg(QString::fromUtf8(tr), QString::fromUtf8(en), key);
         const QString name = key.mid(QString::fromUtf8(k->tr).size() + 1);
         return QStringLiteral("%1 %2 / %3 %4: %5")
-            .arg(QString::fromUtf8(tr), QString::fromUtf8(k->tr).toLower(), QString::fromUtf8(en), QString::fromUtf8(k->en), name);
+            .arg(QString::fromUtf8(tr), QLocale(QLocale::Turkish).toLower(QString::fromUtf8(k->tr)), QString::fromUtf8(en), QString::fromUtf8(k->en), name);
     };
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         const auto found = actual.find(it.key());

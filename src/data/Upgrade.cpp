@@ -110,12 +110,15 @@ std::vector<UpgradeStep> makeSteps()
                  true});
     // The limits' refusals need their exception before the rules are made again; the sums are
     // counted again from the lines, since the fold before this step could lose a stock's rows.
-    s.push_back({QStringLiteral("Sınır istisnası, satış sahiplenme tablosu, toplamların yeniden sayımı"),
+    s.push_back({QStringLiteral("Sınır istisnası, satış sahiplenme tablosu, fatura net fiyatı, toplamların yeniden sayımı"),
                  {QStringLiteral("CREATE EXCEPTION E_DORVIKA_SINIR 'Değer kabul edilmedi.'"),
                   QStringLiteral("CREATE TABLE X_PERAKENDE_KASA (PER_ID INTEGER NOT NULL, BAGLANTI BIGINT NOT NULL, "
                                  "KASA VARCHAR(30), CONSTRAINT PK_X_PERAKENDE_KASA PRIMARY KEY (PER_ID), "
                                  "CONSTRAINT FK_X_PERAKENDE_KASA_BASLIK FOREIGN KEY (PER_ID) "
-                                 "REFERENCES T_PERAKENDE_BASLIK (PER_ID) ON DELETE CASCADE)")},
+                                 "REFERENCES T_PERAKENDE_BASLIK (PER_ID) ON DELETE CASCADE)"),
+                  // An invoice's net price with VAT included is now its amount over the quantity.
+                  QStringLiteral("UPDATE T_STOK_HAREKET SET FATURA_FIYAT = FATURA_TUTAR / IIF(TURU_ID IN (3, 4, 5), CIKAN, GIREN) "
+                                 "WHERE KDV_ID = 2 AND COALESCE(IIF(TURU_ID IN (3, 4, 5), CIKAN, GIREN), 0) <> 0")},
                  true});
     // New steps go here, at the end: never change or reorder a step that has shipped.
     return s;
