@@ -116,8 +116,15 @@ void DBEdit::commit()
 void DBEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    if (!m_unwritten && event->reason() != Qt::PopupFocusReason)
+    if (!m_unwritten && event->reason() != Qt::PopupFocusReason) {
         showField();
+        // A text box opens with the cursor after its text, never with the text selected: a
+        // hurried key would otherwise replace a whole name.
+        if (const ds::Field *f = link()->field(); f && f->dataType() == ds::FieldType::String) {
+            deselect();
+            end(false);
+        }
+    }
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *event)
