@@ -12,6 +12,7 @@
 #include "platform/ui/Refusal.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -219,8 +220,9 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         ids.next();
         qint64 id = ids.value(0).toLongLong() - count;  // the keys drawn for the cards, in row order
         ids.close();
+        const qint64 firstId = id + 1;
         db::Query card(Isle);
-        card.prepare(QStringLiteral("INSERT INTO T_STOK (STOK_ID, FRM_ID, ALIS_KDV, SATIS_KDV%1) VALUES (:D_STOK_ID, "
+        card.prepare(QStringLiteral("INSERT INTO X_STOK_KART (STOK_ID, FRM_ID, ALIS_KDV, SATIS_KDV%1) VALUES (:D_STOK_ID, "
                                     ":D_FRM_ID, :D_ALIS_KDV, :D_SATIS_KDV%2)")
                          .arg(columns, values));
         card.setParam(QStringLiteral("D_FRM_ID"), company);
@@ -266,6 +268,24 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
             if (stopped(row - 1))
                 refuse(QStringLiteral("Aktarma durduruldu."));
         }
+        // An opening balance leaves its card two rows of running sums, which the commit would
+        // fold in one go with nothing painting meanwhile: they are folded here, a slice of cards
+        // at a time, with the window told between slices (a stop still undoes everything). The
+        // keys are the generator's numbers, not the file's.
+        if (withBalances) {
+            constexpr qint64 kFoldSlice = 1000;
+            for (qint64 from = firstId; from <= id; from += kFoldSlice) {
+                Isle.executeImmediate(QStringLiteral(
+                                          "EXECUTE BLOCK AS DECLARE S INTEGER; BEGIN "
+                                          "FOR SELECT STOK_ID FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2 INTO :S DO "
+                                          "EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_STOK(:S); "
+                                          "DELETE FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2; END")
+                                          .arg(from)
+                                          .arg(std::min(from + kFoldSlice - 1, id)));
+                if (stopped(count))
+                    refuse(QStringLiteral("Aktarma durduruldu."));
+            }
+        }
     } catch (const ui::Refusal &) {
         all.rollback();
         throw;
@@ -292,34 +312,75 @@ void TDM::exportStock(const QString &path, const Progress &progress)
     ds::DataSet *stok = Q_Stok;
     if (!stok->isActive())
         stok->open();
-    const int total = stok->recordCount();
+    // The list's own statement, read straight through once: the cards from their table, each
+    // balance summed from its rows of running sums, written as they come. Through Q_Stok every
+    // row would stay in memory with all its columns, and T_STOK would run its balance procedure
+    // for every card.
+    static const QRegularExpression fromView(QStringLiteral("^\\s*SELECT \\* FROM T_STOK\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString cards = QStringLiteral(
+        "SELECT * FROM (SELECT K.*, (SELECT F_TOZ(COALESCE(SUM(X.GIREN) - SUM(X.CIKAN), 0), 6) FROM X_STOK_TOPLAM X "
+        "WHERE X.STOK_ID = K.STOK_ID) AS BAKIYE FROM X_STOK_KART K) T_STOK");
+    QString select = stok->openedSelect();
+    if (select.contains(fromView))
+        select.replace(fromView, cards);
+    const QVariantMap params = stok->openedParams();
+    const auto bind = [&params](db::Query &q) {
+        for (auto it = params.begin(); it != params.end(); ++it)
+            if (q.hasParam(it.key()))
+                q.setParam(it.key(), it.value());
+    };
+    db::Transaction &tr = stok->transaction();
+
+    int total = 0;
+    {
+        db::Query count(tr);
+        count.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(select));
+        bind(count);
+        count.open();
+        if (count.next())
+            total = count.value(0).toInt();
+    }
     const auto stopped = [&](int done) { return progress && !progress(done, total); };
     if (stopped(0))
         return;
-    sheet::WorkbookWriter w(path);
+
+    db::Query rows(tr);
+    rows.prepare(select);
+    bind(rows);
     std::vector<ds::Field *> fields;
+    std::vector<int> at;
     for (const ExportColumn &c : kExport) {
-        w.writeText(1, c.column.column, QString::fromLatin1(c.heading));
         fields.push_back(stok->fieldByName(QString::fromLatin1(c.column.field)));
+        at.push_back(rows.columnIndex(QString::fromLatin1(c.column.field)));
     }
-    // Read from the rows as held, without moving the list's current row.
-    for (int r = 0; r < total; ++r) {
+    sheet::WorkbookWriter w(path);
+    for (const ExportColumn &c : kExport)
+        w.writeText(1, c.column.column, QString::fromLatin1(c.heading));
+    rows.open();
+    int done = 0;
+    while (rows.next()) {
+        // Rows the list's statement gives beyond its count (written meanwhile) are written too.
+        const int r = done + 2;
         for (size_t i = 0; i < fields.size(); ++i) {
-            const QVariant v = stok->rowValue(r, fields[i]->index());
+            const QVariant v = rows.value(at[i]);
             const int column = kExport[i].column.column;
-            if (!v.isValid())
+            if (v.isNull() || !v.isValid())
                 continue;
             if (kExport[i].column.number)
-                w.writeNumber(r + 2, column, v.toDouble());
+                w.writeNumber(r, column, v.toDouble());
             else
-                w.writeText(r + 2, column, fields[i]->editTextOf(v));
+                w.writeText(r, column, fields[i]->editTextOf(v));
         }
-        if (stopped(r + 1)) {
+        ++done;
+        if (stopped(std::min(done, total))) {
+            rows.close();
             w.close();
             QFile::remove(path);
             throw ui::Refusal(QStringLiteral("Dışarı aktarma durduruldu; dosya yazılmadı."));
         }
     }
+    rows.close();
     w.fitColumns();
     w.close();
 }

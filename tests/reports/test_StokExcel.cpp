@@ -125,6 +125,10 @@ TEST_P(Import, RowsUpToAnEmptyCodeBecomeCardsWithTheirBalances)
                                     "S-3|Tuz||GIDA|8||3|4|||0",
                                     "S-4|Un|KG|GIDA|1|0|7.25|9|1234567890123456||0"}));
     EXPECT_EQ(balances(), (QStringList{"1001|5|10.5|6"}));
+    // Every card has one row of running sums, an opening balance folded into its card's row.
+    EXPECT_EQ(rows("SELECT K.STOK_KODU, COUNT(*), SUM(X.KART), SUM(X.GIREN), SUM(X.DEVIR) FROM X_STOK_TOPLAM X "
+                   "JOIN X_STOK_KART K ON K.STOK_ID = X.STOK_ID GROUP BY K.STOK_ID, K.STOK_KODU ORDER BY K.STOK_ID"),
+              (QStringList{"S-2|1|1|0|0", "1001|1|1|5|5", "S-2|1|1|0|0", "S-3|1|1|0|0", "S-4|1|1|0|0"}));
     EXPECT_EQ(committedCards(), 5);
     EXPECT_EQ(dm->Q_Stok->recordCount(), 5);  // the list shows what was imported
 }

@@ -412,11 +412,13 @@ void DataSet::resumeCursor()
 
 // Freeing a buffer of many thousands of rows takes long enough to be felt between two keys of
 // a search; in a program with an event loop the old rows go once the new ones are on screen.
+// Without a running loop (a batch run, a tool) nothing would ever free them: they go at once.
 void DataSet::releaseRows()
 {
     constexpr size_t kFreeLaterFrom = 10000;
     QCoreApplication *app = QCoreApplication::instance();
-    if (m_rows.size() < kFreeLaterFrom || !app || QThread::currentThread() != app->thread()) {
+    if (m_rows.size() < kFreeLaterFrom || !app || QThread::currentThread() != app->thread()
+        || app->thread()->loopLevel() == 0) {
         m_rows.clear();
         return;
     }
