@@ -869,6 +869,7 @@ TEST_F(DocForm, EveryCaptionOfTheTemplatesFitsItsBox)
                     << name << ": " << t.text.toStdString();
             }
     }
+}
 
 // A hurried clerk picks a stock and presses Esc once too many, with the hands still on the grid:
 // that Esc was for the stock list. The next one asks, and the Enter of a scan that follows keeps
