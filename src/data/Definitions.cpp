@@ -23,6 +23,7 @@ const Kind kKinds[] = {
     {"Dizin", "index", true},
     {"Kısıt", "constraint", true},
     {"Üreteç", "generator", true},
+    {"İstisna", "exception", true},
     {"Hesaplanan sütun", "computed column", false},
     {"Görünüm", "view", false},
     {"Görünüm sütunu", "view column", false},
@@ -238,6 +239,12 @@ Definitions readDefinitions(db::Transaction &tr)
             [&](db::Query &q) {
                 if (!ours(q.value(0).toString()))
                     d[key("Üreteç", q.value(0).toString())] = QStringLiteral("SEQUENCE");
+            });
+
+    eachRow(tr, QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
+                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+            [&](db::Query &q) {
+                d[key("İstisna", q.value(0).toString())] = QStringLiteral("EXCEPTION '%1'").arg(q.value(1).toString());
             });
 
     QMap<QString, QStringList> params;

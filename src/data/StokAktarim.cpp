@@ -283,7 +283,8 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
     reopen(stok);
     if (withBalances)
         Q_SH->setMasterSource(Ds_Q_Stok);  // as a balance entered by hand leaves it
-    save();
+    // Committing many cards takes a while, with no row to count: the busy notice says why.
+    save(nullptr, QStringLiteral("Aktarılan stoklar kaydediliyor, lütfen bekleyiniz..."));
 }
 
 void TDM::exportStock(const QString &path, const Progress &progress)

@@ -77,7 +77,20 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
         const double q = b->text().toDouble();
         connect(b, &QPushButton::clicked, this, guard([this, q] { quantityClick(q); }));
     }
+    // A reader's code goes to the barcode field wherever the focus is; a code that came without
+    // its Enter waits there for one.
+    m_burst = new ScanBurst(
+        this, [this](const QString &code) { guarded([&] { takeScan(code); }); },
+        [this](const QString &code) {
+            clearNotice();
+            ui->eBarkod->setText(code);
+        });
+    connect(m_burst, &ScanBurst::input, this, [this](int key) {
+        if (key != Qt::Key_Escape)
+            m_picked = false;
+    });
     // The screen's keys act whatever control has the focus and whatever shift keys are held.
+    // Keys typed just before (a quantity, then F12 at once) reach their control first.
     const struct {
         Qt::Key key;
         QAbstractButton *button;
@@ -91,22 +104,15 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
             const auto mods = Qt::KeyboardModifiers((m & 1 ? Qt::ShiftModifier : Qt::NoModifier)
                                                     | (m & 2 ? Qt::ControlModifier : Qt::NoModifier)
                                                     | (m & 4 ? Qt::AltModifier : Qt::NoModifier));
-            preview->add(QKeyCombination(mods, k.key), k.button);
+            preview->add(QKeyCombination(mods, k.key), [this, button = k.button] {
+                if (button->isEnabled() && button->isVisibleTo(this)) {
+                    m_burst->release();
+                    button->click();
+                }
+            });
         }
     onKey({ui->eBarkod}, Qt::Key_Return, call(&TF_Perakende::eBarkodEnter));
     connect(ui->eBarkod, &QLineEdit::textEdited, this, [this] { clearNotice(); });
-    // A reader's code goes to the barcode field wherever the focus is; a code that came without
-    // its Enter waits there for one.
-    m_burst = new ScanBurst(
-        this, [this](const QString &code) { guarded([&] { takeScan(code); }); },
-        [this](const QString &code) {
-            clearNotice();
-            ui->eBarkod->setText(code);
-        });
-    connect(m_burst, &ScanBurst::input, this, [this](int key) {
-        if (key != Qt::Key_Escape)
-            m_picked = false;
-    });
     ui->eBarkod->setFocus();
 }
 

@@ -316,6 +316,24 @@ TEST_F(HurriedSale, AQuantityTypedWithoutEnterIsWhatIsPaid)
     }
 }
 
+// A fast cashier keys the quantity and F12 within a few tens of milliseconds: the quantity counts.
+TEST_F(HurriedSale, AQuantityKeyedJustBeforeF12IsPaid)
+{
+    newSale();
+    open();
+    scanBurst(kTea);
+    const int per = perId();
+    view()->setFocus();
+    view()->setCurrentIndex(cell(0, "CIKAN"));
+    typeTimed("4");
+    keyTimed(Qt::Key_F12, {}, 40);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join(" | ").toStdString();
+    const QVariantMap sale = paid(per);
+    EXPECT_DOUBLE_EQ(sale["CIKAN"].toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(sale["KASA_TUTAR"].toDouble(), 42.0);
+    EXPECT_DOUBLE_EQ(sale["LINES"].toDouble(), 42.0);
+}
+
 // The note of a paid sale stays as it was paid; an open sale's note is typed and paid with it.
 TEST_F(HurriedSale, APaidSalesNoteCannotBeChanged)
 {

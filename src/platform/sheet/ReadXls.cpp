@@ -67,7 +67,7 @@ class Records {
 public:
     Records(const QString &path, Workbook &book) : m_path(path), m_book(book) {}
 
-    // Takes what arrived; false when the reader's output makes no sense.
+    // Takes what arrived; SheetError when the reader's output makes no sense.
     void take(const QByteArray &bytes)
     {
         m_buffer.append(bytes);
