@@ -312,7 +312,7 @@ TEST_F(DocForm, ASearchChoiceMadeInTheStockListLetsTheNewDocumentClose)
             id = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
             ModalDriver list([](QWidget *L_Stok) {
                 QTest::mouseClick(child<ui::DBRadioGroup>(L_Stok, "rFilter")->button(1), Qt::LeftButton);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(child<QLineEdit>(L_Stok, "eArama"), Qt::Key_Escape);
             });
             QTest::keyClick(child<QLineEdit>(modal, "eFisNo"), Qt::Key_F2);
             EXPECT_TRUE(list.done());

@@ -377,7 +377,7 @@ TEST_F(SaleScreen, ASearchChoiceMadeInTheStockListLetsTheNewSaleClose)
     open();
     ModalDriver picker([](QWidget *list) {
         QTest::mouseClick(child<ui::DBRadioGroup>(list, "rFilter")->button(1), Qt::LeftButton);  // "Stok Kodu"
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(child<QLineEdit>(list, "eArama"), Qt::Key_Escape);
     });
     QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
     ASSERT_TRUE(picker.done());

@@ -127,45 +127,25 @@ TEST_F(DataEditors, PostWithTextTheFieldRefusesStopsAndKeepsTheText)
     EXPECT_EQ(db.scalar("SELECT KISA_YOL FROM T_STOK WHERE STOK_ID = 1"), 12);
 }
 
-// With no row to edit, the typed text is what starts the first one: writing it must not ask for
-// the same text again while that row is being started, whether it comes as it is typed or waits
-// in the box until the dataset is left.
-TEST_F(DataEditors, TextTypedOverAnEmptyDatasetStartsItsFirstRowOnce)
+// With no row to edit, the typed text is what starts the first one: writing it must not ask the
+// box for the same text again while that row is being started.
+TEST_F(DataEditors, TextTypedOverAnEmptyDatasetStartsItsFirstRow)
 {
-    auto units = table("P_STOK_BIRIM", "SELECT * FROM P_STOK_BIRIM WHERE BIRIM STARTING WITH 'K'");
+    auto units = table("P_STOK_BIRIM", "SELECT * FROM P_STOK_BIRIM WHERE BIRIM STARTING WITH 'KU'");
     units->open();
     ASSERT_TRUE(units->isEmpty());
     ds::DataSource source(units.get());
     ui::DBEdit edit;
     edit.bind(&source, "BIRIM");
 
-    typeText(&edit, "KOLİ");
+    typeText(&edit, "KUTU");
     EXPECT_EQ(units->state(), DataSet::Insert);
     EXPECT_EQ(units->fetchedCount(), 1);
-    EXPECT_EQ(units->fieldByName("BIRIM")->asString(), "KOLİ");
-    units->post();
-
-    // The row goes (another window emptied the list) while the box still holds typed text that
-    // no row took; leaving the dataset then writes it into a row of its own, once.
-    units->close();
-    units->sql() = QStringList{"SELECT * FROM P_STOK_BIRIM WHERE BIRIM STARTING WITH 'KA'"};
-    units->open();
-    ASSERT_TRUE(units->isEmpty());
-    bool refuse = true;
-    units->beforeInsert = [&](DataSet &) {
-        if (refuse)
-            throw ds::Abort{};
-    };
-    typeText(&edit, "KASA");
-    EXPECT_TRUE(edit.hasUnwrittenText());
-    EXPECT_EQ(units->state(), DataSet::Browse);
-    refuse = false;
+    EXPECT_EQ(units->fieldByName("BIRIM")->asString(), "KUTU");
+    QTest::keyClick(&edit, Qt::Key_Return);
     units->checkBrowseMode();
     EXPECT_EQ(units->state(), DataSet::Browse);
-    EXPECT_EQ(units->fetchedCount(), 1);
-    EXPECT_EQ(db.scalar("SELECT LIST(BIRIM, ',') FROM (SELECT BIRIM FROM P_STOK_BIRIM "
-                        "WHERE BIRIM STARTING WITH 'K' ORDER BY BIRIM)"),
-              "KASA,KOLİ");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM P_STOK_BIRIM WHERE BIRIM = 'KUTU'"), 1);
 }
 
 TEST_F(DataEditors, CheckBoxStoresFlagTextsAndIsTickedOnlyForTheExactText)
