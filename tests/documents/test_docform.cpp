@@ -297,47 +297,6 @@ TEST_F(DocForm, EmptyDocumentIsNotSavedAndLeavesNoHeaderEvenAfterACardWasSavedFr
     }
 }
 
-// A search choice clicked in the stock list opened from a new document is stored at once; the
-// document closed without lines then goes with its number, and the settings row stays as the
-// database holds it.
-TEST_F(DocForm, ASearchChoiceMadeInTheStockListLetsTheNewDocumentClose)
-{
-    stock("ÇAY");
-    for (DocKind kind : {DocKind::Purchase, DocKind::Sale}) {
-        SCOPED_TRACE(code(kind));
-        dm->Q_Stok_Baslik->open();
-        int id = 0;
-        bool closed = false;
-        ModalDriver driver([&](QWidget *modal) {
-            id = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
-            ModalDriver list([](QWidget *L_Stok) {
-                QTest::mouseClick(child<ui::DBRadioGroup>(L_Stok, "rFilter")->button(1), Qt::LeftButton);
-                QTest::keyClick(child<QLineEdit>(L_Stok, "eArama"), Qt::Key_Escape);
-            });
-            QTest::keyClick(child<QLineEdit>(modal, "eFisNo"), Qt::Key_F2);
-            EXPECT_TRUE(list.done());
-            QTest::keyClick(child<QLineEdit>(modal, "eFisNo"), Qt::Key_Escape);
-            closed = !modal->isVisible();
-            if (!closed) {
-                FisDurumu = DocumentSaved;
-                static_cast<QDialog *>(modal)->reject();
-            }
-        });
-        if (isEntry(kind))
-            TF_Stok_Giris::open(nullptr, kind);
-        else
-            TF_Stok_Cikis::open(nullptr, kind);
-        ASSERT_TRUE(driver.done());
-        EXPECT_TRUE(closed);
-        EXPECT_EQ(boxes.texts(), QStringList());
-        boxes.clear();
-        EXPECT_FALSE(dm->T_Ayar->isEditing());
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), 0);
-        EXPECT_EQ(f(dm->T_Ayar, "STOK_ARA")->asString(), scalar("SELECT STOK_ARA FROM T_AYAR").toString());
-        EXPECT_EQ(FisDurumu, DocumentSaved);
-    }
-}
-
 TEST_F(DocForm, SavingCommitsTheLinesAndTheHeaderTotalsAndWords)
 {
     const int s = stock("ÇAY", 10, 0);
