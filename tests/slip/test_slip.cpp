@@ -385,17 +385,15 @@ private:
         m_detail = typed;
     }
     // A wedge reader: each key goes to whatever has the focus when it comes, 2 ms apart.
+    // As a reader sends them: each key with its time stamp, 2 ms apart, well after the last key.
     void burst(const QString &code)
     {
-        for (const QChar c : code) {
-            QTest::qWait(2);
-            typeChar(c);
-        }
-        QTest::qWait(2);
+        typeTimed(code.left(1), 1000);
+        typeTimed(code.mid(1), 2);
         m_detail = code;
         if (auto *box = qobject_cast<QLineEdit *>(focus()))
             m_detail += QStringLiteral(" (%1 held \"%2\" at Enter)").arg(describe(box), box->text());
-        key(Qt::Key_Return);
+        keyTimed(Qt::Key_Return, QStringLiteral("\r"), 2);
     }
     QString knownBarcode() { return m_barcodes[pick(m_barcodes.size())]; }
     QString unknownBarcode()
