@@ -654,8 +654,13 @@ private:
         const QSet<int> sale = saleOnScreen();
         const double before = sale.isEmpty() ? 0 : piecesOf(*sale.begin(), code);
         const int boxes = m_boxesInStep;
+        // A cell left open with a typed quantity is stored before the scan counts: the pieces
+        // then follow what was typed, not the scan alone.
+        QWidget *at = focus();
+        const bool cellOpen = at && qobject_cast<QTableView *>(at) == nullptr && at->parentWidget()
+            && qobject_cast<QTableView *>(at->parentWidget()->parentWidget());
         burst(code);
-        if (sale.isEmpty() || saleOnScreen() != sale || m_boxesInStep != boxes || m_dm.saleClosed())
+        if (cellOpen || sale.isEmpty() || saleOnScreen() != sale || m_boxesInStep != boxes || m_dm.saleClosed())
             return;
         const double after = piecesOf(*sale.begin(), code);
         if (std::abs(after - before - 1) > 1e-9)
