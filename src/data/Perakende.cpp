@@ -217,6 +217,21 @@ void TDM::holdSale()
     FisDurumu = DocumentSaved;
 }
 
+bool TDM::saleHeld() const
+{
+    const ds::DataSet *h = Q_Perakende_Baslik;
+    return h->isActive() && !h->isEmpty() && h->fieldByName("BEKLET")->asInteger() == 1;
+}
+
+void TDM::keepHeldSale()
+{
+    settleSale();
+    ds::DataSet *h = Q_Perakende_Baslik;
+    save(h->isEditing() ? h : nullptr);
+    releaseSale();
+    FisDurumu = DocumentSaved;
+}
+
 void TDM::abandonSale()
 {
     releaseSale();

@@ -151,6 +151,11 @@ public:
     // Insert the transaction is started afresh, as at a save's safe point.
     void abandon(ds::DataSet *header = nullptr);
 
+    // Stores a choice the stock list's search options wrote into T_Ayar at once, with the work
+    // in progress, as "Filtre Kaydet" does: the settings row never stays in edit for a later
+    // rollback to make stale. A choice the database refuses goes back to the stored one.
+    void keepSettings();
+
     // --- Stock documents (entry and exit), on Q_Stok_Baslik and its lines; in Belge.cpp.
 
     // The label a document of the kind carries in TURU ("Alış", "Satış İade", ...).
@@ -239,6 +244,11 @@ public:
     void checkSaleLineDelete();
     // Marks the sale held and commits it, so no later rollback can take it; FisDurumu is then 1.
     void holdSale();
+    // A held sale (BEKLET 1), taken up again from the sale list or just held.
+    bool saleHeld() const;
+    // Stores whatever was changed on a held sale taken up again (lines, quantities, note) and
+    // commits: it stays held, as it now reads; FisDurumu is then 1.
+    void keepHeldSale();
     // Discards everything pending and shows the sale list's last sale; FisDurumu is then 1.
     void abandonSale();
 

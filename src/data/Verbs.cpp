@@ -236,7 +236,13 @@ void TDM::removeAndSave(ds::DataSet *d)
 
 void TDM::abandon(ds::DataSet *header)
 {
-    if (&work() == &Kart)
+    // An edit the rollback discards is cancelled: posted after it, it would write over the row
+    // as the rollback put it back (the settings row's raised number) and be refused.
+    const bool isle = &work() == &Isle;
+    for (ds::DataSet *d : {T_Ayar, isle ? header : nullptr})
+        if (d && d->isActive() && d->isEditing())
+            d->cancel();
+    if (!isle)
         Kart.rollbackRetaining();
     else if (Isle.holdsUnfinishedWork())
         Isle.rollbackRetaining();
@@ -245,6 +251,19 @@ void TDM::abandon(ds::DataSet *header)
     T_Ayar->refresh();
     if (header && header->isActive())
         header->refresh();
+}
+
+void TDM::keepSettings()
+{
+    if (!T_Ayar->isActive() || !T_Ayar->isEditing())
+        return;
+    try {
+        T_Ayar->post();
+    } catch (...) {
+        if (T_Ayar->isEditing())
+            T_Ayar->cancel();
+        throw;
+    }
 }
 
 QString TDM::nextNumber(Counter counter)

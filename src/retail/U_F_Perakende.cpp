@@ -271,9 +271,12 @@ void TF_Perakende::stepClick(int step)
 
 bool TF_Perakende::FormCloseQuery()
 {
-    ds::DataSet *h = DM->Q_Perakende_Baslik;
-    if (h->isActive() && !h->isEmpty() && h->fieldByName("BEKLET")->asInteger() == 1)
+    // A held sale taken up again stays held: what the cashier added to it is kept with it, as
+    // it would be with "Satış Beklet", never left for a later rollback to drop.
+    if (DM->saleHeld()) {
+        DM->keepHeldSale();
         return true;
+    }
     if (FisDurumu == DocumentSaved)
         return true;
     if (FisDurumu == DocumentUnsaved && DM->saleHasLines()

@@ -3,6 +3,7 @@
 
 #include "data/U_DB.h"
 #include "platform/ui/CoalescedCall.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/ProgramDir.h"
@@ -27,6 +28,10 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     ui->rOpsiyon->setItems({QStringLiteral("Başlar"), QStringLiteral("İçerir")});
     ui->rOpsiyon->setColumns(2);
     bindFields(DM->Ds_T_Ayar, {{ui->rFilter, "STOK_ARA"}, {ui->rOpsiyon, "STOK_ARA_OPSIYON"}});
+    // The settings row is shared by every window: a choice is stored as it is made, not left
+    // in edit behind the list.
+    for (ui::DBRadioGroup *choice : {ui->rFilter, ui->rOpsiyon})
+        connect(choice, &ui::DBRadioGroup::itemChosen, this, guard([] { DM->keepSettings(); }));
 
     ui::Grid *g = ui->cxGrid1;
     g->setDataSource(DM->Ds_Q_Stok);

@@ -5,6 +5,7 @@
 #include "RetailTest.h"
 #include "Typing.h"
 
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Grid.h"
 #include "retail/U_F_Perakende.h"
 #include "retail/U_L_Perakende.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -364,6 +366,37 @@ TEST_F(SaleScreen, ANewStockCardStandsOnItsOwn)
     }
 }
 
+// A search choice clicked in the stock list opened from a new sale is stored at once; closing
+// the sale then discards the sale (its number with it) and leaves the settings row as the
+// database holds it, so the screen closes and the next sale works.
+TEST_F(SaleScreen, ASearchChoiceMadeInTheStockListLetsTheNewSaleClose)
+{
+    stock("Çay", "111");
+    newSale();
+    const int per = perId();
+    open();
+    ModalDriver picker([](QWidget *list) {
+        QTest::mouseClick(child<ui::DBRadioGroup>(list, "rFilter")->button(1), Qt::LeftButton);  // "Stok Kodu"
+        QTest::keyClick(child<QLineEdit>(list, "eArama"), Qt::Key_Escape);
+    });
+    QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
+    ASSERT_TRUE(picker.done());
+    EXPECT_FALSE(dm->T_Ayar->isEditing());
+
+    QTest::keyClick(barcode(), Qt::Key_Escape);
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_FALSE(dm->T_Ayar->isEditing());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", per}}).toInt(), 0);
+    EXPECT_EQ(f(dm->T_Ayar, "STOK_ARA")->asString(), scalar("SELECT STOK_ARA FROM T_AYAR").toString());
+    EXPECT_EQ(f(dm->T_Ayar, "N_PERAKENDE")->asInteger(), scalar("SELECT N_PERAKENDE FROM T_AYAR").toInt());
+
+    newSale();
+    dm->scanBarcode("111");
+    dm->save();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", perId()}}).toInt(), 1);
+}
+
 class SaleList : public RetailTest {};
 
 TEST_F(SaleList, EditOnAnEmptyListOpensNothing)
@@ -381,6 +414,41 @@ TEST_F(SaleList, EditOnAnEmptyListOpensNothing)
     list.bDuzenleClick();
     emit child<ui::Grid>(&list, "cxGrid1")->cellDoubleClicked(0, "PER_ID");
     EXPECT_EQ(opened, 0);
+}
+
+// A held sale taken up again from the list and closed stays held with what was scanned on it,
+// stored: a new sale abandoned later cannot take it back.
+TEST_F(SaleList, AHeldSaleTakenUpAgainKeepsWhatWasScannedOnIt)
+{
+    stock("Çay", "111");
+    stock("Su", "222");
+    newSale();
+    dm->scanBarcode("111");
+    dm->holdSale();
+    const QVariantMap held{{"P", perId()}};
+    const QString pieces = "SELECT COUNT(*) || '/' || CAST(SUM(CIKAN) AS INTEGER) FROM T_STOK_HAREKET WHERE PER_ID = :P";
+
+    TL_Perakende list;
+    ASSERT_TRUE(header()->locate("PER_ID", held["P"]));
+    ModalDriver resume([](QWidget *modal) {
+        auto *code = child<QLineEdit>(modal, "eBarkod");
+        for (const char *scan : {"222", "111"}) {
+            typeText(code, scan);
+            QTest::keyClick(code, Qt::Key_Return);
+        }
+        QTest::keyClick(code, Qt::Key_Escape);
+    });
+    QTest::mouseClick(child<QAbstractButton>(&list, "bDuzenle"), Qt::LeftButton);
+    ASSERT_TRUE(resume.done());
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(committed(pieces, held).toString(), "2/3");
+    EXPECT_EQ(committed("SELECT BEKLET FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", held).toInt(), 1);
+
+    ModalDriver empty([](QWidget *modal) { QTest::keyClick(child<QLineEdit>(modal, "eBarkod"), Qt::Key_Escape); });
+    QTest::mouseClick(child<QAbstractButton>(&list, "bYeni"), Qt::LeftButton);
+    ASSERT_TRUE(empty.done());
+    EXPECT_EQ(scalar(pieces, held).toString(), "2/3");
+    EXPECT_EQ(committed(pieces, held).toString(), "2/3");
 }
 
 TEST_F(SaleList, NewSaleFromTheListAndRefreshOfOneRow)

@@ -385,17 +385,15 @@ private:
         m_detail = typed;
     }
     // A wedge reader: each key goes to whatever has the focus when it comes, 2 ms apart.
+    // As a reader sends them: each key with its time stamp, 2 ms apart, well after the last key.
     void burst(const QString &code)
     {
-        for (const QChar c : code) {
-            QTest::qWait(2);
-            typeChar(c);
-        }
-        QTest::qWait(2);
+        typeTimed(code.left(1), 1000);
+        typeTimed(code.mid(1), 2);
         m_detail = code;
         if (auto *box = qobject_cast<QLineEdit *>(focus()))
             m_detail += QStringLiteral(" (%1 held \"%2\" at Enter)").arg(describe(box), box->text());
-        key(Qt::Key_Return);
+        keyTimed(Qt::Key_Return, QStringLiteral("\r"), 2);
     }
     QString knownBarcode() { return m_barcodes[pick(m_barcodes.size())]; }
     QString unknownBarcode()
@@ -656,8 +654,13 @@ private:
         const QSet<int> sale = saleOnScreen();
         const double before = sale.isEmpty() ? 0 : piecesOf(*sale.begin(), code);
         const int boxes = m_boxesInStep;
+        // A cell left open with a typed quantity is stored before the scan counts: the pieces
+        // then follow what was typed, not the scan alone.
+        QWidget *at = focus();
+        const bool cellOpen = at && qobject_cast<QTableView *>(at) == nullptr && at->parentWidget()
+            && qobject_cast<QTableView *>(at->parentWidget()->parentWidget());
         burst(code);
-        if (sale.isEmpty() || saleOnScreen() != sale || m_boxesInStep != boxes || m_dm.saleClosed())
+        if (cellOpen || sale.isEmpty() || saleOnScreen() != sale || m_boxesInStep != boxes || m_dm.saleClosed())
             return;
         const double after = piecesOf(*sale.begin(), code);
         if (std::abs(after - before - 1) > 1e-9)

@@ -808,7 +808,10 @@ void DataSet::edit()
     if (isEditing())
         return;
     if (m_rows.empty()) {
-        append();
+        // Nothing to post or to leave: text waiting in a bound editor is what wants this row,
+        // and writing it first would start the same edit again, without end.
+        call(beforeInsert, *this);
+        startRow(0, -1);
         return;
     }
     call(beforeEdit, *this);

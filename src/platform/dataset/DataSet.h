@@ -157,7 +157,7 @@ public:
     // --- editing
     void append();  // a new row after the current one
     void insert();  // a new row at the current position
-    void edit();    // on an empty dataset: append()
+    void edit();    // on an empty dataset: starts its first row, as append()
     void post();
     void cancel();
     void remove();  // delete the current row

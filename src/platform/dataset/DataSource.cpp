@@ -1,5 +1,7 @@
 #include "platform/dataset/DataSource.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace ds {
@@ -89,6 +91,11 @@ void DataSource::removePendingWriter(QObject *owner)
 
 void DataSource::writePending()
 {
+    // A write under way may post or move its dataset, which asks for the pending text again:
+    // that text is the one being written, so it is not started a second time.
+    if (m_writingPending)
+        return;
+    const QScopedValueRollback busy(m_writingPending, true);
     const auto writers = m_writers;
     for (const PendingWriter &w : writers)
         if (w.owner && w.write)

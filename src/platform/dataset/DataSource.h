@@ -73,6 +73,7 @@ private:
         std::function<void()> drop;
     };
     std::vector<PendingWriter> m_writers;
+    bool m_writingPending = false;
 };
 
 } // namespace ds

@@ -127,6 +127,27 @@ TEST_F(DataEditors, PostWithTextTheFieldRefusesStopsAndKeepsTheText)
     EXPECT_EQ(db.scalar("SELECT KISA_YOL FROM T_STOK WHERE STOK_ID = 1"), 12);
 }
 
+// With no row to edit, the typed text is what starts the first one: writing it must not ask the
+// box for the same text again while that row is being started.
+TEST_F(DataEditors, TextTypedOverAnEmptyDatasetStartsItsFirstRow)
+{
+    auto units = table("P_STOK_BIRIM", "SELECT * FROM P_STOK_BIRIM WHERE BIRIM STARTING WITH 'KU'");
+    units->open();
+    ASSERT_TRUE(units->isEmpty());
+    ds::DataSource source(units.get());
+    ui::DBEdit edit;
+    edit.bind(&source, "BIRIM");
+
+    typeText(&edit, "KUTU");
+    EXPECT_EQ(units->state(), DataSet::Insert);
+    EXPECT_EQ(units->fetchedCount(), 1);
+    EXPECT_EQ(units->fieldByName("BIRIM")->asString(), "KUTU");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    units->checkBrowseMode();
+    EXPECT_EQ(units->state(), DataSet::Browse);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM P_STOK_BIRIM WHERE BIRIM = 'KUTU'"), 1);
+}
+
 TEST_F(DataEditors, CheckBoxStoresFlagTextsAndIsTickedOnlyForTheExactText)
 {
     auto ayar = table("T_AYAR");
