@@ -218,7 +218,8 @@ void restoreInto(const db::ConnectParams &params, const QString &backupFile, con
         problems << describeSchemaState(state);
     if (!problems.isEmpty()) {
         conn.drop();
-        throw db::DbError(QStringLiteral("Geri yüklenen veritabanı denetimden geçmedi; kullanılmadı.\n%1")
+        throw db::DbError(QStringLiteral("Yedek geri yüklenemedi: geri yüklenen veritabanı denetimden geçmedi ve kullanılmadı. "
+                                         "Hiçbir şey değişmedi.\n%1")
                               .arg(problems.join(QLatin1Char('\n'))));
     }
     conn.close();
