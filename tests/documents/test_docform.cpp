@@ -818,10 +818,10 @@ TEST_F(DocForm, EveryCaptionOfTheTemplatesFitsItsBox)
                 if (t.kind != rpt::ReportObject::Text || t.align != rpt::HAlign::Left || t.text.contains('[')
                     || t.text.trimmed().isEmpty())
                     continue;
-                const rpt::FontSpec spec = t.font ? *t.font : band.font ? *band.font : r.reportTemplate().font;
-                QFont font(spec.family);
-                font.setPixelSize(int(std::lround(spec.size * 2540.0 / 72.0)));
-                font.setBold(spec.bold);
+                const rpt::FontSpec face = t.font ? *t.font : band.font ? *band.font : r.reportTemplate().font;
+                QFont font(face.family);
+                font.setPixelSize(int(std::lround(face.size * 2540.0 / 72.0)));
+                font.setBold(face.bold);
                 font.setHintingPreference(QFont::PreferNoHinting);
                 // Hundredths of a millimetre, as the pages are drawn; half a millimetre of padding each side.
                 EXPECT_LE(QFontMetricsF(font).horizontalAdvance(t.text), (t.width - 1.0) * 100)
