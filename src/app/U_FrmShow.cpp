@@ -1,13 +1,32 @@
 #include "app/U_FrmShow.h"
 
 #include "app/Pictures.h"
+#include "data/BusyNotice.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <optional>
+
 TFrmShow *FrmShow = nullptr;
+
+namespace {
+
+// The data module's busy notice is this window.
+const bool kNoticeGiven = [] {
+    dorvika::busyNoticeFunction() = [](const QString &text) {
+        static std::optional<BusyNotice> shown;
+        if (text.isEmpty())
+            shown.reset();
+        else
+            shown.emplace(text);
+    };
+    return true;
+}();
+
+} // namespace
 
 TFrmShow::TFrmShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {

@@ -2,7 +2,7 @@
 
 #include "data/U_DB.h"
 
-#include "app/U_FrmShow.h"
+#include "data/BusyNotice.h"
 #include "platform/dataset/TableInfo.h"
 #include "platform/dataset/Totals.h"
 #include "platform/db/DbError.h"
@@ -222,7 +222,7 @@ void TDM::foldBalances()
 
 void TDM::save(ds::DataSet *d, const QString &busyText)
 {
-    BusyNotice notice(busyText);
+    dorvika::BusyScope notice(busyText);
     if (d)
         postRow(d);
     commitWork();
