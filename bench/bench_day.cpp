@@ -62,7 +62,7 @@ qint64 number(const QString &text, const QString &label)
 
 void newDocument(TDM &dm, int n)
 {
-    ds::DataSet *h = dm.Q_Stok_Baslik;
+    ds::DataSet *h = dm.documents().Q_Stok_Baslik();
     h->open();
     h->append();
     const bool purchase = n % 4 == 0;
@@ -98,18 +98,18 @@ int main(int argc, char **argv)
                 QFile f(rules);
                 if (!f.open(QIODevice::ReadOnly))
                     throw db::DbError(QStringLiteral("cannot read %1").arg(rules));
-                db::runScript(dm.Isle, QString::fromUtf8(f.readAll()));
+                db::runScript(dm.transaction(), QString::fromUtf8(f.readAll()));
             }
-            dm.T_Ayar->open();
-            dm.Q_Firma->open();
-            dm.Isle.executeImmediate(QStringLiteral(
+            dm.settings().T_Ayar()->open();
+            dm.settings().Q_Firma()->open();
+            dm.transaction().executeImmediate(QStringLiteral(
                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
                 "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, KDV, ALIS_FIYATI, SATIS_FIYATI) "
                 "VALUES (1, 'G' || :I, 'GÜNLÜK ' || :I, 18, 5, 10); I = I + 1; END END")
                                          .arg(kStocks));
             dm.save();
-            dm.Q_Stok->open();  // the list the windows pick stocks from
-            dm.Q_Stok->recordCount();
+            dm.stock().Q_Stok()->open();  // the list the windows pick stocks from
+            dm.stock().Q_Stok()->recordCount();
 
             std::mt19937 rng(20261213);
             std::uniform_int_distribution<int> popular(0, kPopular - 1), any(0, kStocks - 1), pick(0, 4);
@@ -130,8 +130,8 @@ int main(int argc, char **argv)
                 newDocument(dm, doc);
                 const PickerMode target = doc % 4 == 0 ? PickerMode::EntryDocument : PickerMode::ExitDocument;
                 for (int l = 0; l < kLinesPerDocument; ++l) {
-                    dm.Q_Stok->setRecNo(1 + (pick(rng) == 0 ? any(rng) : popular(rng)));
-                    dm.addStockLine(target, dm.Q_Stok);
+                    dm.stock().Q_Stok()->setRecNo(1 + (pick(rng) == 0 ? any(rng) : popular(rng)));
+                    dm.stock().addStockLine(target, dm.stock().Q_Stok());
                     if (++lines % kPerReport == 0) {
                         perInterval.push_back(double(clock.nsecsElapsed()) / 1e6);
                         clock.restart();
@@ -142,13 +142,13 @@ int main(int argc, char **argv)
                 }
                 if (retaining) {
                     if (rules.isEmpty())
-                        dm.Isle.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
-                    dm.Isle.commitRetaining();
+                        dm.transaction().executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
+                    dm.transaction().commitRetaining();
                 } else {
                     dm.save();
                 }
             }
-            db::Query gap(dm.Isle);
+            db::Query gap(dm.transaction());
             gap.prepare(QStringLiteral("SELECT MON$NEXT_TRANSACTION - MON$OLDEST_SNAPSHOT FROM MON$DATABASE"));
             gap.open();
             gap.next();

@@ -21,7 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +69,7 @@ ui::Grid *grid()
 
 int lineCount()
 {
-    return DM->QryAltToplam->fieldByName(QStringLiteral("T_KAYIT"))->asInteger();
+    return dataModule().documents().QryAltToplam()->fieldByName(QStringLiteral("T_KAYIT"))->asInteger();
 }
 
 // F2, then in the picker's own loop: Enter on its search box, timed from there (pickOnly) or
@@ -147,7 +147,7 @@ void editQty(benchmark::State &state)
             break;
         }
         editor->setText(QString::number(qty));
-        const double totalBefore = DM->QryAltToplam->fieldByName(QStringLiteral("T_GENEL_TUTAR"))->asFloat();
+        const double totalBefore = dataModule().documents().QryAltToplam()->fieldByName(QStringLiteral("T_GENEL_TUTAR"))->asFloat();
         QElapsedTimer clock;
         clock.start();
         key(editor, Qt::Key_Return);
@@ -158,8 +158,8 @@ void editQty(benchmark::State &state)
         if (QWidget *next = v->indexWidget(v->currentIndex()))
             key(next, Qt::Key_Escape);
         drain();
-        const double totalAfter = DM->QryAltToplam->fieldByName(QStringLiteral("T_GENEL_TUTAR"))->asFloat();
-        if (DM->Q_Stok_Hareket->isEditing() || (totalAfter == totalBefore && round > 5))
+        const double totalAfter = dataModule().documents().QryAltToplam()->fieldByName(QStringLiteral("T_GENEL_TUTAR"))->asFloat();
+        if (dataModule().documents().Q_Stok_Hareket()->isEditing() || (totalAfter == totalBefore && round > 5))
             state.SkipWithError("the edited quantity did not reach the database");
     }
     report(state, samples);
@@ -178,17 +178,17 @@ int main(int argc, char **argv)
     const int cards = qEnvironmentVariableIsSet("DORVIKA_BENCH_CARDS") ? qEnvironmentVariableIntValue("DORVIKA_BENCH_CARDS") : 5000;
 
     QTemporaryDir dir;
-    ui::setProgramDir(dir.path());
+    platform::setProgramDir(dir.path());
     const db::ConnectParams params = defaultConnectParams(dir.filePath(QStringLiteral("docform.fdb")));
     dorvika::createDatabase(params);
     {
         TDM dm;
         dm.connectTo(params);
-        dm.T_Ayar->open();
-        dm.Q_Kullanici->open();
-        dm.Q_Firma->open();
+        dm.settings().T_Ayar()->open();
+        dm.settings().Q_Kullanici()->open();
+        dm.settings().Q_Firma()->open();
         {
-            db::Query q(dm.Isle);
+            db::Query q(dm.transaction());
             q.prepare(QStringLiteral("INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM, KDV, ALIS_FIYATI, SATIS_FIYATI) "
                                      "VALUES (1, :K, :A, 'ADET', 18, 10, 15)"));
             for (int i = 0; i < cards; ++i) {
@@ -196,19 +196,19 @@ int main(int argc, char **argv)
                 q.setParam(QStringLiteral("A"), QStringLiteral("STOK %1").arg(i));
                 q.execute();
             }
-            db::Query doc(dm.Isle);
+            db::Query doc(dm.transaction());
             doc.prepare(QStringLiteral("INSERT INTO T_STOK_BASLIK (FRM_ID, TURU_ID, TURU, TARIH) "
                                        "VALUES (1, 3, 'Satış', CURRENT_DATE) RETURNING BASLIK_ID"));
             doc.execute();
             const int baslik = doc.value(0).toInt();
-            db::Query line(dm.Isle);
+            db::Query line(dm.transaction());
             line.prepare(QStringLiteral("INSERT INTO T_STOK_HAREKET (BASLIK_ID, STOK_ID, TURU_ID, CIKAN) "
                                         "SELECT FIRST 300 :B, STOK_ID, 3, 1 FROM T_STOK ORDER BY STOK_ID"));
             line.setParam(QStringLiteral("B"), baslik);
             line.execute();
         }
-        dm.Isle.commitRetaining();
-        dm.Q_Stok_Baslik->open();
+        dm.transaction().commitRetaining();
+        dm.documents().Q_Stok_Baslik()->open();
         FisDurumu = DocumentSaved;
         std::printf("bench data: %d stock cards, one exit document of %d lines\n", cards, kLines);
         {
@@ -220,7 +220,7 @@ int main(int argc, char **argv)
             FisDurumu = DocumentSaved;
             window = nullptr;
         }
-        dm.Isle.rollbackRetaining();
+        dm.transaction().rollbackRetaining();
     }
     benchmark::Shutdown();
     return 0;

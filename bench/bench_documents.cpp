@@ -193,10 +193,10 @@ int main(int argc, char **argv)
     {
         TDM dm;
         dm.connectTo(defaultConnectParams(path));
-        dm.T_Ayar->open();
-        dm.Q_Firma->open();
+        dm.settings().T_Ayar()->open();
+        dm.settings().Q_Firma()->open();
         benchmark::RunSpecifiedBenchmarks();
-        dm.Isle.rollbackRetaining();
+        dm.transaction().rollbackRetaining();
     }
     benchmark::Shutdown();
     return 0;

@@ -175,18 +175,18 @@ void generate(TDM &dm, int cards, int lines)
     QElapsedTimer t;
     t.start();
     // Server-side, in one block each: the counts are the program's own numbers, not input.
-    dm.Isle.executeImmediate(QStringLiteral(
+    dm.transaction().executeImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
         "WHILE (I < %1) DO BEGIN "
         "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BARKOD, BIRIM, KDV, SATIS_FIYATI, ALIS_FIYATI) "
         "VALUES (1, 'S' || :I, 'STOK ' || :I, '869' || LPAD(:I, 10, '0'), 'ADET', 8, 1 + MOD(:I, 97), 1); "
         "I = I + 1; END END")
                                  .arg(cards));
-    dm.Isle.commitRetaining();
+    dm.transaction().commitRetaining();
     std::fprintf(stderr, "bench data: %d stock cards in %.1f s\n", cards, t.elapsed() / 1000.0);
     t.restart();
     // Earlier sales of 20 lines each, paid.
-    dm.Isle.executeImmediate(QStringLiteral(
+    dm.transaction().executeImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE P INTEGER; DECLARE S INTEGER; BEGIN "
         "SELECT MIN(STOK_ID) FROM T_STOK INTO :S; "
         "WHILE (I < %1) DO BEGIN "
@@ -198,15 +198,15 @@ void generate(TDM &dm, int cards, int lines)
         "I = I + 1; END END")
                                  .arg(lines)
                                  .arg(cards));
-    dm.Isle.commitRetaining();
+    dm.transaction().commitRetaining();
     std::fprintf(stderr, "bench data: %d earlier sale lines in %.1f s\n", lines, t.elapsed() / 1000.0);
 }
 
 void newSale(TDM &dm)
 {
-    dm.Q_Perakende_Baslik->open();
-    dm.Q_Perakende_Baslik->append();
-    dm.Q_Perakende_Baslik->post();
+    dm.sale().Q_Perakende_Baslik()->open();
+    dm.sale().Q_Perakende_Baslik()->append();
+    dm.sale().Q_Perakende_Baslik()->post();
     FisDurumu = DocumentUnsaved;
 }
 
@@ -229,7 +229,7 @@ void benchScan(TDM &dm, int cards)
             newScreen.push_back(screen);
             newFree.push_back(freed);
             (n < 10 ? early : late).push_back(screen);
-            if (dm.Q_PH->recordCount() != n + 1)
+            if (dm.sale().Q_PH()->recordCount() != n + 1)
                 ++misses;
             // A sale of a dozen lines, to look at.
             if (round == 0 && n == 11 && qEnvironmentVariableIsSet("DORVIKA_BENCH_SCREENSHOT"))
@@ -256,7 +256,7 @@ void benchScan(TDM &dm, int cards)
     std::vector<double> pick;
     misses = 0;
     for (int i = 0; i < 15; ++i) {
-        const int before = dm.Q_PH->recordCount();
+        const int before = dm.sale().Q_PH()->recordCount();
         QTimer::singleShot(0, [] {
             if (auto *list = qobject_cast<TL_Stok *>(QApplication::activeModalWidget())) {
                 drain();  // the list as the user first sees it
@@ -269,7 +269,7 @@ void benchScan(TDM &dm, int cards)
         s.w.findChild<QAbstractButton *>(QStringLiteral("cxButton16"))->click();
         drain();
         pick.push_back(t.nsecsElapsed() / 1e6);
-        if (dm.Q_PH->recordCount() != before + 1)
+        if (dm.sale().Q_PH()->recordCount() != before + 1)
             ++misses;
     }
     print("picker: click to free (open+pick)", pick);
@@ -307,7 +307,7 @@ void benchDay(TDM &dm, int cards, const QString &path)
     print("payment key to free", pay);
     std::printf("last/first median: %.2f\n", stats(last).median / std::max(1e-9, stats(first).median));
 
-    db::Query mon(dm.Isle);
+    db::Query mon(dm.transaction());
     mon.prepare(QStringLiteral("SELECT MON$OLDEST_TRANSACTION, MON$OLDEST_ACTIVE, MON$OLDEST_SNAPSHOT, "
                                "MON$NEXT_TRANSACTION FROM MON$DATABASE"));
     mon.open();
@@ -358,8 +358,8 @@ int main(int argc, char **argv)
     {
         TDM dm;
         dm.connectTo(params);
-        dm.T_Ayar->open();
-        dm.Q_Firma->open();
+        dm.settings().T_Ayar()->open();
+        dm.settings().Q_Firma()->open();
         generate(dm, cards, lines);
         if (!dayOnly)
             benchScan(dm, cards);

@@ -62,8 +62,8 @@ struct Shop {
         dorvika::createDatabase(params);
         dm = std::make_unique<TDM>();
         dm->connectTo(params);
-        dm->T_Ayar->open();
-        dm->Q_Firma->open();
+        dm->settings().T_Ayar()->open();
+        dm->settings().Q_Firma()->open();
     }
 };
 
@@ -96,13 +96,13 @@ void importXlsx(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         Shop shop;
-        shop.dm->Q_Stok->open();
+        shop.dm->stock().Q_Stok()->open();
         resetPeak();
         state.ResumeTiming();
-        shop.dm->importStock(sheet::Workbook::open(path));
+        shop.dm->stock().importStock(sheet::Workbook::open(path));
         state.PauseTiming();
         state.counters["peak_mb"] = peakMb();
-        state.counters["cards"] = shop.dm->Q_Stok->recordCount();
+        state.counters["cards"] = shop.dm->stock().Q_Stok()->recordCount();
         state.ResumeTiming();
     }
 }
@@ -111,7 +111,7 @@ void exportCards(benchmark::State &state)
 {
     Shop shop;
     // Run as it stands: the block's own :I is no parameter.
-    shop.dm->Isle.executeImmediate(QStringLiteral(
+    shop.dm->transaction().executeImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
         "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, KDV, ISKONTO, ALIS_FIYATI, SATIS_FIYATI, "
         "ACIKLAMA, BARKOD) VALUES (1, 'K' || :I, 'Ürün ' || :I, 'ADET', 'GENEL', 18, 0, 10.5, 15, 'Açıklama', "
@@ -121,11 +121,11 @@ void exportCards(benchmark::State &state)
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
-        shop.dm->Q_Stok->close();
-        shop.dm->Q_Stok->open();
+        shop.dm->stock().Q_Stok()->close();
+        shop.dm->stock().Q_Stok()->open();
         resetPeak();
         state.ResumeTiming();
-        shop.dm->exportStock(dir.filePath(QStringLiteral("Stok Listesi.xlsx")));
+        shop.dm->stock().exportStock(dir.filePath(QStringLiteral("Stok Listesi.xlsx")));
         state.PauseTiming();
         state.counters["peak_mb"] = peakMb();
         state.ResumeTiming();
@@ -212,7 +212,7 @@ void importThroughWindow(benchmark::State &state)
             seconds.push_back(owner.doneAt);
             peaks.push_back(peakMb());
             gaps.push_back(paints.longest);
-            if (!owner.others.isEmpty() || shop.dm->Q_Stok->recordCount() != rows) {
+            if (!owner.others.isEmpty() || shop.dm->stock().Q_Stok()->recordCount() != rows) {
                 const std::string why = ("import did not finish: " + owner.others.join(u' ')).toStdString();
                 state.SkipWithError(why.c_str());
             }
@@ -228,7 +228,7 @@ void importThroughWindow(benchmark::State &state)
 void exportThroughWindow(benchmark::State &state)
 {
     Shop shop;
-    shop.dm->Isle.executeImmediate(QStringLiteral(
+    shop.dm->transaction().executeImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
         "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, KDV, ISKONTO, ALIS_FIYATI, SATIS_FIYATI, "
         "ACIKLAMA, BARKOD) VALUES (1, 'K' || :I, 'Ürün ' || :I, 'ADET', 'GENEL', 18, 0, 10.5, 15, 'Açıklama', "

@@ -99,8 +99,8 @@ public:
     explicit ScreenClock(QWidget *viewport) : m_viewport(viewport)
     {
         viewport->installEventFilter(this);
-        connect(DM->Q_Stok, &ds::DataSet::rowsReset, this, [this] {
-            if (DM->Q_Stok->isActive())
+        connect(dataModule().stock().Q_Stok(), &ds::DataSet::rowsReset, this, [this] {
+            if (dataModule().stock().Q_Stok()->isActive())
                 m_reopened = true;
         });
     }
@@ -137,7 +137,7 @@ private:
 // Counts the searches (opens of the stock dataset) while it lives.
 struct OpenCounter {
     int count = 0;
-    QMetaObject::Connection c = QObject::connect(DM->Q_Stok, &ds::DataSet::stateChanged, [this](ds::DataSet::State s) {
+    QMetaObject::Connection c = QObject::connect(dataModule().stock().Q_Stok(), &ds::DataSet::stateChanged, [this](ds::DataSet::State s) {
         if (s == ds::DataSet::Browse)
             ++count;
     });
@@ -251,19 +251,19 @@ void typeIcerir(benchmark::State &state)
 // A retail sale waiting for lines, as the sale screen leaves it before "Stok Ekle".
 void openSale()
 {
-    if (DM->Q_Perakende_Baslik->isActive() && !DM->Q_Perakende_Baslik->isEmpty())
+    if (dataModule().sale().Q_Perakende_Baslik()->isActive() && !dataModule().sale().Q_Perakende_Baslik()->isEmpty())
         return;
     // Search choices of the earlier rounds stay unposted in the settings row, which the sale's
     // numbering is about to write: they are dropped, and the row read again after.
-    DM->T_Ayar->close();
-    DM->T_Ayar->open();
-    DM->Q_Perakende_Baslik->open();
-    DM->Q_Perakende_Baslik->append();
-    DM->Q_Perakende_Baslik->fieldByName(QStringLiteral("KDV_ID"))->setAsInteger(2);
-    DM->Q_Perakende_Baslik->post();
+    dataModule().settings().T_Ayar()->close();
+    dataModule().settings().T_Ayar()->open();
+    dataModule().sale().Q_Perakende_Baslik()->open();
+    dataModule().sale().Q_Perakende_Baslik()->append();
+    dataModule().sale().Q_Perakende_Baslik()->fieldByName(QStringLiteral("KDV_ID"))->setAsInteger(2);
+    dataModule().sale().Q_Perakende_Baslik()->post();
     // The sale took its number from the settings row; the search choices are posted there next.
-    DM->T_Ayar->close();
-    DM->T_Ayar->open();
+    dataModule().settings().T_Ayar()->close();
+    dataModule().settings().T_Ayar()->open();
 }
 
 void scanBarcode(benchmark::State &state)
@@ -280,7 +280,7 @@ void scanBarcode(benchmark::State &state)
         w.findChild<ui::DBRadioGroup *>(QStringLiteral("rOpsiyon"))->setItemIndex(0);
         drain();
         idle(kHumanPauseMs);
-        const int linesBefore = DM->Q_PH->isActive() ? DM->Q_PH->recordCount() : 0;
+        const int linesBefore = dataModule().sale().Q_PH()->isActive() ? dataModule().sale().Q_PH()->recordCount() : 0;
 
         // The scanner's keys arrive on their own clock, busy window or not.
         QLineEdit *box = searchBox(w);
@@ -322,7 +322,7 @@ void scanBarcode(benchmark::State &state)
             keyDelay.push_back(handled[i] - double(i) * kScannerGapMs);
         searches += opens.count;
         ++rounds;
-        if (w.isVisible() || DM->Q_PH->recordCount() != linesBefore + 1)
+        if (w.isVisible() || dataModule().sale().Q_PH()->recordCount() != linesBefore + 1)
             ++misses;
         state.SetIterationTime(total.back() / 1000);
         w.reject();
@@ -341,7 +341,7 @@ void pick(benchmark::State &state)
     std::vector<double> open, pickClose, both;
     int misses = 0;
     for (auto _ : state) {
-        const int linesBefore = DM->Q_PH->isActive() ? DM->Q_PH->recordCount() : 0;
+        const int linesBefore = dataModule().sale().Q_PH()->isActive() ? dataModule().sale().Q_PH()->recordCount() : 0;
         QElapsedTimer clock;
         clock.start();
         auto w = std::make_unique<TL_Stok>();
@@ -358,7 +358,7 @@ void pick(benchmark::State &state)
         w.reset();  // the opener frees the list once it has closed
         drain();
         const double picked = pickClock.nsecsElapsed() / 1e6;
-        if (!closed || DM->Q_PH->recordCount() != linesBefore + 1)
+        if (!closed || dataModule().sale().Q_PH()->recordCount() != linesBefore + 1)
             ++misses;
         open.push_back(opened);
         pickClose.push_back(picked);
@@ -399,10 +399,10 @@ int main(int argc, char **argv)
     {
         TDM dm;
         dm.connectTo(defaultConnectParams(copy));
-        dm.T_Ayar->open();
-        dm.Q_Firma->open();
+        dm.settings().T_Ayar()->open();
+        dm.settings().Q_Firma()->open();
         benchmark::RunSpecifiedBenchmarks();
-        dm.Isle.rollbackRetaining();
+        dm.transaction().rollbackRetaining();
     }
     QFile::remove(copy);
     benchmark::Shutdown();

@@ -12,7 +12,7 @@
 #include "documents/U_L_Stok_Cikis.h"
 #include "documents/U_L_Stok_Giris.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 #include "platform/ui/Window.h"
 #include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
@@ -147,22 +147,21 @@ QToolButton *TAnaMenu::toolButton(const char *name, const QString &caption, int 
     return b;
 }
 
-// The data module comes first, then the login; the company is opened once someone has logged in.
+// The login comes first (main has made the data module); the company is opened once someone has
+// logged in.
 void TAnaMenu::FormCreate()
 {
-    if (!DM)
-        new TDM(qApp);
     TF_Giris F_Giris(this);
     F_Giris.exec();
     m_loggedIn = F_Giris.loggedIn();
     if (!m_loggedIn)
         return;
-    DM->Q_Firma->open();
+    dataModule().settings().Q_Firma()->open();
 
     lbYedek = new QLabel(this);
     lbYedek->setObjectName(QStringLiteral("lbYedek"));
     statusBar()->addWidget(lbYedek, 1);
-    m_backups = new dorvika::DailyBackup(DM->DB.params(), dorvika::readBackupSettings(ui::programDir()), this);
+    m_backups = new dorvika::DailyBackup(dataModule().connection().params(), dorvika::readBackupSettings(platform::programDir()), this);
     connect(m_backups, &dorvika::DailyBackup::state, this, [this](const QString &text, bool failed) {
         lbYedek->setText(text);
         lbYedek->setStyleSheet(failed ? QStringLiteral("color: white; background-color: #b00020; font-weight: bold;")
@@ -176,7 +175,7 @@ QString TAnaMenu::closeDataAndBackUp()
     if (!m_backups)
         return {};
     m_backups->wait();
-    delete DM;
+    dataModule().shutDown();
     if (m_switchedDatabase)
         return {};
     return m_backups->atExit();
@@ -249,30 +248,18 @@ void TAnaMenu::StokGrupTanmlar1Click()
     ui::showModal<TL_Grubu>(this);
 }
 
-void endOnTerminationSignal()
+void endOnTerminationSignal(TDM &dm)
 {
     auto *app = qobject_cast<ui::Application *>(QCoreApplication::instance());
     if (!app)
         return;
-    app->onTerminationSignal([] {
-        if (DM) {
-            for (ds::DataSet *d : DM->findChildren<ds::DataSet *>())
-                d->close();
-            try {
-                if (DM->Kart.isActive())
-                    DM->Kart.rollback();
-                if (DM->Isle.isActive())
-                    DM->Isle.rollback();
-                DM->DB.close();
-            } catch (const db::DbError &) {
-                // Leaving all the same: the server rolls back what is left of the attachment.
-            }
-        }
+    app->onTerminationSignal([&dm] {
+        dm.shutDown();
         QCoreApplication::exit(0);
     });
 }
 
-// Closing the main window ends the program; what is pending is committed as the data module goes.
+// Closing the main window ends the program; what is pending is committed as the data module shuts down.
 void TAnaMenu::closeEvent(QCloseEvent *event)
 {
     event->accept();

@@ -7,13 +7,15 @@ class DailyBackup;
 }
 
 class QAction;
+class TDM;
 class QLabel;
 class QMenu;
 class QToolButton;
 
-// Makes SIGTERM end the program from any window, the login among them: what no window saved
-// is rolled back, not committed, and every event loop ends, so the program returns from main.
-void endOnTerminationSignal();
+// Makes SIGTERM end the program from any window, the login among them: the data module shuts
+// down as at a clean exit (TDM::shutDown: what was done is kept, an open card's own work is not)
+// and every event loop ends, so the program returns from main.
+void endOnTerminationSignal(TDM &dm);
 
 // The main window: large buttons that open the list windows, the report and parameter menus,
 // help and exit.
@@ -30,8 +32,8 @@ public:
     // failed (a failure never stops the till's work).
     QLabel *lbYedek = nullptr;
     dorvika::DailyBackup *backups() const { return m_backups; }
-    // On a clean exit: the data module goes (committing what is pending), then the exit backup
-    // is taken. Returns what to log when it failed.
+    // On a clean exit: the data module shuts down (committing what is pending), then the exit
+    // backup is taken. Returns what to log when it failed.
     QString closeDataAndBackUp();
 
     QWidget *ToolBar1;

@@ -9,7 +9,7 @@
 #include "data/U_DB.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ TF_Giris::TF_Giris(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    ui->cxDBCheckBox7->bind(DM->Ds_T_Ayar, QStringLiteral("KULLANICI_HATIRLA"));
+    ui->cxDBCheckBox7->bind(dataModule().settings().Ds_T_Ayar(), QStringLiteral("KULLANICI_HATIRLA"));
 
     wire({{ui->cxButton1, call(&TF_Giris::cxButton1Click)},
           {ui->cxButton2, call(&TF_Giris::cxButton2Click)},
@@ -50,7 +50,7 @@ void TF_Giris::reject()
 
 void TF_Giris::FormCreate()
 {
-    QFile file(ui::programDir() + QStringLiteral("/database.txt"));
+    QFile file(platform::programDir() + QStringLiteral("/database.txt"));
     QStringList lines;
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&file);
@@ -72,15 +72,15 @@ bool TF_Giris::connectDatabase()
         const QString path = ui->comDataBase->currentText().trimmed();
         if (path.isEmpty())
             throw db::DbError(QStringLiteral("database.txt yok ya da boş."));
-        db::ConnectParams params = readConnectionSettings(ui::programDir());
+        db::ConnectParams params = readConnectionSettings(platform::programDir());
         params.database = path;
         if (!prepareDatabase(params))
             return false;
-        DM->connectTo(params);
-        DM->T_Ayar->open();
-        DM->Q_Kullanici->open();
+        dataModule().connectTo(params);
+        dataModule().settings().T_Ayar()->open();
+        dataModule().settings().Q_Kullanici()->open();
         QString tillWarning;
-        DM->Kasa = tillNameFor(ui::programDir(), params.database, &tillWarning);
+        dataModule().settings().setTillName(tillNameFor(platform::programDir(), params.database, &tillWarning));
         warnAboutUnsafeSetup(params, tillWarning);
         return true;
     } catch (const db::DbError &e) {
@@ -107,7 +107,7 @@ bool TF_Giris::prepareDatabase(const db::ConnectParams &params)
 {
     try {
         const QString title = windowTitle();
-        DM->prepareDatabase(params, dorvika::readBackupSettings(ui::programDir()),
+        dataModule().prepareDatabase(params, dorvika::readBackupSettings(platform::programDir()),
                             [](const QString &text) { Msg::info(text); },
                             [this](const QString &what) {
                                 setWindowTitle(QStringLiteral("Veritabanı güncelleniyor: ") + what);
@@ -128,7 +128,7 @@ void TF_Giris::warnAboutUnsafeSetup(const db::ConnectParams &params, const QStri
     QStringList warnings;
     if (!tillWarning.isEmpty())
         warnings << tillWarning;
-    if (const QString w = protectConnectionSettings(ui::programDir()); !w.isEmpty())
+    if (const QString w = protectConnectionSettings(platform::programDir()); !w.isEmpty())
         warnings << w;
     if (usesPublicDefaultPassword(params))
         warnings << publicDefaultPasswordWarning();
@@ -141,7 +141,7 @@ void TF_Giris::warnAboutUnsafeSetup(const db::ConnectParams &params, const QStri
 // Fills the boxes from the remembered login, or wipes it.
 void TF_Giris::prepareLogin()
 {
-    ds::DataSet *ayar = DM->T_Ayar;
+    ds::DataSet *ayar = dataModule().settings().T_Ayar();
     if (ayar->fieldByName(QStringLiteral("KULLANICI_HATIRLA"))->asString() == QLatin1String("True")) {
         ui->eKullanici->setText(ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString());
         // The password itself is never kept: the box holds the remembered token, which logs
@@ -162,7 +162,7 @@ void TF_Giris::prepareLogin()
 // holds the row while it works.
 void TF_Giris::storeRememberedLogin(const QString &name, const QString &token)
 {
-    ds::DataSet *ayar = DM->T_Ayar;
+    ds::DataSet *ayar = dataModule().settings().T_Ayar();
     ds::Field *savedName = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"));
     ds::Field *savedToken = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"));
     if (savedName->asString() == name && savedToken->asString() == token)
@@ -170,12 +170,12 @@ void TF_Giris::storeRememberedLogin(const QString &name, const QString &token)
     ayar->edit();
     savedName->setAsString(name);
     savedToken->setAsString(token);
-    DM->save(ayar);
+    dataModule().save(ayar);
 }
 
 void TF_Giris::cxButton1Click()
 {
-    if (!DM->DB.isOpen()) {
+    if (!dataModule().connection().isOpen()) {
         if (!connectDatabase())
             return;
         prepareLogin();
@@ -183,13 +183,13 @@ void TF_Giris::cxButton1Click()
             return;  // the remembered user is in the boxes now; one more press logs in
     }
 
-    ds::DataSet *users = DM->Q_Kullanici;
+    ds::DataSet *users = dataModule().settings().Q_Kullanici();
     const QString name = ui->eKullanici->text();
     const QString password = ui->eSifre->text();
     if (!users->locate(QStringLiteral("ADI"), name))
         Msg::stop(QStringLiteral("Kullanıcı hatalı"));
 
-    ds::DataSet *ayar = DM->T_Ayar;
+    ds::DataSet *ayar = dataModule().settings().T_Ayar();
     const bool byToken = !m_token.isEmpty() && !m_sifreTouched && password == m_token
         && name == ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString();
     if (!byToken) {
@@ -201,7 +201,7 @@ void TF_Giris::cxButton1Click()
             // committed at once: another till logging in as the same user replaces it too.
             users->edit();
             users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(password));
-            DM->save(users);
+            dataModule().save(users);
         }
     }
 
@@ -221,8 +221,8 @@ void TF_Giris::cxDBCheckBox7Click()
     if (ui->cxDBCheckBox7->isChecked())
         return;
     // Unticked: the remembered token stops working at once, not only at the next login.
-    if (DM->T_Ayar->isActive())
-        storeRememberedLogin(DM->T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString(), QString());
+    if (dataModule().settings().T_Ayar()->isActive())
+        storeRememberedLogin(dataModule().settings().T_Ayar()->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString(), QString());
     if (!m_token.isEmpty() && !m_sifreTouched)
         ui->eSifre->clear();
     m_token.clear();

@@ -3,7 +3,7 @@
 
 #include "data/Sifre.h"
 #include "data/U_DB.h"
-#include "platform/ui/Refusal.h"
+#include "platform/dataset/Refusal.h"
 
 TF_Kullanici::TF_Kullanici(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Kullanici>())
 {
@@ -11,10 +11,10 @@ TF_Kullanici::TF_Kullanici(QWidget *parent) : ui::Window(parent), ui(std::make_u
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(400, 227);
-    ui->DBEdit1->bind(DM->Ds_Q_Kullanici, QStringLiteral("ADI"));
+    ui->DBEdit1->bind(dataModule().settings().Ds_Q_Kullanici(), QStringLiteral("ADI"));
     connect(ui->DBEdit2, &QLineEdit::textChanged, this, &TF_Kullanici::DBEdit2Change);
     wire({{ui->btnKaydet, call(&TF_Kullanici::btnKaydetClick)}, {ui->btnCikis, closes}});
-    cancelOnClose(DM->Q_Kullanici);
+    cancelOnClose(dataModule().settings().Q_Kullanici());
     FormCreate();
 }
 
@@ -24,7 +24,7 @@ TF_Kullanici::~TF_Kullanici() = default;
 // password box starts empty and the clear-text label shows only what is typed here.
 void TF_Kullanici::FormCreate()
 {
-    DM->Q_Kullanici->open();
+    dataModule().settings().Q_Kullanici()->open();
     ui->lbSifre->clear();
 }
 
@@ -36,9 +36,9 @@ void TF_Kullanici::DBEdit2Change(const QString &text)
 // Posted, not committed: the next save of any window, or leaving the program, makes it durable.
 void TF_Kullanici::btnKaydetClick()
 {
-    ds::DataSet *users = DM->Q_Kullanici;
+    ds::DataSet *users = dataModule().settings().Q_Kullanici();
     if (ui->DBEdit1->text().trimmed().isEmpty())
-        throw ui::Refusal(QStringLiteral("Kullanıcı adı boş olamaz."));
+        throw ds::Refusal(QStringLiteral("Kullanıcı adı boş olamaz."));
     if (!users->isEditing())
         users->edit();
     const QString password = ui->DBEdit2->text();
@@ -53,7 +53,7 @@ void TF_Kullanici::btnKaydetClick()
 // A remembered login stood for the old password; it must not outlive it.
 void TF_Kullanici::forgetRememberedLogin(const QString &user)
 {
-    ds::DataSet *ayar = DM->T_Ayar;
+    ds::DataSet *ayar = dataModule().settings().T_Ayar();
     if (!ayar->isActive() || ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString() != user)
         return;
     ayar->edit();

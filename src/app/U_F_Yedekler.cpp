@@ -3,7 +3,7 @@
 #include "data/U_DB.h"
 #include "platform/dataset/Abort.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -49,20 +49,20 @@ TF_Yedekler::TF_Yedekler(QWidget *parent) : ui::Window(parent)
 void TF_Yedekler::FormCreate()
 {
     lvYedekler->clear();
-    if (!DM->backupsAreLocal()) {
+    if (!dataModule().settings().backupsAreLocal()) {
         lbBilgi->setText(QStringLiteral(
             "Veritabanı bir sunucuda; onun yedekleri sunucunun sahibinindir. Sunucuda yedek almak için "
             "\"dorvika-db backup %1\", bir yedekten yeni veritabanı yapmak için \"dorvika-db restore YEDEK "
             "YENİ_VERİTABANI\" komutunu çalıştırın; sonra her kasanın database.txt dosyasına yeni veritabanını yazın.")
-                             .arg(DM->DB.params().database));
+                             .arg(dataModule().connection().params().database));
         bGeriYukle->setEnabled(false);
         return;
     }
     lbBilgi->setText(QStringLiteral("Yedek klasörü: %1\nSeçilen yedek yeni bir dosyaya geri yüklenir ve denetlenir; "
                                     "program ona geçmeden önce bir kez daha sorar.")
-                         .arg(DM->backupFolder()));
+                         .arg(dataModule().settings().backupFolder()));
     const QLocale tr(QLocale::Turkish);
-    for (const dorvika::BackupFile &b : DM->listBackups()) {
+    for (const dorvika::BackupFile &b : dataModule().settings().listBackups()) {
         auto *item = new QTreeWidgetItem(lvYedekler);
         item->setText(0, b.taken.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
         item->setText(1, tr.formattedDataSize(b.size));
@@ -89,16 +89,16 @@ void TF_Yedekler::bGeriYukleClick()
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restoreCursor;
-        restored = DM->restoreBackup(backup);
+        restored = dataModule().settings().restoreBackup(backup);
     }
     if (!Msg::ask(QStringLiteral("%1 tarihli yedek yeni bir dosyaya geri yüklendi ve denetimden geçti:\n%2\n\n"
                                  "Program bu veritabanına geçsin mi? Şimdiki veritabanı tarihli bir adla saklanır; "
                                  "program kapanır, yeniden açtığınızda geri yüklenen veritabanıyla çalışır.")
                       .arg(item->text(0), restored))) {
-        DM->discardRestored(restored);
+        dataModule().settings().discardRestored(restored);
         throw ds::Abort{};
     }
-    DM->switchToRestored(restored);
+    dataModule().settings().switchToRestored(restored);
     m_switched = true;
     Msg::info(QStringLiteral("Veritabanı değiştirildi. Program şimdi kapanacak; yeniden açın."));
     accept();

@@ -1,32 +1,12 @@
 #include "app/U_FrmShow.h"
 
 #include "app/Pictures.h"
-#include "data/BusyNotice.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <optional>
-
-TFrmShow *FrmShow = nullptr;
-
-namespace {
-
-// The data module's busy notice is this window.
-const bool kNoticeGiven = [] {
-    dorvika::busyNoticeFunction() = [](const QString &text) {
-        static std::optional<BusyNotice> shown;
-        if (text.isEmpty())
-            shown.reset();
-        else
-            shown.emplace(text);
-    };
-    return true;
-}();
-
-} // namespace
 
 TFrmShow::TFrmShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -44,18 +24,13 @@ TFrmShow::TFrmShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
         move(screen->availableGeometry().center() - rect().center());
 }
 
-BusyNotice::BusyNotice(const QString &text)
+void TFrmShow::showBusy(const QString &text)
 {
-    if (text.isEmpty() || !FrmShow)
+    if (text.isEmpty()) {
+        hide();
         return;
-    m_shown = FrmShow;
-    m_shown->cxButton1->setText(text);
-    m_shown->show();
-    m_shown->repaint();
-}
-
-BusyNotice::~BusyNotice()
-{
-    if (m_shown)
-        m_shown->hide();
+    }
+    cxButton1->setText(text);
+    show();
+    repaint();
 }

@@ -4,22 +4,22 @@
 #include "data/Baglanti.h"
 #include "data/U_DB.h"
 #include "platform/dataset/Format.h"
-#include "platform/ui/ProgramDir.h"
-#include "platform/ui/Refusal.h"
+#include "platform/ProgramDir.h"
+#include "platform/dataset/Refusal.h"
 
 TL_Ayar::TL_Ayar(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Ayar>())
 {
     ui->setupUi(this);
     for (ui::DBEdit *e : findChildren<ui::DBEdit *>())
-        e->bind(DM->Ds_T_Ayar, e->objectName().mid(1));  // eM_STOK_GIRIS edits M_STOK_GIRIS
+        e->bind(dataModule().settings().Ds_T_Ayar(), e->objectName().mid(1));  // eM_STOK_GIRIS edits M_STOK_GIRIS
     for (ui::DBCheckBox *c : findChildren<ui::DBCheckBox *>())
-        c->bind(DM->Ds_T_Ayar, c->objectName().mid(1));
-    ui->cBIRIM->bind(DM->Ds_T_Ayar, QStringLiteral("BIRIM"));
-    ui->cBIRIM->setListSource(DM->Ds_T_Birim, QStringLiteral("BIRIM"));
+        c->bind(dataModule().settings().Ds_T_Ayar(), c->objectName().mid(1));
+    ui->cBIRIM->bind(dataModule().settings().Ds_T_Ayar(), QStringLiteral("BIRIM"));
+    ui->cBIRIM->setListSource(dataModule().stock().Ds_T_Birim(), QStringLiteral("BIRIM"));
     wire({{ui->BitBtn1, call(&TL_Ayar::BitBtn1Click)}, {ui->BitBtn2, closes}});
-    cancelOnClose(DM->T_Ayar);
+    cancelOnClose(dataModule().settings().T_Ayar());
     // The till's name lives beside the program, not in the shared settings row.
-    ui->eKasa->setText(DM->Kasa);
+    ui->eKasa->setText(dataModule().settings().tillName());
     FormCreate();
 }
 
@@ -27,28 +27,28 @@ TL_Ayar::~TL_Ayar() = default;
 
 void TL_Ayar::FormCreate()
 {
-    DM->T_Birim->open();
+    dataModule().stock().T_Birim()->open();
 }
 
 // Saving makes everything pending in the transaction durable, not only the settings.
 void TL_Ayar::BitBtn1Click()
 {
-    if (!ds::patternShowsNumber(DM->T_Ayar->fieldByName(QStringLiteral("FORMAT_MIKTAR"))->asString())) {
+    if (!ds::patternShowsNumber(dataModule().settings().T_Ayar()->fieldByName(QStringLiteral("FORMAT_MIKTAR"))->asString())) {
         ui->eFORMAT_MIKTAR->setFocus();
-        throw ui::Refusal(QStringLiteral("Miktar formatı bir sayı göstermiyor; örneğin #,##0.### yazın."));
+        throw ds::Refusal(QStringLiteral("Miktar formatı bir sayı göstermiyor; örneğin #,##0.### yazın."));
     }
     const QString kasa = ui->eKasa->text().trimmed().toUpper();
-    if (const QString problem = tillNameProblem(kasa, !db::isLocalPath(DM->DB.params().database)); !problem.isEmpty()) {
+    if (const QString problem = tillNameProblem(kasa, !db::isLocalPath(dataModule().connection().params().database)); !problem.isEmpty()) {
         ui->eKasa->setFocus();
-        throw ui::Refusal(problem);
+        throw ds::Refusal(problem);
     }
-    DM->save(DM->T_Ayar);
-    if (kasa != DM->Kasa) {
-        if (!writeTillName(ui::programDir(), kasa))
-            throw ui::Refusal(QStringLiteral("Kasa adı %1 dosyasına yazılamadı; dosyanın yazılabilir olduğunu "
+    dataModule().save(dataModule().settings().T_Ayar());
+    if (kasa != dataModule().settings().tillName()) {
+        if (!writeTillName(platform::programDir(), kasa))
+            throw ds::Refusal(QStringLiteral("Kasa adı %1 dosyasına yazılamadı; dosyanın yazılabilir olduğunu "
                                              "denetleyin.")
-                                  .arg(connectionSettingsFile(ui::programDir())));
-        DM->Kasa = kasa;
+                                  .arg(connectionSettingsFile(platform::programDir())));
+        dataModule().settings().setTillName(kasa);
     }
     accept();
 }

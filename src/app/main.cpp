@@ -2,6 +2,8 @@
 
 #include "app/U_AnaMenu.h"
 #include "app/U_FrmShow.h"
+#include "data/BusyNotice.h"
+#include "data/U_DB.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
 
@@ -15,7 +17,12 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     if (!ui::Application::guarded(db::useLockDirOfUser))
         return 1;
-    endOnTerminationSignal();
+    // The data module lives as long as the program; the windows reach it through dataModule().
+    // It shuts down in one place (TDM::shutDown), on a clean exit and a termination signal alike.
+    std::optional<TDM> dm;
+    if (!ui::Application::guarded([&] { dm.emplace(); }))
+        return 1;
+    endOnTerminationSignal(*dm);
     int rc = 0;
     {
         // A database error while logging in (another till holding a row, a lost server) is shown
@@ -27,12 +34,12 @@ int main(int argc, char **argv)
         if (!AnaMenu.loggedIn())
             return 0;
         TFrmShow frmShow;
-        FrmShow = &frmShow;
+        dorvika::busyNoticeFunction() = [&frmShow](const QString &text) { frmShow.showBusy(text); };
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             AnaMenu.setGeometry(screen->availableGeometry());  // also where no window manager maximises
         AnaMenu.showMaximized();
         rc = app.exec();
-        FrmShow = nullptr;
+        dorvika::busyNoticeFunction() = nullptr;
         // A clean exit leaves a backup of the day's work (a failure is only logged: the next
         // start takes the day's backup again if none is there).
         if (rc == 0) {
@@ -41,7 +48,5 @@ int main(int argc, char **argv)
                 qWarning("%s", qPrintable(QStringLiteral("Çıkış yedeği alınamadı: ") + failed));
         }
     }
-    // The data module belongs to the application object and goes with it, committing what is
-    // pending as its connection closes.
     return rc;
 }

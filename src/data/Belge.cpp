@@ -3,6 +3,8 @@
 
 #include "data/U_DB.h"
 
+#include "platform/db/Query.h"
+
 #include <QDate>
 
 QString TDM::kindText(DocKind kind)
@@ -87,13 +89,9 @@ void TDM::cancelDocument()
     ds::DataSet *b = Q_Stok_Baslik;
     if (Q_Stok_Hareket->isEditing())
         Q_Stok_Hareket->post();
-    ds::DataSet *q = qryUpdate;
-    q->close();
-    q->sql().clear();
-    q->sql() << QStringLiteral("UPDATE T_STOK_HAREKET SET ") << QStringLiteral("REC_ID = %1 ").arg(code(RecordState::Cancelled))
-             << QStringLiteral("WHERE  BASLIK_ID = :D_BASLIK_ID");
-    q->setParam(QStringLiteral("D_BASLIK_ID"), b->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger());
-    q->execSql();
+    db::execute(Isle, QStringLiteral("UPDATE T_STOK_HAREKET SET REC_ID = :D_REC_ID WHERE BASLIK_ID = :D_BASLIK_ID"),
+                {{QStringLiteral("D_REC_ID"), code(RecordState::Cancelled)},
+                 {QStringLiteral("D_BASLIK_ID"), b->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger()}});
     Q_Stok_Hareket->close();
     Q_Stok_Hareket->open();
     if (!b->isEditing())
@@ -113,14 +111,12 @@ void TDM::abandonDocument(int newBaslikId)
     abandon();
     if (newBaslikId > 0) {
         // Nothing is pending after the rollback, so this commit stores only the removal.
-        ds::DataSet *q = qryUpdate;
-        q->close();
-        q->sql().clear();
-        q->sql() << QStringLiteral("DELETE FROM T_STOK_BASLIK WHERE BASLIK_ID = :D_BASLIK_ID ")
-                 << QStringLiteral("AND NOT EXISTS (SELECT 1 FROM T_STOK_HAREKET WHERE BASLIK_ID = :D_BASLIK_ID)");
-        q->setParam(QStringLiteral("D_BASLIK_ID"), newBaslikId);
-        q->execSql();
-        if (q->rowsAffected() > 0)
+        const qint64 removed =
+            db::execute(Isle,
+                        QStringLiteral("DELETE FROM T_STOK_BASLIK WHERE BASLIK_ID = :D_BASLIK_ID "
+                                       "AND NOT EXISTS (SELECT 1 FROM T_STOK_HAREKET WHERE BASLIK_ID = :D_BASLIK_ID)"),
+                        {{QStringLiteral("D_BASLIK_ID"), newBaslikId}});
+        if (removed > 0)
             commitWork();
     }
     Q_Stok_Baslik->close();

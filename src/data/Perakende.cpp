@@ -5,7 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
-#include "platform/ui/Refusal.h"
+#include "platform/dataset/Refusal.h"
 
 #include <QSysInfo>
 
@@ -50,7 +50,7 @@ bool TDM::saleClosed() const
 void TDM::refuseClosedSale() const
 {
     if (saleClosed())
-        throw ui::Refusal(kClosed);
+        throw ds::Refusal(kClosed);
 }
 
 void TDM::settleSale()
@@ -65,7 +65,7 @@ void TDM::closeSale(const SalePayment &payment)
     // A cell typed but not yet stored belongs to the sale being paid.
     settleSale();
     if (!saleHasLines())
-        throw ui::Refusal(kNoLines);
+        throw ds::Refusal(kNoLines);
     ds::DataSet *h = Q_Perakende_Baslik;
     h->edit();
     if (payment.closes)
@@ -85,7 +85,7 @@ void TDM::closeSale(const SalePayment &payment)
 void TDM::scanBarcode(const QString &barcode)
 {
     if (barcode.isEmpty())
-        throw ui::Refusal(QStringLiteral("Lütfen barkod numarasını giriniz!"));
+        throw ds::Refusal(QStringLiteral("Lütfen barkod numarasını giriniz!"));
     refuseClosedSale();
     settleSale();
     // No card holds a barcode longer than the column (a misread or pasted text); the database
@@ -93,18 +93,13 @@ void TDM::scanBarcode(const QString &barcode)
     if (const ds::Field *column = Q_PH->findField(QStringLiteral("BARKOD"));
         column && column->size() > 0 && barcode.size() > column->size())
         throw UnknownBarcode();
-    ds::DataSet *q = qrySelect;
-    q->close();
-    q->sql().clear();
-    q->sql() << QStringLiteral("SELECT STOK_ID, BARKOD FROM T_STOK")
-             << QStringLiteral("WHERE FRM_ID = :D_FRM_ID AND BARKOD = :D_BARKOD ");
-    q->setParam(QStringLiteral("D_FRM_ID"), Q_Firma->fieldByName("FRM_ID")->value());
-    q->setParam(QStringLiteral("D_BARKOD"), barcode);
-    q->open();
-    if (q->isEmpty())
+    const QVariant found =
+        db::fetchOne(Isle, QStringLiteral("SELECT STOK_ID FROM T_STOK WHERE FRM_ID = :D_FRM_ID AND BARKOD = :D_BARKOD"),
+                     {{QStringLiteral("D_FRM_ID"), Q_Firma->fieldByName("FRM_ID")->value()},
+                      {QStringLiteral("D_BARKOD"), barcode}});
+    if (found.isNull())
         throw UnknownBarcode();
-    const int stokId = q->fieldByName("STOK_ID")->asInteger();
-    q->close();
+    const int stokId = found.toInt();
 
     // A lock held by another till can fail the write half way: the sale goes back to where it was.
     const int line = Q_PH->recNo();
@@ -131,16 +126,13 @@ void TDM::addSaleLine(int stokId)
 {
     // The database gives the line its quantity, the stock's copies and the amounts; the lines
     // are read again and the new one posted once, so the server works its amounts out.
-    ds::DataSet *q = qryinsert;
-    q->close();
-    q->sql().clear();
-    q->sql() << QStringLiteral("INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) ")
-             << QStringLiteral("VALUES (:D_STOK_ID, :D_PER_ID, :D_TURU_ID, :D_KDV_ID) ");
-    q->setParam(QStringLiteral("D_STOK_ID"), stokId);
-    q->setParam(QStringLiteral("D_PER_ID"), Q_Perakende_Baslik->fieldByName("PER_ID")->value());
-    q->setParam(QStringLiteral("D_TURU_ID"), code(DocKind::Retail));
-    q->setParam(QStringLiteral("D_KDV_ID"), Q_Perakende_Baslik->fieldByName("KDV_ID")->value());
-    q->execSql();
+    db::execute(Isle,
+                QStringLiteral("INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) "
+                               "VALUES (:D_STOK_ID, :D_PER_ID, :D_TURU_ID, :D_KDV_ID)"),
+                {{QStringLiteral("D_STOK_ID"), stokId},
+                 {QStringLiteral("D_PER_ID"), Q_Perakende_Baslik->fieldByName("PER_ID")->value()},
+                 {QStringLiteral("D_TURU_ID"), code(DocKind::Retail)},
+                 {QStringLiteral("D_KDV_ID"), Q_Perakende_Baslik->fieldByName("KDV_ID")->value()}});
     Q_PH->close();
     Q_PH->open();
     Q_PH->last();
@@ -165,7 +157,7 @@ void TDM::setCurrentLineQuantity(double quantity)
 void TDM::setSaleQuantity(double quantity)
 {
     if (!saleHasLines())
-        throw ui::Refusal(kNoLines);
+        throw ds::Refusal(kNoLines);
     refuseClosedSale();
     settleSale();
     setCurrentLineQuantity(quantity);
@@ -176,7 +168,7 @@ void TDM::stepSaleQuantity(int step)
     refuseClosedSale();
     settleSale();
     if (!Q_PH->isActive() || Q_PH->isEmpty())
-        throw ui::Refusal(kNoLinesShort);
+        throw ds::Refusal(kNoLinesShort);
     setCurrentLineQuantity(roundedQuantity(Q_PH->fieldByName("CIKAN")->asFloat()) + step);
 }
 
@@ -190,7 +182,7 @@ void TDM::beginSaleLineEdit()
 void TDM::checkSaleLineDelete()
 {
     if (!saleHasLines())
-        throw ui::Refusal(kNoLines);
+        throw ds::Refusal(kNoLines);
 }
 
 void TDM::checkSaleForPayment()
@@ -198,7 +190,7 @@ void TDM::checkSaleForPayment()
     if (!saleClosed())
         settleSale();
     if (!saleHasLines())
-        throw ui::Refusal(kNoLines);
+        throw ds::Refusal(kNoLines);
     refuseClosedSale();
 }
 
@@ -206,7 +198,7 @@ void TDM::holdSale()
 {
     refuseClosedSale();
     if (!Q_PH->isActive() || Q_PH->isEmpty())
-        throw ui::Refusal(kNoLinesShort);
+        throw ds::Refusal(kNoLinesShort);
     settleSale();
     ds::DataSet *h = Q_Perakende_Baslik;
     h->edit();
@@ -281,9 +273,9 @@ private:
     db::Transaction m_tr;
 };
 
-ui::Refusal heldElsewhere(const QString &till)
+ds::Refusal heldElsewhere(const QString &till)
 {
-    return ui::Refusal(
+    return ds::Refusal(
         till.isEmpty() ? QStringLiteral("Bu satış şu anda başka bir kasada açık!\rOrada kapatılmadan burada açılamaz.")
                        : QStringLiteral("Bu satış şu anda \"%1\" kasasında açık!\rOrada kapatılmadan burada açılamaz.")
                              .arg(till));

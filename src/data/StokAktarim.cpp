@@ -9,7 +9,7 @@
 #include "platform/dataset/Format.h"
 #include "platform/db/DbError.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/ui/Refusal.h"
+#include "platform/dataset/Refusal.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -84,7 +84,7 @@ const Layout &layoutOf(const sheet::Workbook &book)
 
 [[noreturn]] void refuse(const QString &what)
 {
-    throw ui::Refusal(what + QStringLiteral("\rHiçbir stok aktarılmadı."), QString(), QMessageBox::Warning);
+    throw ds::Refusal(what + QStringLiteral("\rHiçbir stok aktarılmadı."), QString(), ds::Tone::Warning);
 }
 
 [[noreturn]] void notANumber(int row, int column, const QString &text)
@@ -286,7 +286,7 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
                     refuse(QStringLiteral("Aktarma durduruldu."));
             }
         }
-    } catch (const ui::Refusal &) {
+    } catch (const ds::Refusal &) {
         all.rollback();
         throw;
     } catch (const ds::Abort &) {
@@ -377,7 +377,7 @@ void TDM::exportStock(const QString &path, const Progress &progress)
             rows.close();
             w.close();
             QFile::remove(path);
-            throw ui::Refusal(QStringLiteral("Dışarı aktarma durduruldu; dosya yazılmadı."));
+            throw ds::Refusal(QStringLiteral("Dışarı aktarma durduruldu; dosya yazılmadı."));
         }
     }
     rows.close();

@@ -4,19 +4,35 @@
 
 #include "data/Baglanti.h"
 #include "data/TutarYazi.h"
+#include "platform/ProgramDir.h"
+#include "platform/dataset/Problems.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Refusal.h"
-#include "platform/ui/ProgramDir.h"
 
 #include <QDate>
 #include <QFile>
 #include <QTime>
 
+#include <algorithm>
+#include <vector>
+
 int FisDurumu = 0;
-TDM *DM = nullptr;
 
 namespace {
+
+// The data modules alive, the one dataModule() gives last: made in order, and put on top again
+// for the life of a TDM::Current.
+std::vector<TDM *> &living()
+{
+    static std::vector<TDM *> modules;
+    return modules;
+}
+
+void forget(TDM *dm)
+{
+    auto &l = living();
+    if (const auto it = std::find(l.rbegin(), l.rend(), dm); it != l.rend())
+        l.erase(std::next(it).base());
+}
 
 void setFormats(ds::DataSet *d, const QStringList &fields, const QString &format)
 {
@@ -55,7 +71,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     using ds::GeneratorWhen;
     using namespace std::placeholders;
     setObjectName(QStringLiteral("DM"));
-    DM = this;
+    living().push_back(this);
 
     Q_Firma = dataSet("Q_Firma", "T_FIRMA", "select * from T_FIRMA");
     Q_Firma->setGenerator("FRM_ID", "T_FIRMA_FRM_ID_GEN", GeneratorWhen::OnPost);
@@ -138,15 +154,11 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     rStok = dataSet("rStok", {}, "select * from T_STOK WHERE FRM_ID = :FRM_ID");
     rStok->setMasterSource(Ds_Q_Firma);
 
-    qryUpdate = dataSet("qryUpdate", {}, {});
-    qrySelect = dataSet("qrySelect", {}, {});
-    qryinsert = dataSet("qryinsert", {}, {});
-
     Q_Kullanici = dataSet("Q_Kullanici", "T_KULLANICI", "select * from T_KULLANICI");
     Q_Kullanici->setGenerator("ID", "T_KULLANICI_ID_GEN", GeneratorWhen::OnPost);
     Ds_Q_Kullanici = source("Ds_Q_Kullanici", Q_Kullanici);
 
-    SQL = dataSet("SQL", {}, {});
+    Q_SatisAnaliz = dataSet("Q_SatisAnaliz", {}, {});
 
     auto reportDataSet = [this](const QString &name, ds::DataSet *d) { return new rpt::ReportDataSet(name, d, this); };
     Q_Baslik = reportDataSet(QStringLiteral("Q_Baslik"), Q_Stok_Baslik);
@@ -208,7 +220,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     Q_Perakende_Baslik->beforeEdit = bind(&TDM::Q_Perakende_BaslikBeforeEdit);
     Q_PH->beforeDelete = bind(&TDM::Q_PHBeforeDelete);
 
-    Kasa = readTillName(ui::programDir());
+    Kasa = readTillName(platform::programDir());
     DataModuleCreate();
 }
 
@@ -217,16 +229,44 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
 void TDM::DataModuleCreate()
 {
     try {
-        r_Stok->loadFromFile(ui::programDir() + QStringLiteral("/rapor/r_Stok.fr3"));
+        r_Stok->loadFromFile(platform::programDir() + QStringLiteral("/rapor/r_Stok.fr3"));
     } catch (const rpt::ReportError &) {
-        ui::Application::reportError(std::current_exception());
+        ds::reportProblem(std::current_exception());
     }
 }
 
 TDM::~TDM()
 {
-    // Leaving the program keeps what was done: the open transaction is committed as the
-    // connection closes.
+    shutDown();
+    // Windows still open hear nothing more from the datasets on their way out (destroyed() still
+    // reaches the sources that follow them).
+    for (QObject *child : children())
+        child->blockSignals(true);
+    forget(this);
+}
+
+TDM &dataModule()
+{
+    if (living().empty())
+        qFatal("dataModule(): no data module has been made");
+    return *living().back();
+}
+
+TDM::Current::Current(TDM &dm) : m_dm(&dm)
+{
+    living().push_back(m_dm);
+}
+
+TDM::Current::~Current()
+{
+    forget(m_dm);
+}
+
+void TDM::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
     for (ds::DataSet *d : findChildren<ds::DataSet *>())
         d->close();
     try {
@@ -238,8 +278,6 @@ TDM::~TDM()
     } catch (const db::DbError &) {
         // Nothing more can be done on the way out; the server rolls back what it could not keep.
     }
-    if (DM == this)
-        DM = nullptr;
 }
 
 void TDM::prepareDatabase(const db::ConnectParams &params, const dorvika::BackupSettings &backups,
@@ -256,7 +294,7 @@ bool TDM::backupsAreLocal() const
 
 QString TDM::backupFolder() const
 {
-    return dorvika::backupFolder(DB.params().database, dorvika::readBackupSettings(ui::programDir()));
+    return dorvika::backupFolder(DB.params().database, dorvika::readBackupSettings(platform::programDir()));
 }
 
 QList<dorvika::BackupFile> TDM::listBackups() const
@@ -283,7 +321,7 @@ void TDM::discardRestored(const QString &restored)
 
 void TDM::switchToRestored(const QString &restored)
 {
-    dorvika::switchDatabase(ui::programDir(), DB.params().database, restored);
+    dorvika::switchDatabase(platform::programDir(), DB.params().database, restored);
 }
 
 void TDM::connectTo(const db::ConnectParams &params)
@@ -376,7 +414,7 @@ void TDM::Q_Stok_HareketAfterPost(ds::DataSet &)
 void TDM::Q_Stok_HareketBeforeDelete(ds::DataSet &)
 {
     if (Q_Stok_Baslik->fieldByName("REC_ID")->asInteger() == code(RecordState::Cancelled))
-        throw ui::Refusal(QStringLiteral("İptal faturası düzenlenemez ya da silinemez! "));
+        throw ds::Refusal(QStringLiteral("İptal faturası düzenlenemez ya da silinemez! "));
 }
 
 void TDM::Q_Stok_HareketBeforePost(ds::DataSet &)
@@ -437,7 +475,7 @@ void TDM::Q_Perakende_BaslikBeforeEdit(ds::DataSet &)
 void TDM::Q_PHBeforeDelete(ds::DataSet &)
 {
     if (Q_Perakende_Baslik->fieldByName("TAHSILAT_TURU_ID")->asInteger() == code(PaymentState::Taken))
-        throw ui::Refusal(QStringLiteral("Kapalı perakende fişi satır bazında teker teker silinemez!\r"
+        throw ds::Refusal(QStringLiteral("Kapalı perakende fişi satır bazında teker teker silinemez!\r"
                                          "Lütfen başlık düğmesiniden SİLİNİZ!!"),
                           QStringLiteral("UYARI"));
 }

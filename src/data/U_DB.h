@@ -2,16 +2,22 @@
 
 // The data module: the one connection, the one transaction and every dataset the windows share,
 // with the rules that must hold whichever window writes a row.
+//
+// Windows reach it through dataModule() and see it by area, each through a face of its own:
+// stock(), documents(), sale(), settings() and reports() give the datasets a window binds its
+// editors and grids to and the verbs it calls. What every area shares (saving, abandoning, a
+// card's own transaction, leaving) is on TDM itself. The datasets, their rules and the
+// statements behind the verbs are private.
 
 #include "data/Backup.h"
 #include "data/Codes.h"
 #include "data/Counters.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
-#include "platform/ui/Refusal.h"
 
 #include <QDate>
 #include <QObject>
@@ -33,42 +39,144 @@ extern int FisDurumu;
 inline const QString kMoneyFormat = QStringLiteral("###,###,##0.00");
 
 class TDM;
-extern TDM *DM;  // the one instance, while it exists
+
+// The data module the windows work on: the one main() makes before any window. While several
+// live (tests, several tills in one process) it is the one made last, unless a TDM::Current
+// names another.
+TDM &dataModule();
 
 class TDM : public QObject {
     Q_OBJECT
 public:
     explicit TDM(QObject *parent = nullptr);
+    // Shuts down (shutDown()) when that has not been done yet.
     ~TDM() override;
 
-    // Attaches DB to a database and starts Isle. The login does this at start; tests and tools
-    // call it with a path of their own.
-    void connectTo(const db::ConnectParams &params);
+    // --- The faces, one per area of windows; cheap handles, made on each call.
+    class Stock;
+    class Documents;
+    class Sale;
+    class Settings;
+    class Reports;
+    Stock stock();
+    Documents documents();
+    Sale sale();
+    Settings settings();
+    Reports reports();
 
-    // --- Backups of the open database (see data/Backup.h), in the folder the settings give.
-    // False for a server's database: its backups are the server owner's.
-    bool backupsAreLocal() const;
-    QString backupFolder() const;
-    // Newest first.
-    QList<dorvika::BackupFile> listBackups() const;
-    // Restores the backup into a new file beside the database and checks it; returns its path.
-    // Refuses (DbError in Turkish) a damaged or foreign file, leaving nothing behind.
-    QString restoreBackup(const QString &backupFile);
-    // Drops a restored database that the user did not take.
-    void discardRestored(const QString &restored);
-    // Makes the restored database the one the program opens from the next start (database.txt);
-    // the old file is kept under a dated name.
-    void switchToRestored(const QString &restored);
+    // Makes `dm` the data module dataModule() gives while the scope lasts (a test driving the
+    // windows of one till among several).
+    class Current {
+    public:
+        explicit Current(TDM &dm);
+        ~Current();
+        Current(const Current &) = delete;
+        Current &operator=(const Current &) = delete;
+
+    private:
+        TDM *m_dm;
+    };
+
+    // Attaches to a database and starts the one long transaction. The login does this at start;
+    // tests and tools call it with a path of their own.
+    void connectTo(const db::ConnectParams &params);
     // Before connectTo: an older database is backed up (into the folder the settings give) and
     // upgraded, `notice` telling the user first; throws dorvika::SchemaRefused for one the
     // program must not use. See dorvika::prepareForUse.
     void prepareDatabase(const db::ConnectParams &params, const dorvika::BackupSettings &backups,
                          const std::function<void(const QString &)> &notice,
                          const std::function<void(const QString &)> &progress);
+    // The attachment: its parameters and whether it is open.
+    db::Connection &connection() { return DB; }
+    // The one long transaction the windows' work is pending in; for tests and tools that read
+    // or write beside that work.
+    db::Transaction &transaction() { return Isle; }
+    // Whether a card's own transaction is running (see CardScope).
+    bool cardTransactionActive() const { return Kart.isActive(); }
 
+    // Leaving the program, by a clean exit or by a termination signal alike, keeps what was
+    // done: an open card's own work is rolled back (the card was not saved), everything else
+    // pending is committed, every dataset closes and the connection with it. A failure on the
+    // way out is dropped (the server rolls back what it could not keep). Does nothing a second
+    // time.
+    void shutDown();
+
+    // --- Operations every area shares; windows call these instead of composing statements.
+
+    // Stores the row on screen: puts `d` into edit when it is not, and posts it.
+    static void postRow(ds::DataSet *d);
+    // Makes every pending change durable: posts `d` when given (as postRow), then commits. With a
+    // text, the busy notice shows it meanwhile. While a card is open, only the card's transaction
+    // is committed.
+    //   At a safe point (no dataset on the one transaction in Edit or Insert) the stock sums
+    //   written since the last safe point are folded, the transaction is committed for good and
+    //   started again; every open dataset keeps its rows, current row and state, and a grid its
+    //   place. This keeps old record versions from piling up over a day. Otherwise the commit
+    //   keeps the transaction.
+    void save(ds::DataSet *d = nullptr, const QString &busyText = {});
+    // Deletes the current row of `d` and commits, as save().
+    void removeAndSave(ds::DataSet *d);
+    // Discards every pending change (only the card's, while a card is open) and reads the
+    // settings and `header` (when given and open) again. With no dataset on the one transaction
+    // in Edit or Insert the transaction is started afresh, as at a save's safe point.
+    void abandon(ds::DataSet *header = nullptr);
+
+    // A card (stock or account) saves on its own. While one is open, the datasets a card writes
+    // (the stock cards, accounts, a stock's movements, the settings, groups and units) work in a
+    // short transaction of the card's own on the same attachment: save() then commits only the
+    // card, abandon() rolls back only the card, and the document or sale behind it keeps its
+    // unsaved work, to be saved or discarded by its own window. A stock code drawn for the card
+    // is never given again, even when the card is abandoned. A window opened from a card joins
+    // it. The card window holds a CardScope for as long as it is open.
+    class CardScope {
+    public:
+        explicit CardScope(TDM &dm);
+        ~CardScope();
+        CardScope(const CardScope &) = delete;
+        CardScope &operator=(const CardScope &) = delete;
+
+    private:
+        TDM &m_dm;
+    };
+
+    // --- Types the faces' verbs take.
+
+    // The searched column of the stock list, in the order of its choices.
+    enum class StockColumn { Name, Code, Group, Barcode };
+    // The longest stock search text; longer than any searched column.
+    static constexpr int kMaxStockSearch = 255;
+    // The two document lists: entry documents (purchases, sales returns) and exit documents
+    // (sales, purchase returns).
+    enum class DocumentSide { Entry, Exit };
+    // The label a document of the kind carries in TURU ("Alış", "Satış İade", ...).
+    static QString kindText(DocKind kind);
+    // What a payment writes into the sale's header. An amount left empty (std::nullopt) stays
+    // as it was; a null QVariant empties it.
+    struct SalePayment {
+        QString kind;                  // TAHSILAT_TURU: "Nakit", "Kart", "Kısmı"
+        bool closes = true;            // TAHSILAT_TURU_ID := 1; the change dialog leaves it
+        std::optional<QVariant> cash;  // KASA_TUTAR
+        std::optional<QVariant> card;  // POS_TUTAR
+    };
+    // The refusal of a barcode that is on no stock card of the company: "Tanımsız barkod!".
+    struct UnknownBarcode : ds::Refusal {
+        UnknownBarcode() : ds::Refusal(QStringLiteral("Tanımsız barkod!")) {}
+    };
+    // The report filters over the stock columns, as typed: each non-empty one is a
+    // case-sensitive prefix in which "%" and "_" still act as wildcards. One longer than its
+    // column matches nothing; one longer than kMaxStockSearch is refused in Turkish.
+    struct StockFilter {
+        QString code, name, unit, group;
+    };
+    // Reports how far a long run has come: `done` of `total` rows; called with 0 first. Returning
+    // false stops the run (as a failure would: nothing of it is kept).
+    using Progress = std::function<bool(int done, int total)>;
+
+private:
     db::Connection DB;
     db::Transaction Isle;
     db::Transaction Kart;  // a card's own work, see CardScope
+    bool m_shutDown = false;
 
     ds::DataSet *Q_Stok;
     ds::DataSource *Ds_Q_Stok;
@@ -97,14 +205,10 @@ public:
     ds::DataSet *QryPerAlt;
     ds::DataSource *Ds_QryPerAlt;
     ds::DataSet *rStok;
-    ds::DataSet *qryUpdate;
-    ds::DataSet *qrySelect;
-    ds::DataSet *qryinsert;
     ds::DataSet *Q_Kullanici;
     ds::DataSource *Ds_Q_Kullanici;
-    ds::DataSet *SQL;
+    ds::DataSet *Q_SatisAnaliz;
 
-    // Reports, and the datasets as the reports see them (they stay open after a report).
     rpt::Report *F_Alis;
     rpt::Report *F_Satis;
     rpt::Report *r_Stok;
@@ -116,227 +220,56 @@ public:
     rpt::ReportDataSet *dt_RaporDataSet;  // "a_RaporDataSet"; a window attaches its dataset
     rpt::DesignerSettings frxDesigner1;
 
+    QString Kasa;  // this till's name, see Settings::tillName
+
+    // The stock report's template from the program folder.
     void DataModuleCreate();
 
-    // --- Operations the windows share; windows call these instead of composing statements.
-
-    // Adds the current stock of `stock` (its STOK_ID; for an exit document also its unit cost)
-    // as a new line, quantity 1, of the open entry document, exit document or retail sale. The
-    // line rules and the database complete the line; the document then has unsaved work.
+    // The verbs behind the faces; their contracts are on the faces.
     void addStockLine(PickerMode target, ds::DataSet *stock);
-
-    // The searched column of the stock list, in the order of its choices.
-    enum class StockColumn { Name, Code, Group, Barcode };
-    // Opens Q_Stok on the company's cards whose column matches the text, upper-cased by Turkish
-    // rules: starting with it or containing it; "%" and "_" typed act as wildcards. An empty
-    // text lists every card. The search holds until Q_Stok closes; it then reads all cards again.
     void searchStock(const QString &text, StockColumn column, bool startsWith);
-    // The longest search text; longer than any searched column.
-    static constexpr int kMaxStockSearch = 255;
-
-    // Stores the row on screen: puts `d` into edit when it is not, and posts it.
-    static void postRow(ds::DataSet *d);
-    // Makes every pending change durable: posts `d` when given (as postRow), then commits. With a
-    // text, the busy notice shows it meanwhile. While a card is open, only the card's transaction
-    // is committed.
-    //   At a safe point (no dataset on Isle in Edit or Insert) the stock sums written since the
-    //   last safe point are folded, Isle is committed for good and started again; every open
-    //   dataset keeps its rows, current row and state, and a grid its place. This keeps old
-    //   record versions from piling up over a day. Otherwise the commit keeps the transaction.
-    void save(ds::DataSet *d = nullptr, const QString &busyText = {});
-    // Deletes the current row of `d` and commits, as save().
-    void removeAndSave(ds::DataSet *d);
-    // Discards every pending change (only the card's, while a card is open) and reads the
-    // settings and `header` (when given and open) again. With no dataset on Isle in Edit or
-    // Insert the transaction is started afresh, as at a save's safe point.
-    void abandon(ds::DataSet *header = nullptr);
-
-    // Stores a choice the stock list's search options wrote into T_Ayar at once, with the work
-    // in progress, as "Filtre Kaydet" does: the settings row never stays in edit for a later
-    // rollback to make stale. A choice the database refuses goes back to the stored one.
     void keepSettings();
-
-    // --- Stock documents (entry and exit), on Q_Stok_Baslik and its lines; in Belge.cpp.
-
-    // The label a document of the kind carries in TURU ("Alış", "Satış İade", ...).
-    static QString kindText(DocKind kind);
-    // Starts a document of `kind` in Q_Stok_Baslik (its label, today's date) and posts it; the
-    // document then has unsaved work.
     void newDocument(DocKind kind);
-    // The current document's lines, as its totals last counted them.
     int documentLineCount() const;
-    // The grand total of the current document's lines in words, as the header rule stores it
-    // in YAZI on every post.
     QString documentTotalInWords() const;
-    // Posts the header (its VAT mode follows KDV_TURU), then every line, so that the database
-    // works each line out again for that mode, then the header once more for the totals and
-    // the amount in words that follow.
     void refreshVat();
-    // Saves the current document: posts what is being edited, works the lines out again when
-    // the header's VAT mode changed after they were written (header and lines always agree once
-    // saved), then posts the header for its totals and words and commits as save().
     void saveDocument(const QString &busyText = {});
-    // Cancels the current document: its lines and header get REC_ID 2 (no balance counts them
-    // any more) and TURU "İptal"; everything pending, the document's own edits included, is
-    // committed with it.
     void cancelDocument();
-    // Discards everything pending, reads the settings and the documents again. A new document
-    // (its key given) that something committed meanwhile (a card saved from it) and that has no
-    // line left goes as well, so that no empty header stays behind.
     void abandonDocument(int newBaslikId = 0);
-
-    // --- The retail sale: the current row of Q_Perakende_Baslik, its lines Q_PH, its totals
-    // QryPerAlt. Each verb refuses (ui::Refusal with the sale screen's own text) what the sale in
-    // its state does not allow; a closed (paid) sale refuses every change but its deletion.
-
-    // What a payment writes into the sale's header. An amount left empty (std::nullopt) stays
-    // as it was; a null QVariant empties it.
-    struct SalePayment {
-        QString kind;                  // TAHSILAT_TURU: "Nakit", "Kart", "Kısmı"
-        bool closes = true;            // TAHSILAT_TURU_ID := 1; the change dialog leaves it
-        std::optional<QVariant> cash;  // KASA_TUTAR
-        std::optional<QVariant> card;  // POS_TUTAR
-    };
-    // The sale's total (T_GENEL_TUTAR); null for a sale without lines.
     QVariant saleTotal() const;
     bool saleHasLines() const;
     bool saleClosed() const;
-    // "Satış kapatılmış!" on a closed sale.
     void refuseClosedSale() const;
-    // Pays the sale and starts the next one: refuses a closed sale and a sale without lines,
-    // stores what is typed into the lines (settleSale), writes the payment, posts and commits
-    // everything pending, then inserts and posts a new header (the next number); FisDurumu is
-    // then 2. The payment's amounts are taken as given: whoever works them out from the total
-    // settles the sale first.
     void closeSale(const SalePayment &payment);
-    // Stores what is typed into the sale's lines and not stored yet (an open cell editor, a line
-    // left in edit), so that the totals count it. Payments, the discount, the hold and the
-    // quantity buttons start with it.
     void settleSale();
-    // The refusal of a barcode that is on no stock card of the company: "Tanımsız barkod!".
-    struct UnknownBarcode : ui::Refusal {
-        UnknownBarcode() : ui::Refusal(QStringLiteral("Tanımsız barkod!")) {}
-    };
-    // A sale opened on one till is claimed for that till's connection until the till pays it,
-    // holds it, leaves it or is gone (a claim whose connection is no longer attached counts for
-    // nothing, so a crashed till frees its sale). A claim lives in its own short transaction:
-    // the other tills see it at once, whatever the sale's own work still holds.
-    // Claims the current sale; a sale that another till has claimed is refused, naming that till.
-    // A paid sale, or one no other till can see yet, needs no claim.
     void claimSale();
-    // Gives up this till's claim, if any.
     void releaseSale();
-
-    // Adds a stock by its barcode, compared exactly as given: one more of the sale's first line
-    // of that stock, else a new line. Refuses an empty barcode ("Lütfen barkod numarasını
-    // giriniz!"), an unknown one (UnknownBarcode; a code longer than any card's barcode is
-    // unknown too) and a closed sale. All or nothing: a database error leaves the sale as it was.
     void scanBarcode(const QString &barcode);
-    // A new line of the stock (its STOK_ID), always, completed by the database and shown.
     void addSaleLine(int stokId);
-    // The current line's quantity set ("2" to "10", "İptal ..[-1]") or moved by `step` from its
-    // rounded value ("+", "-"), and posted.
     void setSaleQuantity(double quantity);
     void stepSaleQuantity(int step);
-    // Before a line's cell is edited: stores the line as it is; refuses a closed sale.
     void beginSaleLineEdit();
-    // Refuses, before anything is asked, what cannot delete the current line.
     void checkSaleLineDelete();
-    // Marks the sale held and commits it, so no later rollback can take it; FisDurumu is then 1.
     void holdSale();
-    // A held sale (BEKLET 1), taken up again from the sale list or just held.
     bool saleHeld() const;
-    // Stores whatever was changed on a held sale taken up again (lines, quantities, note) and
-    // commits: it stays held, as it now reads; FisDurumu is then 1.
     void keepHeldSale();
-    // Discards everything pending and shows the sale list's last sale; FisDurumu is then 1.
     void abandonSale();
-
-    // --- The payment and discount dialogs of the current retail sale.
-    // They open only on a sale with lines ("Satış hareketi yok!") that is not paid yet
-    // ("Satış kapatılmış!"): a paid sale does not change.
-    // Settles the sale first (settleSale), so that the dialog shows the total that is paid.
     void checkSaleForPayment();
-    // The percent that takes `amount` off the sale total as it reads now (after any discount
-    // already given). Refuses a sale without a total, and an amount below 0 or above the total.
     double saleDiscountPercent(double amount) const;
-    // Gives every line of the current sale the discount `percent` with one statement and reads
-    // the lines again with the amounts the database recomputed; the totals follow. Refuses a
-    // closed sale ("Satış kapatılmış!") and a percent outside 0 to 100, changing nothing.
-    // Nothing is committed: the discount is saved with the sale's payment.
     void applySaleDiscount(double percent);
-
-    // This till's name from the connection settings; empty when it is the only till. On a server
-    // the login gives a till without one a name of its own (tillNameFor).
-    QString Kasa;
-
-    // Raises a counter and returns the number as shown: the settings row's series without a till
-    // name, the till's own series with one. A sale's or document's number is pending in work()
-    // (a rollback gives it back); a stock code is kept at once and never given again (see
-    // Counters.h). The settings dataset is re-read so that it shows the raised value.
     QString nextNumber(Counter counter);
-    // The next stock code, kept at once whatever becomes of the card or the work behind it.
-    QString nextStockCode() { return nextNumber(Counter::StokKodu); }
-
-    // The two document lists: entry documents (purchases, sales returns) and exit documents
-    // (sales, purchase returns).
-    enum class DocumentSide { Entry, Exit };
-    // Q_Stok_Baslik on the company's documents of one side, entry documents newest first, exit
-    // documents in the database's order; opening it opens the lines, totals and accounts too.
-    // The statement stays until the next list puts in its own.
     void openDocumentList(DocumentSide side);
-
-    // Starts the opening-balance line of the current stock in Q_SH, left in insert state.
     void newOpeningBalance();
-
-    // The report filters over the stock columns, as typed: each non-empty one is a
-    // case-sensitive prefix in which "%" and "_" still act as wildcards. One longer than its
-    // column matches nothing; one longer than kMaxStockSearch is refused in Turkish.
-    struct StockFilter {
-        QString code, name, unit, group;
-    };
-    // rStok on the company's stock cards that pass the filter: all of them by name, or only
-    // those in stock (in the server's order).
     void openStockReport(const StockFilter &filter, bool inStockOnly);
-    // SQL on the company's valid sale lines (documents and retail sales) that pass the filter and
-    // fall within the dates, by date; without a filter and dates, on every such line.
     void openSalesAnalysis(const StockFilter &filter = {}, const QDate &from = {}, const QDate &to = {});
-
-    // Reports how far a long run has come: `done` of `total` rows; called with 0 first. Returning
-    // false stops the run (as a failure would: nothing of it is kept).
-    using Progress = std::function<bool(int done, int total)>;
-    // Creates a stock card (and an opening balance for a quantity above 0) from each row of the
-    // book after its heading row, up to the first row whose code cell shows nothing, and commits.
-    // A book whose heading row is the export's is read with the export's columns. Every row is
-    // checked before any is written. All or nothing: any failure or a stop undoes every card and
-    // balance of this import and throws ui::Refusal naming the row, and for a bad cell (no
-    // number, a whole number too long to be exact, text longer than its column) its column
-    // letter and text.
     void importStock(const sheet::Workbook &book, const Progress &progress = {});
-    // Writes Q_Stok's rows, as searched and in its order, to a new workbook at `path`: codes and
-    // texts as text cells, prices, rates and the balance as numbers. Q_Stok keeps its place. A
-    // stop removes the file and throws ui::Refusal.
     void exportStock(const QString &path, const Progress &progress = {});
-
-    // A card (stock or account) saves on its own. While one is open, the datasets a card writes
-    // (Q_Stok, Q_Cari, Q_SH, T_Ayar, T_Grubu, T_Birim) work in Kart, a short transaction of the
-    // card's own on the same attachment: save() then commits only the card, abandon() rolls back
-    // only the card, and the document or sale behind it keeps its unsaved work in Isle, to be
-    // saved or discarded by its own window. A stock code drawn for the card is never given
-    // again, even when the card is abandoned. A window opened from a card joins it.
-    // The card window holds a CardScope for as long as it is open.
-    class CardScope {
-    public:
-        explicit CardScope(TDM &dm);
-        ~CardScope();
-        CardScope(const CardScope &) = delete;
-        CardScope &operator=(const CardScope &) = delete;
-
-    private:
-        TDM &m_dm;
-    };
-    // Where saves, abandons and drawn numbers act: Kart while a card is open, else Isle.
-    db::Transaction &work() { return m_cardDepth > 0 ? Kart : Isle; }
+    bool backupsAreLocal() const;
+    QString backupFolder() const;
+    QList<dorvika::BackupFile> listBackups() const;
+    QString restoreBackup(const QString &backupFile);
+    void discardRestored(const QString &restored);
+    void switchToRestored(const QString &restored);
 
     // Record rules, as the datasets' event handlers.
     void Q_StokAfterOpen(ds::DataSet &);
@@ -364,7 +297,8 @@ public:
     void Q_CariAfterPost(ds::DataSet &);
     void Q_StokAfterClose(ds::DataSet &);
 
-private:
+    // Where saves, abandons and drawn numbers act: Kart while a card is open, else Isle.
+    db::Transaction &work() { return m_cardDepth > 0 ? Kart : Isle; }
     void commitWork();
     void foldBalances();
     // Every line of the current document has the header's KDV_ID.
@@ -383,3 +317,260 @@ private:
     ds::DataSet *dataSet(const char *name, const QString &table, const QString &select);
     ds::DataSource *source(const char *name, ds::DataSet *dataSet);
 };
+
+// --- Stock: the stock cards (Q_Stok, in the company of Q_Firma), a stock's movements (Q_SH), the
+// groups and units, the stock search, codes, and the spreadsheet import and export.
+class TDM::Stock {
+public:
+    explicit Stock(TDM &dm) : m_dm(dm) {}
+
+    ds::DataSet *Q_Stok() const { return m_dm.Q_Stok; }
+    ds::DataSource *Ds_Q_Stok() const { return m_dm.Ds_Q_Stok; }
+    // No master of its own: the windows that list a stock's movements attach Ds_Q_Stok.
+    ds::DataSet *Q_SH() const { return m_dm.Q_SH; }
+    ds::DataSource *Ds_Q_SH() const { return m_dm.Ds_Q_SH; }
+    ds::DataSet *T_Grubu() const { return m_dm.T_Grubu; }
+    ds::DataSource *Ds_T_Grubu() const { return m_dm.Ds_T_Grubu; }
+    ds::DataSet *T_Birim() const { return m_dm.T_Birim; }
+    ds::DataSource *Ds_T_Birim() const { return m_dm.Ds_T_Birim; }
+
+    // Opens Q_Stok on the company's cards whose column matches the text, upper-cased by Turkish
+    // rules: starting with it or containing it; "%" and "_" typed act as wildcards. An empty
+    // text lists every card. The search holds until Q_Stok closes; it then reads all cards again.
+    void searchStock(const QString &text, StockColumn column, bool startsWith) { m_dm.searchStock(text, column, startsWith); }
+    // Adds the current stock of `stock` (its STOK_ID; for an exit document also its unit cost)
+    // as a new line, quantity 1, of the open entry document, exit document or retail sale. The
+    // line rules and the database complete the line; the document then has unsaved work.
+    void addStockLine(PickerMode target, ds::DataSet *stock) { m_dm.addStockLine(target, stock); }
+    // The next stock code, kept at once and never given again, whatever becomes of the card or
+    // the work behind it (see Counters.h); the settings show the raised counter.
+    QString nextStockCode() { return m_dm.nextNumber(Counter::StokKodu); }
+    // Starts the opening-balance line of the current stock in Q_SH, left in insert state.
+    void newOpeningBalance() { m_dm.newOpeningBalance(); }
+    // Creates a stock card (and an opening balance for a quantity above 0) from each row of the
+    // book after its heading row, up to the first row whose code cell shows nothing, and commits.
+    // A book whose heading row is the export's is read with the export's columns. Every row is
+    // checked before any is written. All or nothing: any failure or a stop undoes every card and
+    // balance of this import and throws ds::Refusal naming the row, and for a bad cell (no
+    // number, a whole number too long to be exact, text longer than its column) its column
+    // letter and text.
+    void importStock(const sheet::Workbook &book, const Progress &progress = {}) { m_dm.importStock(book, progress); }
+    // Writes Q_Stok's rows, as searched and in its order, to a new workbook at `path`: codes and
+    // texts as text cells, prices, rates and the balance as numbers. Q_Stok keeps its place. A
+    // stop removes the file and throws ds::Refusal.
+    void exportStock(const QString &path, const Progress &progress = {}) { m_dm.exportStock(path, progress); }
+
+private:
+    TDM &m_dm;
+};
+
+// --- Stock documents (entry and exit): the headers Q_Stok_Baslik, the current one's lines
+// Q_Stok_Hareket and totals QryAltToplam, and the accounts Q_Cari they name.
+class TDM::Documents {
+public:
+    explicit Documents(TDM &dm) : m_dm(dm) {}
+
+    ds::DataSet *Q_Stok_Baslik() const { return m_dm.Q_Stok_Baslik; }
+    ds::DataSource *Ds_Q_Stok_Baslik() const { return m_dm.Ds_Q_Stok_Baslik; }
+    ds::DataSet *Q_Stok_Hareket() const { return m_dm.Q_Stok_Hareket; }
+    ds::DataSource *Ds_Q_Stok_Hareket() const { return m_dm.Ds_Q_Stok_Hareket; }
+    ds::DataSet *QryAltToplam() const { return m_dm.QryAltToplam; }
+    ds::DataSource *Ds_QryAltToplam() const { return m_dm.Ds_QryAltToplam; }
+    ds::DataSet *Q_Cari() const { return m_dm.Q_Cari; }
+    ds::DataSource *Ds_Q_Cari() const { return m_dm.Ds_Q_Cari; }
+
+    // Q_Stok_Baslik on the company's documents of one side, entry documents newest first, exit
+    // documents in the database's order; opening it opens the lines, totals and accounts too.
+    // The statement stays until the next list puts in its own.
+    void openDocumentList(DocumentSide side) { m_dm.openDocumentList(side); }
+    // Starts a document of `kind` in Q_Stok_Baslik (its label, today's date) and posts it; the
+    // document then has unsaved work.
+    void newDocument(DocKind kind) { m_dm.newDocument(kind); }
+    // The current document's lines, as its totals last counted them.
+    int documentLineCount() const { return m_dm.documentLineCount(); }
+    // The grand total of the current document's lines in words, as the header rule stores it
+    // in YAZI on every post.
+    QString documentTotalInWords() const { return m_dm.documentTotalInWords(); }
+    // Posts the header (its VAT mode follows KDV_TURU), then every line, so that the database
+    // works each line out again for that mode, then the header once more for the totals and
+    // the amount in words that follow.
+    void refreshVat() { m_dm.refreshVat(); }
+    // Saves the current document: posts what is being edited, works the lines out again when
+    // the header's VAT mode changed after they were written (header and lines always agree once
+    // saved), then posts the header for its totals and words and commits as save().
+    void saveDocument(const QString &busyText = {}) { m_dm.saveDocument(busyText); }
+    // Cancels the current document: its lines and header get REC_ID 2 (no balance counts them
+    // any more) and TURU "İptal"; everything pending, the document's own edits included, is
+    // committed with it.
+    void cancelDocument() { m_dm.cancelDocument(); }
+    // Discards everything pending, reads the settings and the documents again. A new document
+    // (its key given) that something committed meanwhile (a card saved from it) and that has no
+    // line left goes as well, so that no empty header stays behind.
+    void abandonDocument(int newBaslikId = 0) { m_dm.abandonDocument(newBaslikId); }
+
+private:
+    TDM &m_dm;
+};
+
+// --- The retail sale: the current row of Q_Perakende_Baslik, its lines Q_PH, its totals
+// QryPerAlt. Each verb refuses (ds::Refusal with the sale screen's own text) what the sale in
+// its state does not allow; a closed (paid) sale refuses every change but its deletion.
+class TDM::Sale {
+public:
+    explicit Sale(TDM &dm) : m_dm(dm) {}
+
+    ds::DataSet *Q_Perakende_Baslik() const { return m_dm.Q_Perakende_Baslik; }
+    ds::DataSource *Ds_Q_Perakende_Baslik() const { return m_dm.Ds_Q_Perakende_Baslik; }
+    ds::DataSet *Q_PH() const { return m_dm.Q_PH; }
+    ds::DataSource *Ds_Q_PH() const { return m_dm.Ds_Q_PH; }
+    ds::DataSet *QryPerAlt() const { return m_dm.QryPerAlt; }
+    ds::DataSource *Ds_QryPerAlt() const { return m_dm.Ds_QryPerAlt; }
+
+    // The sale's total (T_GENEL_TUTAR); null for a sale without lines.
+    QVariant saleTotal() const { return m_dm.saleTotal(); }
+    bool saleHasLines() const { return m_dm.saleHasLines(); }
+    bool saleClosed() const { return m_dm.saleClosed(); }
+    // "Satış kapatılmış!" on a closed sale.
+    void refuseClosedSale() const { m_dm.refuseClosedSale(); }
+    // Pays the sale and starts the next one: refuses a closed sale and a sale without lines,
+    // stores what is typed into the lines (settleSale), writes the payment, posts and commits
+    // everything pending, then inserts and posts a new header (the next number); FisDurumu is
+    // then 2. The payment's amounts are taken as given: whoever works them out from the total
+    // settles the sale first.
+    void closeSale(const SalePayment &payment) { m_dm.closeSale(payment); }
+    // Stores what is typed into the sale's lines and not stored yet (an open cell editor, a line
+    // left in edit), so that the totals count it. Payments, the discount, the hold and the
+    // quantity buttons start with it.
+    void settleSale() { m_dm.settleSale(); }
+    // A sale opened on one till is claimed for that till's connection until the till pays it,
+    // holds it, leaves it or is gone (a claim whose connection is no longer attached counts for
+    // nothing, so a crashed till frees its sale). A claim lives in its own short transaction:
+    // the other tills see it at once, whatever the sale's own work still holds.
+    // Claims the current sale; a sale that another till has claimed is refused, naming that till.
+    // A paid sale, or one no other till can see yet, needs no claim.
+    void claimSale() { m_dm.claimSale(); }
+    // Gives up this till's claim, if any.
+    void releaseSale() { m_dm.releaseSale(); }
+    // Adds a stock by its barcode, compared exactly as given: one more of the sale's first line
+    // of that stock, else a new line. Refuses an empty barcode ("Lütfen barkod numarasını
+    // giriniz!"), an unknown one (UnknownBarcode; a code longer than any card's barcode is
+    // unknown too) and a closed sale. All or nothing: a database error leaves the sale as it was.
+    void scanBarcode(const QString &barcode) { m_dm.scanBarcode(barcode); }
+    // A new line of the stock (its STOK_ID), always, completed by the database and shown.
+    void addSaleLine(int stokId) { m_dm.addSaleLine(stokId); }
+    // The current line's quantity set ("2" to "10", "İptal ..[-1]") or moved by `step` from its
+    // rounded value ("+", "-"), and posted.
+    void setSaleQuantity(double quantity) { m_dm.setSaleQuantity(quantity); }
+    void stepSaleQuantity(int step) { m_dm.stepSaleQuantity(step); }
+    // Before a line's cell is edited: stores the line as it is; refuses a closed sale.
+    void beginSaleLineEdit() { m_dm.beginSaleLineEdit(); }
+    // Refuses, before anything is asked, what cannot delete the current line.
+    void checkSaleLineDelete() { m_dm.checkSaleLineDelete(); }
+    // Marks the sale held and commits it, so no later rollback can take it; FisDurumu is then 1.
+    void holdSale() { m_dm.holdSale(); }
+    // A held sale (BEKLET 1), taken up again from the sale list or just held.
+    bool saleHeld() const { return m_dm.saleHeld(); }
+    // Stores whatever was changed on a held sale taken up again (lines, quantities, note) and
+    // commits: it stays held, as it now reads; FisDurumu is then 1.
+    void keepHeldSale() { m_dm.keepHeldSale(); }
+    // Discards everything pending and shows the sale list's last sale; FisDurumu is then 1.
+    void abandonSale() { m_dm.abandonSale(); }
+
+    // The payment and discount dialogs open only on a sale with lines ("Satış hareketi yok!")
+    // that is not paid yet ("Satış kapatılmış!"): a paid sale does not change.
+    // Settles the sale first (settleSale), so that the dialog shows the total that is paid.
+    void checkSaleForPayment() { m_dm.checkSaleForPayment(); }
+    // The percent that takes `amount` off the sale total as it reads now (after any discount
+    // already given). Refuses a sale without a total, and an amount below 0 or above the total.
+    double saleDiscountPercent(double amount) const { return m_dm.saleDiscountPercent(amount); }
+    // Gives every line of the current sale the discount `percent` with one statement and reads
+    // the lines again with the amounts the database recomputed; the totals follow. Refuses a
+    // closed sale ("Satış kapatılmış!") and a percent outside 0 to 100, changing nothing.
+    // Nothing is committed: the discount is saved with the sale's payment.
+    void applySaleDiscount(double percent) { m_dm.applySaleDiscount(percent); }
+
+private:
+    TDM &m_dm;
+};
+
+// --- Settings: the settings row T_Ayar, the company Q_Firma, the users Q_Kullanici, this till's
+// name, and the backups of the open database.
+class TDM::Settings {
+public:
+    explicit Settings(TDM &dm) : m_dm(dm) {}
+
+    ds::DataSet *T_Ayar() const { return m_dm.T_Ayar; }
+    ds::DataSource *Ds_T_Ayar() const { return m_dm.Ds_T_Ayar; }
+    ds::DataSet *Q_Firma() const { return m_dm.Q_Firma; }
+    ds::DataSource *Ds_Q_Firma() const { return m_dm.Ds_Q_Firma; }
+    ds::DataSet *Q_Kullanici() const { return m_dm.Q_Kullanici; }
+    ds::DataSource *Ds_Q_Kullanici() const { return m_dm.Ds_Q_Kullanici; }
+
+    // Stores a choice the stock list's search options wrote into T_Ayar at once, with the work
+    // in progress, as "Filtre Kaydet" does: the settings row never stays in edit for a later
+    // rollback to make stale. A choice the database refuses goes back to the stored one.
+    void keepSettings() { m_dm.keepSettings(); }
+
+    // This till's name from the connection settings; empty when it is the only till. On a server
+    // the login gives a till without one a name of its own (tillNameFor). Numbers drawn with a
+    // name come from the till's own series.
+    const QString &tillName() const { return m_dm.Kasa; }
+    void setTillName(const QString &name) { m_dm.Kasa = name; }
+
+    // Backups of the open database (see data/Backup.h), in the folder the settings give.
+    // False for a server's database: its backups are the server owner's.
+    bool backupsAreLocal() const { return m_dm.backupsAreLocal(); }
+    QString backupFolder() const { return m_dm.backupFolder(); }
+    // Newest first.
+    QList<dorvika::BackupFile> listBackups() const { return m_dm.listBackups(); }
+    // Restores the backup into a new file beside the database and checks it; returns its path.
+    // Refuses (DbError in Turkish) a damaged or foreign file, leaving nothing behind.
+    QString restoreBackup(const QString &backupFile) { return m_dm.restoreBackup(backupFile); }
+    // Drops a restored database that the user did not take.
+    void discardRestored(const QString &restored) { m_dm.discardRestored(restored); }
+    // Makes the restored database the one the program opens from the next start (database.txt);
+    // the old file is kept under a dated name.
+    void switchToRestored(const QString &restored) { m_dm.switchToRestored(restored); }
+
+private:
+    TDM &m_dm;
+};
+
+// --- Reports: the report templates and the datasets the stock report and the sales analysis
+// read (they stay open after a report).
+class TDM::Reports {
+public:
+    explicit Reports(TDM &dm) : m_dm(dm) {}
+
+    // The entry and exit documents' forms; they carry their layouts, and a document window
+    // replaces them with the files when it opens.
+    rpt::Report *F_Alis() const { return m_dm.F_Alis; }
+    rpt::Report *F_Satis() const { return m_dm.F_Satis; }
+    // The stock report, its template read from the program folder when the data module is made.
+    rpt::Report *r_Stok() const { return m_dm.r_Stok; }
+    rpt::Report *rSatisAnaliz() const { return m_dm.rSatisAnaliz; }
+    // "a_RaporDataSet" as the templates name it; a window attaches its dataset.
+    rpt::ReportDataSet *dt_RaporDataSet() const { return m_dm.dt_RaporDataSet; }
+    // The stock report's and the sales analysis' rows, as the verbs below open them.
+    ds::DataSet *rStok() const { return m_dm.rStok; }
+    ds::DataSet *Q_SatisAnaliz() const { return m_dm.Q_SatisAnaliz; }
+
+    // rStok on the company's stock cards that pass the filter: all of them by name, or only
+    // those in stock (in the server's order).
+    void openStockReport(const StockFilter &filter, bool inStockOnly) { m_dm.openStockReport(filter, inStockOnly); }
+    // Q_SatisAnaliz on the company's valid sale lines (documents and retail sales) that pass the
+    // filter and fall within the dates, by date; without a filter and dates, on every such line.
+    void openSalesAnalysis(const StockFilter &filter = {}, const QDate &from = {}, const QDate &to = {})
+    {
+        m_dm.openSalesAnalysis(filter, from, to);
+    }
+
+private:
+    TDM &m_dm;
+};
+
+inline TDM::Stock TDM::stock() { return Stock(*this); }
+inline TDM::Documents TDM::documents() { return Documents(*this); }
+inline TDM::Sale TDM::sale() { return Sale(*this); }
+inline TDM::Settings TDM::settings() { return Settings(*this); }
+inline TDM::Reports TDM::reports() { return Reports(*this); }

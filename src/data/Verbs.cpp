@@ -6,7 +6,7 @@
 #include "platform/dataset/TableInfo.h"
 #include "platform/dataset/Totals.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/Refusal.h"
+#include "platform/dataset/Refusal.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -43,7 +43,7 @@ void addFilterLines(ds::DataSet *query, const TDM::StockFilter &filter)
             continue;
         const QString col = QString::fromLatin1(column);
         if (typed.size() > TDM::kMaxStockSearch)
-            throw ui::Refusal(QStringLiteral("Filtre en çok %1 karakter olabilir.").arg(TDM::kMaxStockSearch));
+            throw ds::Refusal(QStringLiteral("Filtre en çok %1 karakter olabilir.").arg(TDM::kMaxStockSearch));
         // Typed longer than the column, a filter matches nothing; it is no error.
         query->sql() << QStringLiteral("AND %1 LIKE CAST(:D_%1 AS VARCHAR(%2)) ").arg(col).arg(TDM::kMaxStockSearch + 1);
         query->setParam(QStringLiteral("D_") + col, typed + QLatin1Char('%'));
@@ -392,7 +392,7 @@ void TDM::openStockReport(const StockFilter &filter, bool inStockOnly)
 
 void TDM::openSalesAnalysis(const StockFilter &filter, const QDate &from, const QDate &to)
 {
-    ds::DataSet *q = SQL;
+    ds::DataSet *q = Q_SatisAnaliz;
     q->close();
     q->sql().clear();
     q->sql() << QStringLiteral("SELECT * FROM T_STOK_HAREKET WHERE REC_ID = %1 AND FRM_ID = :D_FRM_ID AND TURU_ID IN(%2,%3)")

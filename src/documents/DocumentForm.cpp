@@ -8,7 +8,7 @@
 #include "platform/report/Preview.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 #include "stock/U_F_Stok.h"
 #include "stock/U_L_Stok.h"
 
@@ -33,31 +33,31 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
     resize(side.size);
     ui->bDizayn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 
-    bindFields(DM->Ds_Q_Stok_Baslik, {{ui->lFisTuru, "TURU"},
+    bindFields(dataModule().documents().Ds_Q_Stok_Baslik(), {{ui->lFisTuru, "TURU"},
                                       {ui->eTarih, "TARIH"},
                                       {ui->eFisNo, "FIS_NO"},
                                       {ui->eAciklama, "ACIKLAMA"},
                                       {ui->cCari, "CARI_ADI"},
                                       {ui->rKdvTuru, "KDV_TURU"}});
-    ui->cCari->setListSource(DM->Ds_Q_Cari, QStringLiteral("CARI_ADI"));
+    ui->cCari->setListSource(dataModule().documents().Ds_Q_Cari(), QStringLiteral("CARI_ADI"));
     ui->rKdvTuru->setItems({QStringLiteral("Hariç"), QStringLiteral("Dahil")});
     ui->rKdvTuru->setColumns(2);
-    bindFields(DM->Ds_QryAltToplam, {{ui->lTutar, "T_TUTAR"},
+    bindFields(dataModule().documents().Ds_QryAltToplam(), {{ui->lTutar, "T_TUTAR"},
                                      {ui->lIskonto, "T_ISKONTO"},
                                      {ui->lAraTutar, "T_ARA_TUTAR"},
                                      {ui->lKdvTutar, "T_KDV"},
                                      {ui->lGenelTutar, "T_GENEL_TUTAR"},
                                      {ui->lKayit, "T_KAYIT"}});
     // The words follow the total as it changes, not only the header's last post.
-    const auto showWords = [this] { ui->lYazi->setText(DM->documentTotalInWords()); };
+    const auto showWords = [this] { ui->lYazi->setText(dataModule().documents().documentTotalInWords()); };
     for (auto signal : {&ds::DataSource::recordChanged, &ds::DataSource::dataSetChanged})
-        connect(DM->Ds_QryAltToplam, signal, this, showWords);
-    connect(DM->Ds_QryAltToplam, &ds::DataSource::stateChanged, this, showWords);
+        connect(dataModule().documents().Ds_QryAltToplam(), signal, this, showWords);
+    connect(dataModule().documents().Ds_QryAltToplam(), &ds::DataSource::stateChanged, this, showWords);
     showWords();
 
     ui::Grid *g = ui->cxGrid1;
     const QString quantity = QString::fromLatin1(side.quantityField);
-    g->setDataSource(DM->Ds_Q_Stok_Hareket);
+    g->setDataSource(dataModule().documents().Ds_Q_Stok_Hareket());
     QStringList columns{"STOK_KODU", "STOK_ADI",    "BIRIM",    "GRUBU",     "BARKOD",        "GIREN",
                         "FIYAT",     "TUTAR",       "KDV",      "ISKONTO",   "ARA_TUTAR",     "KDV_TUTAR",
                         "GENEL_TUTAR", "ACIKLAMA",  "SN",       "TARIH",     "FIS_NO",        "FRM_ID",
@@ -94,10 +94,10 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
     // A change made in one cell reaches the database, which works the line out again, before
     // the next cell is edited.
     g->setBeforeEditHook([](int, const QString &) {
-        TDM::postRow(DM->Q_Stok_Hareket);
+        TDM::postRow(dataModule().documents().Q_Stok_Hareket());
         return true;
     });
-    g->setLayoutFile(ui::programDir() + QStringLiteral("/ini/%1.ini").arg(QString::fromLatin1(side.name)));
+    g->setLayoutFile(platform::programDir() + QStringLiteral("/ini/%1.ini").arg(QString::fromLatin1(side.name)));
     connect(g, &ui::Grid::keyPressed, this, [this](int, QKeyEvent *event) {
         if (std::exchange(m_picked, false) && event->key() == Qt::Key_Escape)
             event->accept();
@@ -121,7 +121,7 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
 
     // The carried layout gives way to the template file beside the program, a missing file to
     // an empty report.
-    report()->loadFromFile(ui::programDir() + QStringLiteral("/rapor/%1.fr3").arg(QString::fromLatin1(side.name)));
+    report()->loadFromFile(platform::programDir() + QStringLiteral("/rapor/%1.fr3").arg(QString::fromLatin1(side.name)));
     g->restoreLayout();
 }
 
@@ -129,12 +129,12 @@ DocumentForm::~DocumentForm() = default;
 
 rpt::Report *DocumentForm::report() const
 {
-    return m_side.newKind == DocKind::Purchase ? DM->F_Alis : DM->F_Satis;
+    return m_side.newKind == DocKind::Purchase ? dataModule().reports().F_Alis() : dataModule().reports().F_Satis();
 }
 
 void DocumentForm::requireLines()
 {
-    if (DM->documentLineCount() <= 0)
+    if (dataModule().documents().documentLineCount() <= 0)
         ui::Msg::stop(kEmpty);
 }
 
@@ -142,17 +142,17 @@ void DocumentForm::bYeniClick()
 {
     if (FisDurumu == DocumentUnsaved)
         ui::Msg::stop(QStringLiteral("Önce fişi Kaydediniz"));
-    DM->newDocument(m_side.newKind);
-    m_newBaslikId = DM->Q_Stok_Baslik->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger();
+    dataModule().documents().newDocument(m_side.newKind);
+    m_newBaslikId = dataModule().documents().Q_Stok_Baslik()->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger();
 }
 
 bool DocumentForm::saveStep()
 {
-    if (DM->documentLineCount() < 1) {
+    if (dataModule().documents().documentLineCount() < 1) {
         ui::Msg::info(kEmpty);
         return false;
     }
-    DM->saveDocument(QStringLiteral("Fiş Kaydediliyor..."));
+    dataModule().documents().saveDocument(QStringLiteral("Fiş Kaydediliyor..."));
     FisDurumu = DocumentSaved;
     m_newBaslikId = 0;
     return true;
@@ -179,7 +179,7 @@ void DocumentForm::bDizaynClick()
 void DocumentForm::SilClick()
 {
     ui::Msg::confirm(QStringLiteral("Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?"));
-    DM->removeAndSave(DM->Q_Stok_Baslik);
+    dataModule().removeAndSave(dataModule().documents().Q_Stok_Baslik());
     FisDurumu = DocumentSaved;
     m_newBaslikId = 0;
     reject();
@@ -198,21 +198,21 @@ void DocumentForm::bSilClick()
 {
     requireLines();
     ui::Msg::confirm(QStringLiteral("Stok hareketi silinecek!\rOnaylıyor musunuz?"));
-    DM->Q_Stok_Hareket->remove();
+    dataModule().documents().Q_Stok_Hareket()->remove();
 }
 
 void DocumentForm::bYeniStokClick()
 {
-    DM->Q_Stok->open();
-    DM->Q_Stok->append();
+    dataModule().stock().Q_Stok()->open();
+    dataModule().stock().Q_Stok()->append();
     ui::showModal<TF_Stok>(this, QStringLiteral("Yeni-Stok"));
 }
 
 void DocumentForm::bStokDuzenleClick()
 {
     requireLines();
-    DM->Q_Stok->open();
-    if (!DM->Q_Stok->locate(QStringLiteral("STOK_ID"), DM->Q_Stok_Hareket->fieldByName(QStringLiteral("STOK_ID"))->asInteger()))
+    dataModule().stock().Q_Stok()->open();
+    if (!dataModule().stock().Q_Stok()->locate(QStringLiteral("STOK_ID"), dataModule().documents().Q_Stok_Hareket()->fieldByName(QStringLiteral("STOK_ID"))->asInteger()))
         return;
     ui::showModal<TF_Stok>(this, QStringLiteral("Yeni-Stok"));
 }
@@ -224,7 +224,7 @@ void DocumentForm::bStokListesiClick()
 
 void DocumentForm::SpeedButton1Click()
 {
-    DM->refreshVat();
+    dataModule().documents().refreshVat();
 }
 
 // The new account is offered in the drop-down; the header keeps its account.
@@ -243,15 +243,15 @@ void DocumentForm::closeRules()
 {
     if (FisDurumu == DocumentSaved)
         return;
-    ds::DataSet *b = DM->Q_Stok_Baslik;
+    ds::DataSet *b = dataModule().documents().Q_Stok_Baslik();
     // A cancelled document was committed by its cancel; what was done to it since stays pending.
     if (b->isActive() && !b->isEmpty() && b->fieldByName(QStringLiteral("REC_ID"))->asInteger() == code(RecordState::Cancelled))
         return;
-    if (FisDurumu == DocumentUnsaved && DM->documentLineCount() > 0) {
+    if (FisDurumu == DocumentUnsaved && dataModule().documents().documentLineCount() > 0) {
         ui::Msg::confirm(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?"));
         FisDurumu = DocumentSaved;
     }
-    DM->abandonDocument(m_newBaslikId);
+    dataModule().documents().abandonDocument(m_newBaslikId);
     m_newBaslikId = 0;
     FisDurumu = DocumentSaved;
 }

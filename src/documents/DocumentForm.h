@@ -85,8 +85,8 @@ void DocumentForm::openWindow(QWidget *parent, std::optional<DocKind> newKind, c
 {
     int made = 0;
     if (newKind) {
-        DM->newDocument(*newKind);
-        made = DM->Q_Stok_Baslik->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger();
+        dataModule().documents().newDocument(*newKind);
+        made = dataModule().documents().Q_Stok_Baslik()->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger();
     }
     W window(parent);
     window.m_newBaslikId = made;

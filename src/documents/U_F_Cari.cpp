@@ -6,7 +6,7 @@
 TF_Cari::TF_Cari(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Cari>())
 {
     ui->setupUi(this);
-    bindFields(DM->Ds_Q_Cari, {{ui->eCariAdi, "CARI_ADI"},
+    bindFields(dataModule().documents().Ds_Q_Cari(), {{ui->eCariAdi, "CARI_ADI"},
                                {ui->eVergiNo, "VERGI_NO"},
                                {ui->eVergiDairesi, "VERGI_DAIRESI"},
                                {ui->eAdres, "ADRES"},
@@ -16,7 +16,7 @@ TF_Cari::TF_Cari(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     wire({{ui->BitBtn1, call(&TF_Cari::BitBtn1Click)}, {ui->BitBtn2, closes}, {ui->BitBtn3, closes}});
     onKey({ui->eCariAdi, ui->eVergiNo, ui->eVergiDairesi, ui->eAdres, ui->eAdres2, ui->eAciklama}, Qt::Key_Return,
           [this] { focusNextChild(); });
-    cancelOnClose(DM->Q_Cari);
+    cancelOnClose(dataModule().documents().Q_Cari());
     // Typing starts in the name, the one field an account needs.
     ui->eCariAdi->setFocus();
 }
@@ -26,10 +26,10 @@ TF_Cari::~TF_Cari() = default;
 void TF_Cari::newAccount(QWidget *owner)
 {
     // Read in Isle, before the card's own transaction begins, so the list outlives the card.
-    if (!DM->Q_Cari->isActive())
-        DM->Q_Cari->open();
+    if (!dataModule().documents().Q_Cari()->isActive())
+        dataModule().documents().Q_Cari()->open();
     TF_Cari F_Cari(owner);
-    DM->Q_Cari->insert();
+    dataModule().documents().Q_Cari()->insert();
     F_Cari.setWindowTitle(QStringLiteral("[Yeni]-Cari Kart"));
     F_Cari.exec();
 }
@@ -47,5 +47,5 @@ void TF_Cari::BitBtn1Click()
         ui->eCariAdi->setFocus();
         throw ds::Abort{};
     }
-    TDM::postRow(DM->Q_Cari);
+    TDM::postRow(dataModule().documents().Q_Cari());
 }

@@ -29,6 +29,6 @@ public:
     void BitBtn1Click();
 
 private:
-    TDM::CardScope card{*DM};  // first made, last gone: the whole window works in it
+    TDM::CardScope card{dataModule()};  // first made, last gone: the whole window works in it
     std::unique_ptr<Ui::F_Cari> ui;
 };

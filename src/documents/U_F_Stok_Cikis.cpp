@@ -29,10 +29,10 @@ void TF_Stok_Cikis::open(QWidget *parent, std::optional<DocKind> newKind)
 
 void TF_Stok_Cikis::BitBtn1Click()
 {
-    if (DM->Q_Stok_Baslik->fieldByName(QStringLiteral("REC_ID"))->asInteger() == code(RecordState::Cancelled))
+    if (dataModule().documents().Q_Stok_Baslik()->fieldByName(QStringLiteral("REC_ID"))->asInteger() == code(RecordState::Cancelled))
         ui::Msg::stop(QStringLiteral("Fiş zaten iptal edilmiş"));
     ui::Msg::confirm(QStringLiteral("Fiş İptal edilecek !!\rOnaylıyor musunuz?"));
-    DM->cancelDocument();
+    dataModule().documents().cancelDocument();
     FisDurumu = DocumentSaved;
     accept();
 }

@@ -10,7 +10,7 @@ TL_Cari::TL_Cari(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
 {
     ui->setupUi(this);
     ui::Grid *g = ui->cxGrid1;
-    g->setDataSource(DM->Ds_Q_Cari);
+    g->setDataSource(dataModule().documents().Ds_Q_Cari());
     g->setReadOnly(true);
     g->setColumns({QStringLiteral("CARI_ADI"), QStringLiteral("ACIKLAMA")});
     g->column(QStringLiteral("CARI_ADI"))->setWidth(374);
@@ -27,13 +27,13 @@ TL_Cari::~TL_Cari() = default;
 
 void TL_Cari::FormCreate()
 {
-    if (!DM->Q_Cari->isActive())
-        DM->Q_Cari->open();
+    if (!dataModule().documents().Q_Cari()->isActive())
+        dataModule().documents().Q_Cari()->open();
 }
 
 bool TL_Cari::hasRow() const
 {
-    return DM->Q_Cari->isActive() && !DM->Q_Cari->isEmpty();
+    return dataModule().documents().Q_Cari()->isActive() && !dataModule().documents().Q_Cari()->isEmpty();
 }
 
 void TL_Cari::bYeniClick()
@@ -54,5 +54,5 @@ void TL_Cari::bYenileClick()
     if (!hasRow())
         return;
     ui::Msg::confirm(QStringLiteral("Cari Kart Silinecek !\rOnaylıyor musunuz?"));
-    DM->Q_Cari->remove();
+    dataModule().documents().Q_Cari()->remove();
 }

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridColumn.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 
 #include <QAbstractButton>
 #include <QFont>
@@ -17,9 +17,9 @@ void TL_Stok_Fis::setUp(const Form &form)
     m_openDocument = form.openDocument;
     // The list's own rows first: a grid bound to the rows a previous list left open would start
     // its footer sums on them for nothing.
-    DM->openDocumentList(m_side);
+    dataModule().documents().openDocumentList(m_side);
     ui::Grid *g = form.grid;
-    g->setDataSource(DM->Ds_Q_Stok_Baslik);
+    g->setDataSource(dataModule().documents().Ds_Q_Stok_Baslik());
     g->setReadOnly(true);
     g->setFilterRowVisible(true);
     QStringList fields;
@@ -32,12 +32,12 @@ void TL_Stok_Fis::setUp(const Form &form)
     for (const char *f : {"TUTAR", "KDV", "ISKONTO", "ARA_TUTAR", "GENEL_TUTAR"})
         g->column(QString::fromLatin1(f))->setSummary(ui::GridColumn::Summary::Sum, kMoneyFormat);
     g->setFooterVisible(true);
-    g->setLayoutFile(ui::programDir() + QStringLiteral("/ini/") + QString::fromLatin1(form.layoutFile));
+    g->setLayoutFile(platform::programDir() + QStringLiteral("/ini/") + QString::fromLatin1(form.layoutFile));
     connect(g, &ui::Grid::cellDoubleClicked, this, guard(call(&TL_Stok_Fis::bDuzenleClick)));
     if (!entry) {
         // A cancelled document is struck through in every cell, and only struck through.
         g->setCellFontHook([](int row, const QString &, QFont &font) {
-            ds::DataSet *h = DM->Q_Stok_Baslik;
+            ds::DataSet *h = dataModule().documents().Q_Stok_Baslik();
             const ds::Field *rec = h->findField(QStringLiteral("REC_ID"));
             if (!rec || h->rowValue(row, rec->index()).toInt() != code(RecordState::Cancelled))
                 return;
@@ -61,18 +61,18 @@ void TL_Stok_Fis::setUp(const Form &form)
           {form.bExit, closes}});
     // The entry list leaves no header dataset open behind it; the exit list does.
     if (entry)
-        closeOnClose(DM->Q_Stok_Baslik);
+        closeOnClose(dataModule().documents().Q_Stok_Baslik());
 
     form.newDocuments.front().button->setFocus();  // the tool bar is the active control
     g->restoreLayout();
-    DM->Q_Stok_Baslik->first();
+    dataModule().documents().Q_Stok_Baslik()->first();
     if (entry)
         FisDurumu = DocumentSaved;
 }
 
 bool TL_Stok_Fis::hasRow() const
 {
-    return DM->Q_Stok_Baslik->isActive() && !DM->Q_Stok_Baslik->isEmpty();
+    return dataModule().documents().Q_Stok_Baslik()->isActive() && !dataModule().documents().Q_Stok_Baslik()->isEmpty();
 }
 
 void TL_Stok_Fis::bDuzenleClick()
@@ -85,19 +85,19 @@ void TL_Stok_Fis::bDuzenleClick()
 void TL_Stok_Fis::bYenileClick()
 {
     if (m_side == TDM::DocumentSide::Exit)
-        DM->save();
-    DM->Q_Stok_Baslik->close();
-    DM->Q_Stok_Baslik->open();
+        dataModule().save();
+    dataModule().documents().Q_Stok_Baslik()->close();
+    dataModule().documents().Q_Stok_Baslik()->open();
 }
 
 void TL_Stok_Fis::bFirstClick()
 {
     if (hasRow())
-        DM->Q_Stok_Baslik->first();
+        dataModule().documents().Q_Stok_Baslik()->first();
 }
 
 void TL_Stok_Fis::bLastClick()
 {
     if (hasRow())
-        DM->Q_Stok_Baslik->last();
+        dataModule().documents().Q_Stok_Baslik()->last();
 }

@@ -5,7 +5,7 @@
 #include "platform/report/Designer.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 
 #include <QDate>
 
@@ -28,8 +28,8 @@ void TR_SatisAnaliz::FormCreate()
 
 void TR_SatisAnaliz::loadTemplate()
 {
-    DM->dt_RaporDataSet->setDataSet(DM->SQL);
-    DM->rSatisAnaliz->loadFromFile(ui::programDir() + QStringLiteral("/rapor/rSatisAnaliz.fr3"));
+    dataModule().reports().dt_RaporDataSet()->setDataSet(dataModule().reports().Q_SatisAnaliz());
+    dataModule().reports().rSatisAnaliz()->loadFromFile(platform::programDir() + QStringLiteral("/rapor/rSatisAnaliz.fr3"));
 }
 
 void TR_SatisAnaliz::bOnizleClick()
@@ -40,17 +40,17 @@ void TR_SatisAnaliz::bOnizleClick()
         ui::Msg::info(QStringLiteral("Başlangıç tarihi bitiş tarihinden büyük !"));
         return;
     }
-    DM->openSalesAnalysis({ui->eStokKodu->text(), ui->eStokAdi->text(), ui->eBirimi->text(), ui->eGrubu->text()},
+    dataModule().reports().openSalesAnalysis({ui->eStokKodu->text(), ui->eStokAdi->text(), ui->eBirimi->text(), ui->eGrubu->text()},
                           start, end);
     loadTemplate();
-    DM->rSatisAnaliz->prepare();
-    rpt::showPreview(*DM->rSatisAnaliz, this);
+    dataModule().reports().rSatisAnaliz()->prepare();
+    rpt::showPreview(*dataModule().reports().rSatisAnaliz(), this);
 }
 
 // The designer sees every valid sale line of the company.
 void TR_SatisAnaliz::bDizaynClick()
 {
-    DM->openSalesAnalysis();
+    dataModule().reports().openSalesAnalysis();
     loadTemplate();
-    rpt::design(*DM->rSatisAnaliz, this);
+    rpt::design(*dataModule().reports().rSatisAnaliz(), this);
 }

@@ -32,14 +32,14 @@ void TR_Stok::setROpsiyonItemIndex(int index)
 
 void TR_Stok::bOnizleClick()
 {
-    DM->openStockReport({ui->eStokKodu->text(), ui->eStokAdi->text(), ui->eBirimi->text(), ui->eGrubu->text()},
+    dataModule().reports().openStockReport({ui->eStokKodu->text(), ui->eStokAdi->text(), ui->eBirimi->text(), ui->eGrubu->text()},
                         rOpsiyonItemIndex() == 1);
-    DM->r_Stok->prepare();
-    rpt::showPreview(*DM->r_Stok, this);
+    dataModule().reports().r_Stok()->prepare();
+    rpt::showPreview(*dataModule().reports().r_Stok(), this);
 }
 
 // The designer sees whatever rows the query last held.
 void TR_Stok::bDizaynClick()
 {
-    rpt::design(*DM->r_Stok, this);
+    rpt::design(*dataModule().reports().r_Stok(), this);
 }

@@ -30,7 +30,7 @@ TfStokExcelVeriAl::TfStokExcelVeriAl(QWidget *parent) : ui::Window(parent), ui(s
 {
     ui->setupUi(this);
     for (ui::Grid *g : {ui->cxGrid1, ui->cxGrid2}) {
-        g->setDataSource(DM->Ds_Q_Stok);
+        g->setDataSource(dataModule().stock().Ds_Q_Stok());
         g->setReadOnly(true);
         g->setColumns({"STOK_KODU", "STOK_ADI", "BIRIM", "GRUBU", "KDV", "ISKONTO", "ALIS_FIYATI", "SATIS_FIYATI", "BARKOD"});
     }
@@ -150,7 +150,7 @@ void TfStokExcelVeriAl::bExcelSecClick()
     const auto end = qScopeGuard([&] {
         setRunning(false);
         for (ui::Grid *g : {ui->cxGrid1, ui->cxGrid2})
-            g->setDataSource(DM->Ds_Q_Stok);
+            g->setDataSource(dataModule().stock().Ds_Q_Stok());
         if (!kept) {  // nothing was kept: the progress line says so
             ui->ProgressBar1->setValue(0);
             ui->lbNext->setText(QStringLiteral("0"));
@@ -163,7 +163,7 @@ void TfStokExcelVeriAl::bExcelSecClick()
         ui->lbTotal->setText(QString::number(total));
         ui->lbNext->setText(QString::number(done));
     };
-    DM->importStock(book, [&](int done, int total) {
+    dataModule().stock().importStock(book, [&](int done, int total) {
         lastDone = done;
         const bool due = done == 0 || done == total || m_sincePaint.elapsed() >= kPaintMs;
         if (due)
@@ -183,7 +183,7 @@ void TfStokExcelVeriAl::bExcelHazirlaClick()
         return;
     setRunning(true);
     const auto end = qScopeGuard([&] { setRunning(false); });
-    DM->exportStock(path, [this](int done, int total) {
+    dataModule().stock().exportStock(path, [this](int done, int total) {
         const bool due = done == 0 || done == total || m_sincePaint.elapsed() >= kPaintMs;
         if (due) {
             ui->ProgressBar2->setMaximum(std::max(total, 1));

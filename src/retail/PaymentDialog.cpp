@@ -14,20 +14,20 @@ namespace {
 
 ds::Field *totalField()
 {
-    return DM->QryPerAlt->fieldByName(QStringLiteral("T_GENEL_TUTAR"));
+    return dataModule().sale().QryPerAlt()->fieldByName(QStringLiteral("T_GENEL_TUTAR"));
 }
 
 } // namespace
 
 PaymentDialog::PaymentDialog(QWidget *parent) : ui::Window(parent)
 {
-    DM->checkSaleForPayment();
+    dataModule().sale().checkSaleForPayment();
 }
 
 void PaymentDialog::setUp(const Form &form)
 {
     m_form = form;
-    form.total->bind(DM->Ds_QryPerAlt, QStringLiteral("T_GENEL_TUTAR"));
+    form.total->bind(dataModule().sale().Ds_QryPerAlt(), QStringLiteral("T_GENEL_TUTAR"));
     form.keypad->attach(form.cash);
     Keypad::makeTouchKey(form.ok);
     Keypad::makeTouchKey(form.exit);
@@ -58,6 +58,6 @@ void PaymentDialog::cxButton1Click()
     const double total = kurus(totalField()->asFloat());
     if (!takes(cash, total))
         ui::Msg::stop(QStringLiteral("Hata var!"));
-    DM->closeSale(payment(cash, total));
+    dataModule().sale().closeSale(payment(cash, total));
     accept();
 }

@@ -13,7 +13,7 @@ enum Option { Amount = 0, Percent = 1 };
 
 TF_Per_Iskonto::TF_Per_Iskonto(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Per_Iskonto>())
 {
-    DM->checkSaleForPayment();
+    dataModule().sale().checkSaleForPayment();
     ui->setupUi(this);
     setFixedSize(sizeHint().expandedTo(size()));
     ui->RadioGroup1->setItems({QStringLiteral("Tutar"), QStringLiteral("Yüzde ")});
@@ -31,12 +31,12 @@ void TF_Per_Iskonto::btnCalcClick()
     const double value = ui->Keypad1->number();
     double percent = 0;
     switch (ui->RadioGroup1->itemIndex()) {
-    case Amount: percent = DM->saleDiscountPercent(value); break;
+    case Amount: percent = dataModule().sale().saleDiscountPercent(value); break;
     case Percent: percent = value; break;
     default:
         ui::Msg::show(QStringLiteral("Lütfen bir opsiyon seçiniz!"), QStringLiteral("%..Value"), QMessageBox::NoIcon);
         return;
     }
-    DM->applySaleDiscount(percent);
+    dataModule().sale().applySaleDiscount(percent);
     accept();
 }

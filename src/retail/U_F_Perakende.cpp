@@ -31,13 +31,13 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
                     {ui->ToolButton12, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
                    48);
 
-    ds::DataSource *header = DM->Ds_Q_Perakende_Baslik;
+    ds::DataSource *header = dataModule().sale().Ds_Q_Perakende_Baslik();
     bindFields(header, {{ui->cxDBLabel1, "TARIH"}, {ui->cxDBLabel2, "SAAT"}, {ui->cxDBLabel3, "FIS_NO"},
                         {ui->cxDBTextEdit1, "ACIKLAMA"}});
-    bindFields(DM->Ds_QryPerAlt, {{ui->cxDBLabel4, "T_KAYIT"}, {ui->cxDBLabel5, "T_GENEL_TUTAR"}});
+    bindFields(dataModule().sale().Ds_QryPerAlt(), {{ui->cxDBLabel4, "T_KAYIT"}, {ui->cxDBLabel5, "T_GENEL_TUTAR"}});
 
     ui::Grid *g = ui->cxGrid1;
-    g->setDataSource(DM->Ds_Q_PH);
+    g->setDataSource(dataModule().sale().Ds_Q_PH());
     g->setColumns({"STOK_KODU", "STOK_ADI", "BIRIM", "CIKAN", "FIYAT", "TUTAR", "ISKONTO"});
     for (const char *f : {"STOK_KODU", "STOK_ADI", "BIRIM"})
         g->column(QString::fromLatin1(f))->setReadOnly(true);
@@ -47,7 +47,7 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     g->setEnterMovesToNextCell(true);
     // What was typed in one cell is stored before the next is edited, so the totals follow.
     g->setBeforeEditHook([](int, const QString &) {
-        DM->beginSaleLineEdit();
+        dataModule().sale().beginSaleLineEdit();
         return true;
     });
 
@@ -131,7 +131,7 @@ void TF_Perakende::eBarkodEnter()
     const QString barcode = ui->eBarkod->text();
     clearNotice();
     try {
-        DM->scanBarcode(barcode);
+        dataModule().sale().scanBarcode(barcode);
     } catch (const TDM::UnknownBarcode &unknown) {
         showNotice(unknown.text);
         ui->eBarkod->selectAll();
@@ -147,7 +147,7 @@ void TF_Perakende::takeScan(const QString &code)
 {
     clearNotice();
     ui->eBarkod->setText(code);
-    DM->settleSale();
+    dataModule().sale().settleSale();
     Barkod();
     eBarkodEnter();
 }
@@ -171,8 +171,7 @@ void TF_Perakende::clearNotice()
 
 void TF_Perakende::followSale()
 {
-    if (DM)  // the data module goes last, as the program ends
-        ui->cxDBTextEdit1->setReadOnly(DM->saleClosed());
+    ui->cxDBTextEdit1->setReadOnly(dataModule().sale().saleClosed());
 }
 
 // An Esc right after a pick from the stock list was one too many for the list, not a wish to
@@ -187,15 +186,15 @@ void TF_Perakende::escapeClick()
 // The amount paid is the total once what was typed into the lines is stored.
 void TF_Perakende::ToolButton7Click()
 {
-    DM->settleSale();
-    DM->closeSale({QStringLiteral("Nakit"), true, DM->saleTotal(), std::nullopt});
+    dataModule().sale().settleSale();
+    dataModule().sale().closeSale({QStringLiteral("Nakit"), true, dataModule().sale().saleTotal(), std::nullopt});
     Barkod();
 }
 
 void TF_Perakende::ToolButton8Click()
 {
-    DM->settleSale();
-    DM->closeSale({QStringLiteral("Kart"), true, std::nullopt, DM->saleTotal()});
+    dataModule().sale().settleSale();
+    dataModule().sale().closeSale({QStringLiteral("Kart"), true, std::nullopt, dataModule().sale().saleTotal()});
     Barkod();
 }
 
@@ -217,34 +216,34 @@ void TF_Perakende::cxButton13Click()
 
 void TF_Perakende::ToolButton11Click()
 {
-    DM->holdSale();
+    dataModule().sale().holdSale();
     reject();
 }
 
 void TF_Perakende::ToolButton5Click()
 {
     ui::Msg::confirm(QStringLiteral("Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?"));
-    DM->removeAndSave(DM->Q_Perakende_Baslik);
+    dataModule().removeAndSave(dataModule().sale().Q_Perakende_Baslik());
     FisDurumu = DocumentSaved;
     reject();
 }
 
 void TF_Perakende::cxButton16Click()
 {
-    DM->refuseClosedSale();
-    DM->settleSale();
+    dataModule().sale().refuseClosedSale();
+    dataModule().sale().settleSale();
     ui->cxGrid1->view()->setFocus();
-    const int lines = DM->Q_PH->isActive() ? DM->Q_PH->recordCount() : 0;
+    const int lines = dataModule().sale().Q_PH()->isActive() ? dataModule().sale().Q_PH()->recordCount() : 0;
     TL_Stok::pick(this, PickerMode::RetailSale);
-    m_picked = DM->Q_PH->isActive() && DM->Q_PH->recordCount() > lines;
+    m_picked = dataModule().sale().Q_PH()->isActive() && dataModule().sale().Q_PH()->recordCount() > lines;
     Barkod();
 }
 
 void TF_Perakende::cxButton15Click()
 {
-    DM->checkSaleLineDelete();
+    dataModule().sale().checkSaleLineDelete();
     ui::Msg::confirm(QStringLiteral("Stok hareketi silinecek!\rOnaylıyor musunuz?"));
-    DM->Q_PH->remove();
+    dataModule().sale().Q_PH()->remove();
 }
 
 void TF_Perakende::cxButton14Click()
@@ -254,35 +253,35 @@ void TF_Perakende::cxButton14Click()
 
 void TF_Perakende::cxButton12Click()
 {
-    DM->Q_Stok->open();
-    DM->Q_Stok->append();
+    dataModule().stock().Q_Stok()->open();
+    dataModule().stock().Q_Stok()->append();
     ui::showModal<TF_Stok>(this, QStringLiteral("Yeni-Stok"));
 }
 
 void TF_Perakende::quantityClick(double quantity)
 {
-    DM->setSaleQuantity(quantity);
+    dataModule().sale().setSaleQuantity(quantity);
 }
 
 void TF_Perakende::stepClick(int step)
 {
-    DM->stepSaleQuantity(step);
+    dataModule().sale().stepSaleQuantity(step);
 }
 
 bool TF_Perakende::FormCloseQuery()
 {
     // A held sale taken up again stays held: what the cashier added to it is kept with it, as
     // it would be with "Satış Beklet", never left for a later rollback to drop.
-    if (DM->saleHeld()) {
-        DM->keepHeldSale();
+    if (dataModule().sale().saleHeld()) {
+        dataModule().sale().keepHeldSale();
         return true;
     }
     if (FisDurumu == DocumentSaved)
         return true;
-    if (FisDurumu == DocumentUnsaved && DM->saleHasLines()
+    if (FisDurumu == DocumentUnsaved && dataModule().sale().saleHasLines()
         && !ui::Msg::askBeforeLoss(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?")))
         return false;
-    DM->abandonSale();
+    dataModule().sale().abandonSale();
     return true;
 }
 
@@ -293,7 +292,7 @@ void TF_Perakende::done(int result)
     if (!leave)
         return;
     m_burst->release();
-    DM->releaseSale();
+    dataModule().sale().releaseSale();
     ui::Window::done(result);
 }
 

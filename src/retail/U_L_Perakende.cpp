@@ -3,7 +3,7 @@
 
 #include "app/Pictures.h"
 #include "data/U_DB.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 #include "retail/U_F_Perakende.h"
 
 #include <QTableView>
@@ -20,7 +20,7 @@ TL_Perakende::TL_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
                    32);
 
     ui::Grid *g = ui->cxGrid1;
-    g->setDataSource(DM->Ds_Q_Perakende_Baslik);
+    g->setDataSource(dataModule().sale().Ds_Q_Perakende_Baslik());
     g->setReadOnly(true);
     g->setColumns({"PER_ID", "FRM_ID", "TARIH", "SAAT", "TUTAR", "KASA_TUTAR", "POS_TUTAR", "TURU_ID", "TURU",
                    "TAHSILAT_TURU", "KDV_TURU", "KDV_ID", "BEKLET", "FIS_NO", "ACIKLAMA", "TAHSILAT_TURU_ID"});
@@ -29,7 +29,7 @@ TL_Perakende::TL_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     g->setRowColors(QColor(Qt::white), QColor(0xc0, 0xc0, 0xc0));
     g->view()->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #400040; selection-color: white; }"
                                             "QHeaderView::section { background-color: silver; font-weight: bold; }"));
-    g->setLayoutFile(ui::programDir() + QStringLiteral("/ini/L_Perakende.ini"));
+    g->setLayoutFile(platform::programDir() + QStringLiteral("/ini/L_Perakende.ini"));
     connect(g, &ui::Grid::cellDoubleClicked, this, guard(call(&TL_Perakende::bDuzenleClick)));
 
     wire({{ui->bYeni, call(&TL_Perakende::bYeniClick)},
@@ -46,9 +46,9 @@ TL_Perakende::~TL_Perakende() = default;
 void TL_Perakende::FormCreate()
 {
     ui->ToolBar1->setFocus();
-    DM->Q_Perakende_Baslik->open();
+    dataModule().sale().Q_Perakende_Baslik()->open();
     ui->cxGrid1->restoreLayout();
-    DM->Q_Perakende_Baslik->first();
+    dataModule().sale().Q_Perakende_Baslik()->first();
 }
 
 void TL_Perakende::openSale(const QString &caption)
@@ -58,7 +58,7 @@ void TL_Perakende::openSale(const QString &caption)
 
 void TL_Perakende::bYeniClick()
 {
-    ds::DataSet *h = DM->Q_Perakende_Baslik;
+    ds::DataSet *h = dataModule().sale().Q_Perakende_Baslik();
     h->append();
     h->post();
     FisDurumu = DocumentUnsaved;
@@ -68,30 +68,30 @@ void TL_Perakende::bYeniClick()
 // Without a sale there is nothing to show, and a line scanned there would belong to no sale.
 void TL_Perakende::bDuzenleClick()
 {
-    ds::DataSet *h = DM->Q_Perakende_Baslik;
+    ds::DataSet *h = dataModule().sale().Q_Perakende_Baslik();
     if (!h->isActive() || h->isEmpty() || h->recNo() < 1)
         return;
     // An unpaid sale is this till's while it is open here; another till that has it says so.
-    DM->claimSale();
+    dataModule().sale().claimSale();
     FisDurumu = DocumentSaved;
     openSale(QStringLiteral("[İncele]-Perakende Satış Fişi"));
 }
 
 void TL_Perakende::bYenileClick()
 {
-    ds::DataSet *h = DM->Q_Perakende_Baslik;
+    ds::DataSet *h = dataModule().sale().Q_Perakende_Baslik();
     if (h->isActive() && !h->isEmpty())
         h->refresh();
 }
 
 void TL_Perakende::bFirstClick()
 {
-    DM->Q_Perakende_Baslik->first();
+    dataModule().sale().Q_Perakende_Baslik()->first();
     ui->cxGrid1->view()->setFocus();
 }
 
 void TL_Perakende::bLastClick()
 {
-    DM->Q_Perakende_Baslik->last();
+    dataModule().sale().Q_Perakende_Baslik()->last();
     ui->cxGrid1->view()->setFocus();
 }

@@ -25,5 +25,5 @@ bool TP_ParaUzeri::takes(double cash, double total) const
 // The customer has paid: the sale is closed like a cash sale, so it cannot change afterwards.
 TDM::SalePayment TP_ParaUzeri::payment(double, double) const
 {
-    return {QStringLiteral("Nakit"), true, DM->saleTotal(), std::nullopt};
+    return {QStringLiteral("Nakit"), true, dataModule().sale().saleTotal(), std::nullopt};
 }

@@ -15,7 +15,7 @@
 TF_Stok::TF_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Stok>())
 {
     ui->setupUi(this);
-    bindFields(DM->Ds_Q_Stok, {{ui->eStokKodu, "STOK_KODU"},     {ui->eStokAdi, "STOK_ADI"},
+    bindFields(dataModule().stock().Ds_Q_Stok(), {{ui->eStokKodu, "STOK_KODU"},     {ui->eStokAdi, "STOK_ADI"},
                                {ui->cBirim, "BIRIM"},            {ui->cGrubu, "GRUBU"},
                                {ui->eKdv, "KDV"},                {ui->eIskonto, "ISKONTO"},
                                {ui->eAlisFiyati, "ALIS_FIYATI"}, {ui->eSatisFiyati, "SATIS_FIYATI"},
@@ -27,8 +27,8 @@ TF_Stok::TF_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     for (QLineEdit *e : {ui->eStokKodu, ui->eKdv, ui->eIskonto, ui->eAlisFiyati, ui->eSatisFiyati,
                          ui->eAciklama, ui->eBarkod})
         ui::TurkishUpperCase::install(e, ui::TurkishUpperCase::OnlyI);
-    ui->cBirim->setListSource(DM->Ds_T_Birim, QStringLiteral("BIRIM"));
-    ui->cGrubu->setListSource(DM->Ds_T_Grubu, QStringLiteral("GRUBU"));
+    ui->cBirim->setListSource(dataModule().stock().Ds_T_Birim(), QStringLiteral("BIRIM"));
+    ui->cGrubu->setListSource(dataModule().stock().Ds_T_Grubu(), QStringLiteral("GRUBU"));
 
     wire({{ui->bKodVer, call(&TF_Stok::bKodVerClick)},
           {ui->bKaydet, call(&TF_Stok::bKaydetClick)},
@@ -41,7 +41,7 @@ TF_Stok::TF_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     onKey({ui->eStokKodu, ui->eStokAdi, ui->cBirim, ui->cGrubu, ui->eKdv, ui->eIskonto, ui->eAlisFiyati,
            ui->eSatisFiyati, ui->eAciklama, ui->eBarkod},
           Qt::Key_Return, call(&TF_Stok::fieldEnter));
-    cancelOnClose(DM->Q_Stok, QStringLiteral(" Ekleme ya da güncelleme iptal edilecek! \r Devam edilsin mi? "));
+    cancelOnClose(dataModule().stock().Q_Stok(), QStringLiteral(" Ekleme ya da güncelleme iptal edilecek! \r Devam edilsin mi? "));
     // Typing starts in the card's first field, new or edited alike.
     ui->eStokKodu->setFocus();
 }
@@ -59,10 +59,10 @@ void TF_Stok::bKodVerClick()
 {
     if (!ui->eStokKodu->text().isEmpty())
         return;
-    const QString stokKodu = DM->nextStockCode();
-    if (!DM->Q_Stok->isEditing())
-        DM->Q_Stok->edit();
-    DM->Q_Stok->fieldByName("STOK_KODU")->setAsString(stokKodu);
+    const QString stokKodu = dataModule().stock().nextStockCode();
+    if (!dataModule().stock().Q_Stok()->isEditing())
+        dataModule().stock().Q_Stok()->edit();
+    dataModule().stock().Q_Stok()->fieldByName("STOK_KODU")->setAsString(stokKodu);
     ui->eStokAdi->setFocus();
 }
 
@@ -89,7 +89,7 @@ void TF_Stok::bKaydetClick()
         {ui->eSatisFiyati, "SATIS_FIYATI", std::numeric_limits<double>::infinity(), "Satış fiyatı eksi olamaz."},
     };
     for (const auto &r : ranges) {
-        const ds::Field *f = DM->Q_Stok->fieldByName(QString::fromLatin1(r.field));
+        const ds::Field *f = dataModule().stock().Q_Stok()->fieldByName(QString::fromLatin1(r.field));
         if (f->isNull())
             continue;
         const double v = f->asFloat();
@@ -99,21 +99,21 @@ void TF_Stok::bKaydetClick()
             throw ds::Abort{};
         }
     }
-    DM->save(DM->Q_Stok);
+    dataModule().save(dataModule().stock().Q_Stok());
 }
 
 void TF_Stok::bYeniStokClick()
 {
-    if (DM->Q_Stok->isEditing())
+    if (dataModule().stock().Q_Stok()->isEditing())
         ui::Msg::stop(QStringLiteral("Önce Stok Kartını Kaydediniz"));
-    DM->Q_Stok->append();
+    dataModule().stock().Q_Stok()->append();
     ui->eStokKodu->setFocus();
 }
 
 void TF_Stok::bDevirFisiClick()
 {
     bKaydetClick();
-    DM->newOpeningBalance();
+    dataModule().stock().newOpeningBalance();
     ui::showModal<TF_Stok_Devir>(this, QStringLiteral("Stok Devir[+]"));
 }
 

@@ -30,6 +30,6 @@ public:
 private:
     void fieldEnter();
 
-    TDM::CardScope card{*DM};  // first made, last gone: the whole window works in it
+    TDM::CardScope card{dataModule()};  // first made, last gone: the whole window works in it
     std::unique_ptr<Ui::F_Stok> ui;
 };

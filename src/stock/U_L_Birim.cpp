@@ -6,8 +6,8 @@
 TL_Birim::TL_Birim(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Birim>())
 {
     ui->setupUi(this);
-    ui->DBNavigator1->setup(DM->T_Birim, {ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next, ui::Navigator::Last, ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Edit, ui::Navigator::Post, ui::Navigator::Cancel, ui::Navigator::Refresh});
-    ui->cxGrid1->setDataSource(DM->Ds_T_Birim);
+    ui->DBNavigator1->setup(dataModule().stock().T_Birim(), {ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next, ui::Navigator::Last, ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Edit, ui::Navigator::Post, ui::Navigator::Cancel, ui::Navigator::Refresh});
+    ui->cxGrid1->setDataSource(dataModule().stock().Ds_T_Birim());
     
     FormCreate();
 }
@@ -17,5 +17,5 @@ TL_Birim::~TL_Birim() = default;
 
 void TL_Birim::FormCreate()
 {
-    DM->T_Birim->open();
+    dataModule().stock().T_Birim()->open();
 }

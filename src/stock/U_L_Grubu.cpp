@@ -6,8 +6,8 @@
 TL_Grubu::TL_Grubu(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Grubu>())
 {
     ui->setupUi(this);
-    ui->DBNavigator1->setup(DM->T_Grubu, {ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Post, ui::Navigator::Cancel});
-    ui->cxGrid1->setDataSource(DM->Ds_T_Grubu);
+    ui->DBNavigator1->setup(dataModule().stock().T_Grubu(), {ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Post, ui::Navigator::Cancel});
+    ui->cxGrid1->setDataSource(dataModule().stock().Ds_T_Grubu());
     ui->cxGrid1->setColumns({QStringLiteral("GRUBU")});
     FormCreate();
 }
@@ -17,5 +17,5 @@ TL_Grubu::~TL_Grubu() = default;
 
 void TL_Grubu::FormCreate()
 {
-    DM->T_Grubu->open();
+    dataModule().stock().T_Grubu()->open();
 }

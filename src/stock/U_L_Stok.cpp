@@ -6,7 +6,7 @@
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 #include "platform/ui/TurkishUpperCase.h"
 #include "reports/ufStokExcelVeriAl.h"
 #include "stock/U_F_Stok.h"
@@ -27,14 +27,14 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     ui->rFilter->setColumns(4);
     ui->rOpsiyon->setItems({QStringLiteral("Başlar"), QStringLiteral("İçerir")});
     ui->rOpsiyon->setColumns(2);
-    bindFields(DM->Ds_T_Ayar, {{ui->rFilter, "STOK_ARA"}, {ui->rOpsiyon, "STOK_ARA_OPSIYON"}});
+    bindFields(dataModule().settings().Ds_T_Ayar(), {{ui->rFilter, "STOK_ARA"}, {ui->rOpsiyon, "STOK_ARA_OPSIYON"}});
     // The settings row is shared by every window: a choice is stored as it is made, not left
     // in edit behind the list.
     for (ui::DBRadioGroup *choice : {ui->rFilter, ui->rOpsiyon})
-        connect(choice, &ui::DBRadioGroup::itemChosen, this, guard([] { DM->keepSettings(); }));
+        connect(choice, &ui::DBRadioGroup::itemChosen, this, guard([] { dataModule().settings().keepSettings(); }));
 
     ui::Grid *g = ui->cxGrid1;
-    g->setDataSource(DM->Ds_Q_Stok);
+    g->setDataSource(dataModule().stock().Ds_Q_Stok());
     g->setReadOnly(true);
     g->setColumns({"STOK_ID", "BARKOD", "STOK_KODU", "STOK_ADI", "BIRIM", "GIREN", "CIKAN", "BAKIYE", "GRUBU", "KDV",
                    "ISKONTO", "SON_ALIS", "SON_SATIS", "ALIS_FIYATI", "SATIS_FIYATI", "ACIKLAMA", "FRM_ID", "DEVIR"});
@@ -45,7 +45,7 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
         g->column(QString::fromLatin1(f))->setSummary(ui::GridColumn::Summary::Sum, kMoneyFormat);
     g->setFooterVisible(true);
     g->setRowColors(QColor(Qt::lightGray), QColor(Qt::white));
-    g->setLayoutFile(ui::programDir() + QStringLiteral("/ini/L_Stok.ini"));
+    g->setLayoutFile(platform::programDir() + QStringLiteral("/ini/L_Stok.ini"));
     connect(g, &ui::Grid::cellDoubleClicked, this, guard(call(&TL_Stok::Aktar)));
     connect(g, &ui::Grid::keyPressed, this, [this](int, QKeyEvent *event) { gridKeyPressed(event); });
 
@@ -67,7 +67,7 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
           {ui->bCikis, closes}});
     onKey({ui->eArama}, Qt::Key_Return, call(&TL_Stok::Aktar));
     onKey({ui->eArama}, Qt::Key_Down, [this] { ui->cxGrid1->view()->setFocus(); });
-    closeOnClose(DM->Q_Stok);
+    closeOnClose(dataModule().stock().Q_Stok());
     FormCreate();
 }
 
@@ -92,8 +92,8 @@ void TL_Stok::FormCreate()
     ui->cxGrid1->restoreLayout();
     // Read afresh: a window before this one (a document's card) may have left the cards open
     // with the balances of before its last save.
-    DM->Q_Stok->close();
-    DM->Q_Stok->open();
+    dataModule().stock().Q_Stok()->close();
+    dataModule().stock().Q_Stok()->open();
     ui->eArama->setFocus();
 }
 
@@ -101,18 +101,18 @@ void TL_Stok::eAramaChange()
 {
     const int column = ui->rFilter->itemIndex();
     const QString text = column >= 0 ? ui->eArama->text() : QString();
-    DM->searchStock(text, static_cast<TDM::StockColumn>(std::max(column, 0)), ui->rOpsiyon->itemIndex() == 0);
+    dataModule().stock().searchStock(text, static_cast<TDM::StockColumn>(std::max(column, 0)), ui->rOpsiyon->itemIndex() == 0);
 }
 
 bool TL_Stok::hasFocusedRow() const
 {
     m_search->flush();  // the row of the text typed so far
-    return DM->Q_Stok->isActive() && !DM->Q_Stok->isEmpty() && DM->Q_Stok->recNo() > 0;
+    return dataModule().stock().Q_Stok()->isActive() && !dataModule().stock().Q_Stok()->isEmpty() && dataModule().stock().Q_Stok()->recNo() > 0;
 }
 
 void TL_Stok::bYeniStokClick()
 {
-    DM->Q_Stok->append();
+    dataModule().stock().Q_Stok()->append();
     ui::showModal<TF_Stok>(this, QStringLiteral("Yeni-Stok"));
 }
 
@@ -131,13 +131,13 @@ void TL_Stok::bStokSilClick()
         return;
     ui::Msg::confirm(QStringLiteral("Stok silinecek!\rOnaylıyor musunuz?"));
     ui::Msg::confirm(QStringLiteral("Stok hareketler ile silinecek!\rOnaylıyor musunuz?"));
-    DM->removeAndSave(DM->Q_Stok);
+    dataModule().removeAndSave(dataModule().stock().Q_Stok());
 }
 
 // Commits, then reads the cards again under the same search.
 void TL_Stok::bYenileClick()
 {
-    DM->save();
+    dataModule().save();
     eAramaChange();
 }
 
@@ -150,22 +150,22 @@ void TL_Stok::bStokDetayClick()
 
 void TL_Stok::bIlkKayitClick()
 {
-    if (DM->Q_Stok->isActive())
-        DM->Q_Stok->first();
+    if (dataModule().stock().Q_Stok()->isActive())
+        dataModule().stock().Q_Stok()->first();
     ui->cxGrid1->view()->setFocus();
 }
 
 void TL_Stok::bSonKayitClick()
 {
-    if (DM->Q_Stok->isActive())
-        DM->Q_Stok->last();
+    if (dataModule().stock().Q_Stok()->isActive())
+        dataModule().stock().Q_Stok()->last();
     ui->cxGrid1->view()->setFocus();
 }
 
 // Stores the two search choices in the settings row; the next commit makes them permanent.
 void TL_Stok::bFiltreKaydetClick()
 {
-    TDM::postRow(DM->T_Ayar);
+    TDM::postRow(dataModule().settings().T_Ayar());
 }
 
 void TL_Stok::bExcelClick()
@@ -181,7 +181,7 @@ void TL_Stok::Aktar()
         bStokDuzenleClick();
         return;
     }
-    DM->addStockLine(m_mode, DM->Q_Stok);
+    dataModule().stock().addStockLine(m_mode, dataModule().stock().Q_Stok());
     accept();
 }
 

@@ -9,11 +9,11 @@ TL_StokHareket::TL_StokHareket(QWidget *parent) : ui::Window(parent), ui(std::ma
 {
     ui->setupUi(this);
     setWindowState(Qt::WindowMaximized);
-    bindFields(DM->Ds_Q_Stok, {{ui->lStokAdi, "STOK_ADI"}, {ui->lStokKodu, "STOK_KODU"}, {ui->lBakiye, "BAKIYE"}});
-    ui->DBNavigator1->setup(DM->Q_SH, {ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next, ui::Navigator::Last});
+    bindFields(dataModule().stock().Ds_Q_Stok(), {{ui->lStokAdi, "STOK_ADI"}, {ui->lStokKodu, "STOK_KODU"}, {ui->lBakiye, "BAKIYE"}});
+    ui->DBNavigator1->setup(dataModule().stock().Q_SH(), {ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next, ui::Navigator::Last});
 
     ui::Grid *g = ui->cxGrid1;
-    g->setDataSource(DM->Ds_Q_SH);
+    g->setDataSource(dataModule().stock().Ds_Q_SH());
     g->setReadOnly(true);
     const QStringList shown = {"TARIH", "TURU", "CARI_ADI", "FIS_NO", "GIREN", "CIKAN", "KDV_TURU", "FIYAT",
                                "TUTAR", "ISKONTO", "ISKONTO_TUTAR", "KDV", "KDV_TUTAR", "ARA_TUTAR",
@@ -29,7 +29,7 @@ TL_StokHareket::TL_StokHareket(QWidget *parent) : ui::Window(parent), ui(std::ma
     g->setFilterRowVisible(true);
 
     wire({{ui->bDevirDuzenle, call(&TL_StokHareket::bDevirDuzenleClick)}, {ui->bCikis, closes}});
-    closeOnClose(DM->Q_SH);
+    closeOnClose(dataModule().stock().Q_SH());
     FormCreate();
 }
 
@@ -37,14 +37,14 @@ TL_StokHareket::~TL_StokHareket() = default;
 
 void TL_StokHareket::FormCreate()
 {
-    DM->Q_SH->setMasterSource(DM->Ds_Q_Stok);
-    DM->Q_SH->open();
+    dataModule().stock().Q_SH()->setMasterSource(dataModule().stock().Ds_Q_Stok());
+    dataModule().stock().Q_SH()->open();
 }
 
 // Only opening balances are edited here; document and sale lines belong to their windows.
 void TL_StokHareket::bDevirDuzenleClick()
 {
-    ds::DataSet *sh = DM->Q_SH;
+    ds::DataSet *sh = dataModule().stock().Q_SH();
     if (!sh->isActive() || sh->isEmpty() || sh->fieldByName("TURU_ID")->asInteger() != code(DocKind::OpeningBalance))
         return;
     ui::showModal<TF_Stok_Devir>(this, QStringLiteral("Stok Devir[+]"));

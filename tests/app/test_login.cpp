@@ -17,11 +17,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBCheckBox.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 
 #include <QAction>
 #include <QComboBox>
@@ -52,13 +54,13 @@ protected:
     {
         params = defaultConnectParams(dir.filePath(QStringLiteral("shop.fdb")));
         dorvika::createDatabase(params);
-        ui::setProgramDir(dir.path());
+        platform::setProgramDir(dir.path());
         writeDatabaseTxt({params.database, QStringLiteral("/baska/kasa.fdb"), QStringLiteral("sunucu:/veri/dukkan.fdb")});
     }
     void TearDown() override
     {
         dm.reset();
-        ui::setProgramDir(QString());
+        platform::setProgramDir(QString());
     }
 
     void writeDatabaseTxt(const QStringList &lines)
@@ -88,14 +90,14 @@ protected:
         QTest::mouseClick(child<QPushButton>(&w, "cxButton1"), Qt::LeftButton);
     }
 
-    QString ayar(const char *column) { return dm->T_Ayar->fieldByName(QString::fromLatin1(column))->asString(); }
+    QString ayar(const char *column) { return dm->settings().T_Ayar()->fieldByName(QString::fromLatin1(column))->asString(); }
 
-    // The main window after Admin has logged in; the fixture then owns the data module.
+    // The main window after Admin has logged in, on a data module the fixture makes first.
     std::unique_ptr<TAnaMenu> loggedInMain()
     {
+        dm = std::make_unique<TDM>();
         auto main = logInAsAdmin();
         EXPECT_TRUE(main->loggedIn());
-        dm.reset(DM);
         return main;
     }
 };
@@ -133,7 +135,7 @@ TEST_F(Login, RightAndWrongUsersAndPasswords)
     // "Beni Hatırla" not ticked: nothing is remembered that could log in later.
     EXPECT_TRUE(ayar("SAVE_KULLANICI_ADI").isEmpty());
     EXPECT_TRUE(ayar("SAVE_KULLANICI_SIFRE").isEmpty());
-    EXPECT_EQ(dm->Q_Kullanici->fieldByName("ADI")->asString(), "Admin");
+    EXPECT_EQ(dm->settings().Q_Kullanici()->fieldByName("ADI")->asString(), "Admin");
 }
 
 TEST_F(Login, RememberedLoginUsesAToken)
@@ -149,7 +151,7 @@ TEST_F(Login, RememberedLoginUsesAToken)
         EXPECT_EQ(ayar("KULLANICI_HATIRLA"), "True");
         EXPECT_EQ(ayar("SAVE_KULLANICI_ADI"), "Admin");
         EXPECT_NE(ayar("SAVE_KULLANICI_SIFRE"), "6194");  // only a token is remembered
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
     }
     const QString token = ayar("SAVE_KULLANICI_SIFRE");
     {
@@ -162,7 +164,7 @@ TEST_F(Login, RememberedLoginUsesAToken)
         EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
         EXPECT_TRUE(w->loggedIn());
         EXPECT_NE(ayar("SAVE_KULLANICI_SIFRE"), token);  // a fresh token every login
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
     }
     {
         // Typing in the password box: the real password is needed again.
@@ -204,9 +206,9 @@ TEST_F(Login, ChangedPasswordEndsTheRememberedLogin)
     sql("UPDATE T_AYAR SET KULLANICI_HATIRLA = 'True', SAVE_KULLANICI_ADI = 'Admin', SAVE_KULLANICI_SIFRE = 'tok1'");
     {
         ModalDriver login([](QWidget *modal) { QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton); });
+        dm = std::make_unique<TDM>();
         TAnaMenu main;
         ASSERT_TRUE(main.loggedIn());
-        dm.reset(DM);
         ModalDriver user([](QWidget *modal) {
             QTest::keyClicks(child<QLineEdit>(modal, "DBEdit2"), "yeni");
             QTest::mouseClick(child<QPushButton>(modal, "btnKaydet"), Qt::LeftButton);
@@ -215,7 +217,7 @@ TEST_F(Login, ChangedPasswordEndsTheRememberedLogin)
         main.KullancBilgileri1->trigger();
         EXPECT_TRUE(user.done());
         EXPECT_TRUE(ayar("SAVE_KULLANICI_SIFRE").isEmpty());
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
     }
     auto w = open();
     EXPECT_TRUE(child<QLineEdit>(w.get(), "eSifre")->text().isEmpty());
@@ -327,7 +329,7 @@ TEST_F(Login, OldClearPasswordIsAcceptedOnceAndHashed)
         auto w = open();
         logIn(*w, "Admin", c.password);
         ASSERT_TRUE(w->loggedIn());
-        const QString stored = dm->Q_Kullanici->fieldByName("SIFRE")->asString();
+        const QString stored = dm->settings().Q_Kullanici()->fieldByName("SIFRE")->asString();
         EXPECT_TRUE(sifre::isHash(stored));
         EXPECT_FALSE(sifre::needsRehash(stored));
         EXPECT_TRUE(sifre::verify(c.password, stored));
@@ -344,7 +346,7 @@ TEST_F(Login, FailedConnectionLetsTheUserPickAnotherDatabase)
     EXPECT_EQ(boxes.boxes()[0].caption, "Soru");
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r")));
-    EXPECT_FALSE(dm->DB.isOpen());
+    EXPECT_FALSE(dm->connection().isOpen());
 
     boxes.clear();
     child<QComboBox>(w.get(), "comDataBase")->setCurrentIndex(1);
@@ -456,33 +458,79 @@ TEST_F(Login, SettingsWindowShowsAndChangesTheTillName)
             continue;
         }
         EXPECT_TRUE(boxes.texts().isEmpty()) << c.typed << ": " << boxes.texts().join("|").toStdString();
-        EXPECT_EQ(dm->Kasa, QString::fromUtf8(c.kept));
+        EXPECT_EQ(dm->settings().tillName(), QString::fromUtf8(c.kept));
         EXPECT_EQ(readTillName(dir.path()), QString::fromUtf8(c.kept));
         EXPECT_FALSE(QFile::permissions(ini).testAnyFlags(kNotOwner));
     }
 }
 
-TEST_F(Login, TerminationSignalEndsTheLoginLeavingUnsavedWorkUnsaved)
+TEST_F(Login, TerminationSignalEndsTheLoginKeepingWhatWasPosted)
 {
     // A change posted but not committed while the login is open.
-    endOnTerminationSignal();
+    dm = std::make_unique<TDM>();
+    endOnTerminationSignal(*dm);
     ModalDriver login([](QWidget *) {
-        DM->T_Ayar->edit();
-        DM->T_Ayar->fieldByName(QStringLiteral("M_PERAKENDE"))->setAsString(QStringLiteral("YARIM"));
-        DM->T_Ayar->post();
+        dataModule().settings().T_Ayar()->edit();
+        dataModule().settings().T_Ayar()->fieldByName(QStringLiteral("M_PERAKENDE"))->setAsString(QStringLiteral("YARIM"));
+        dataModule().settings().T_Ayar()->post();
         ::raise(SIGTERM);
     });
     TAnaMenu main;
     EXPECT_TRUE(login.done());
     EXPECT_FALSE(main.loggedIn());
-    dm.reset(DM);
-    EXPECT_FALSE(dm->DB.isOpen());
-    EXPECT_NE(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "YARIM");
+    EXPECT_FALSE(dm->connection().isOpen());
+    EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "YARIM");
 
     // The signal ended every event loop; one run of the application's own loop lets later
     // tests in this process have theirs again.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
+}
+
+// Leaving the program has one outcome however it ends: a document line posted and not saved is
+// kept, a stock card open with a change of its own is not.
+TEST_F(Login, LeavingKeepsAPostedLineAndDropsAnOpenCardWhetherClosedOrSignalled)
+{
+    sql("INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI) VALUES (1, 'S1', 'ÇAY')");
+    const struct {
+        const char *path;
+        std::function<void(TAnaMenu &)> leave;
+    } cases[] = {
+        {"clean exit", [](TAnaMenu &m) { QTest::mouseClick(m.ToolButton7, Qt::LeftButton); }},
+        {"termination signal", [](TAnaMenu &) { ::raise(SIGTERM); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        auto main = loggedInMain();
+        endOnTerminationSignal(*dm);
+        main->show();
+
+        TDM::Documents docs = dm->documents();
+        docs.openDocumentList(TDM::DocumentSide::Entry);
+        docs.newDocument(DocKind::Purchase);
+        const int baslik = docs.Q_Stok_Baslik()->fieldByName("BASLIK_ID")->asInteger();
+        ds::DataSet *cards = dm->stock().Q_Stok();
+        cards->open();
+        ASSERT_TRUE(cards->locate("STOK_KODU", "S1"));
+        dm->stock().addStockLine(PickerMode::EntryDocument, cards);
+
+        std::optional<TDM::CardScope> card;
+        card.emplace(*dm);
+        cards->edit();
+        cards->fieldByName("STOK_ADI")->setAsString("YARIM KART");
+        cards->post();
+
+        QTimer::singleShot(0, main.get(), [&] { c.leave(*main); });
+        QCoreApplication::exec();
+        main->closeDataAndBackUp();  // as main() does once the loop has ended
+        card.reset();
+
+        EXPECT_FALSE(dm->connection().isOpen());
+        EXPECT_EQ(runElsewhere(params, "SELECT COUNT(*) FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", baslik}}).toInt(), 1);
+        EXPECT_EQ(runElsewhere(params, "SELECT COUNT(*) FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", baslik}}).toInt(), 1);
+        EXPECT_EQ(runElsewhere(params, "SELECT STOK_ADI FROM T_STOK WHERE STOK_KODU = 'S1'").toString(), "ÇAY");
+        main.reset();
+    }
 }
 
 // Every till shares the one settings row and the users' rows: a till that has logged in must
@@ -517,7 +565,7 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
 {
     auto main = loggedInMain();
     ASSERT_TRUE(main->loggedIn());
-    EXPECT_TRUE(dm->Q_Firma->isActive());
+    EXPECT_TRUE(dm->settings().Q_Firma()->isActive());
 
     // Settings: a changed prefix is posted and committed by "&Tamam".
     {
@@ -552,7 +600,7 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
         main->KullancBilgileri1->trigger();
         EXPECT_TRUE(user.done());
     }
-    EXPECT_TRUE(sifre::verify("yeni", dm->Q_Kullanici->fieldByName("SIFRE")->asString()));
+    EXPECT_TRUE(sifre::verify("yeni", dm->settings().Q_Kullanici()->fieldByName("SIFRE")->asString()));
 
     // The stock windows open with their captions.
     QStringList titles;
@@ -600,7 +648,7 @@ TEST_F(Login, OlderDatabaseIsBackedUpAndUpgradedAfterANotice)
     logIn(*w, "Admin", "6194");
     EXPECT_TRUE(w->loggedIn());
     EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_EQ(dorvika::inspectSchema(dm->DB).kind, dorvika::SchemaState::Current);
+    EXPECT_EQ(dorvika::inspectSchema(dm->connection()).kind, dorvika::SchemaState::Current);
     EXPECT_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK WHERE STOK_ADI = 'ESKİ KART'").toDouble(), 7.0);
     // The backup taken first is the database as it was, before the upgrade.
     const auto backups = dorvika::listBackups(dir.filePath("yedekler"), params.database);
@@ -619,7 +667,7 @@ TEST_F(Login, NewerDatabaseIsRefusedWithItsReasonAndNotOpened)
     auto w = open();
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("daha yeni bir sürümüyle"))) << boxes.texts()[0].toStdString();
-    EXPECT_FALSE(dm->DB.isOpen());
+    EXPECT_FALSE(dm->connection().isOpen());
 }
 
 TEST_F(Login, DaysBackupIsTakenAtStartAndRestoredThroughTheSettingsMenu)

@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 
 #include "app/U_FrmShow.h"
+#include "data/BusyNotice.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
 #include "platform/dataset/Totals.h"
@@ -36,33 +37,33 @@ protected:
     // A stock card made through Q_Stok, as the stock card window makes it.
     int newStock(const QString &name, double salePrice)
     {
-        dm->Q_Stok->open();
-        dm->Q_Stok->append();
-        f(dm->Q_Stok, "STOK_ADI")->setAsString(name);
-        f(dm->Q_Stok, "KDV")->setAsFloat(18);
-        f(dm->Q_Stok, "ALIS_FIYATI")->setAsFloat(salePrice / 2);
-        f(dm->Q_Stok, "SATIS_FIYATI")->setAsFloat(salePrice);
-        dm->Q_Stok->post();
-        return f(dm->Q_Stok, "STOK_ID")->asInteger();
+        dm->stock().Q_Stok()->open();
+        dm->stock().Q_Stok()->append();
+        f(dm->stock().Q_Stok(), "STOK_ADI")->setAsString(name);
+        f(dm->stock().Q_Stok(), "KDV")->setAsFloat(18);
+        f(dm->stock().Q_Stok(), "ALIS_FIYATI")->setAsFloat(salePrice / 2);
+        f(dm->stock().Q_Stok(), "SATIS_FIYATI")->setAsFloat(salePrice);
+        dm->stock().Q_Stok()->post();
+        return f(dm->stock().Q_Stok(), "STOK_ID")->asInteger();
     }
 
     void newHeader(int turuId)
     {
-        dm->Q_Stok_Baslik->open();
-        dm->Q_Stok_Baslik->append();
-        f(dm->Q_Stok_Baslik, "TURU_ID")->setAsInteger(turuId);
-        f(dm->Q_Stok_Baslik, "TURU")->setAsString(turuId == 1 ? QStringLiteral("Alış") : QStringLiteral("Satış"));
-        f(dm->Q_Stok_Baslik, "TARIH")->setAsDate(QDate(2026, 12, 13));
-        f(dm->Q_Stok_Baslik, "FIS_NO")->setAsString(QStringLiteral("A-1"));
-        dm->Q_Stok_Baslik->post();
+        dm->documents().Q_Stok_Baslik()->open();
+        dm->documents().Q_Stok_Baslik()->append();
+        f(dm->documents().Q_Stok_Baslik(), "TURU_ID")->setAsInteger(turuId);
+        f(dm->documents().Q_Stok_Baslik(), "TURU")->setAsString(turuId == 1 ? QStringLiteral("Alış") : QStringLiteral("Satış"));
+        f(dm->documents().Q_Stok_Baslik(), "TARIH")->setAsDate(QDate(2026, 12, 13));
+        f(dm->documents().Q_Stok_Baslik(), "FIS_NO")->setAsString(QStringLiteral("A-1"));
+        dm->documents().Q_Stok_Baslik()->post();
     }
 
     void addLine(int stockId, double quantity)
     {
-        dm->Q_Stok_Hareket->append();
-        f(dm->Q_Stok_Hareket, "STOK_ID")->setAsInteger(stockId);
-        f(dm->Q_Stok_Hareket, "GIREN")->setAsFloat(quantity);
-        dm->Q_Stok_Hareket->post();
+        dm->documents().Q_Stok_Hareket()->append();
+        f(dm->documents().Q_Stok_Hareket(), "STOK_ID")->setAsInteger(stockId);
+        f(dm->documents().Q_Stok_Hareket(), "GIREN")->setAsFloat(quantity);
+        dm->documents().Q_Stok_Hareket()->post();
     }
 };
 
@@ -70,84 +71,84 @@ protected:
 
 TEST_F(DataModule, NewStockCardTakesSettingsDefaultsAndCompany)
 {
-    dm->T_Ayar->edit();
-    f(dm->T_Ayar, "SATIS_KDV_TF")->setAsString("False");
-    f(dm->T_Ayar, "BIRIM")->setAsString("KG");
-    dm->T_Ayar->post();
+    dm->settings().T_Ayar()->edit();
+    f(dm->settings().T_Ayar(), "SATIS_KDV_TF")->setAsString("False");
+    f(dm->settings().T_Ayar(), "BIRIM")->setAsString("KG");
+    dm->settings().T_Ayar()->post();
 
     newStock(QStringLiteral("ÇAY"), 50);
-    EXPECT_TRUE(dm->T_Grubu->isActive());
-    EXPECT_TRUE(dm->T_Birim->isActive());
-    EXPECT_EQ(f(dm->Q_Stok, "ALIS_KDV")->asString(), "True");
-    EXPECT_EQ(f(dm->Q_Stok, "SATIS_KDV")->asString(), "False");
-    EXPECT_EQ(f(dm->Q_Stok, "BIRIM")->asString(), "KG");
-    EXPECT_EQ(f(dm->Q_Stok, "FRM_ID")->asInteger(), 1);
-    EXPECT_GT(f(dm->Q_Stok, "STOK_ID")->asInteger(), 0);
-    EXPECT_FALSE(f(dm->Q_Stok, "BAKIYE")->isNull());  // read back after the post
+    EXPECT_TRUE(dm->stock().T_Grubu()->isActive());
+    EXPECT_TRUE(dm->stock().T_Birim()->isActive());
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "ALIS_KDV")->asString(), "True");
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "SATIS_KDV")->asString(), "False");
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "BIRIM")->asString(), "KG");
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "FRM_ID")->asInteger(), 1);
+    EXPECT_GT(f(dm->stock().Q_Stok(), "STOK_ID")->asInteger(), 0);
+    EXPECT_FALSE(f(dm->stock().Q_Stok(), "BAKIYE")->isNull());  // read back after the post
 }
 
 TEST_F(DataModule, QuantityFormatTakesEffectOnTheNextOpen)
 {
-    dm->Q_Stok->open();
-    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->displayFormat(), "#,##0.###");
-    dm->T_Ayar->edit();
-    f(dm->T_Ayar, "FORMAT_MIKTAR")->setAsString("0.00");
-    dm->T_Ayar->post();
-    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->displayFormat(), "#,##0.###");
-    dm->Q_Stok->close();
-    dm->Q_Stok->open();
-    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->displayFormat(), "0.00");
-    EXPECT_EQ(f(dm->Q_Stok, "SATIS_FIYATI")->displayFormat(), "###,###,##0.00");
+    dm->stock().Q_Stok()->open();
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "BAKIYE")->displayFormat(), "#,##0.###");
+    dm->settings().T_Ayar()->edit();
+    f(dm->settings().T_Ayar(), "FORMAT_MIKTAR")->setAsString("0.00");
+    dm->settings().T_Ayar()->post();
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "BAKIYE")->displayFormat(), "#,##0.###");
+    dm->stock().Q_Stok()->close();
+    dm->stock().Q_Stok()->open();
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "BAKIYE")->displayFormat(), "0.00");
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "SATIS_FIYATI")->displayFormat(), "###,###,##0.00");
 }
 
 TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
 {
     const int s = newStock(QStringLiteral("ŞEKER"), 20);
     newHeader(1);
-    EXPECT_TRUE(dm->Q_Stok_Hareket->isActive());
-    EXPECT_TRUE(dm->Q_Cari->isActive());
-    EXPECT_TRUE(dm->QryAltToplam->isActive());
+    EXPECT_TRUE(dm->documents().Q_Stok_Hareket()->isActive());
+    EXPECT_TRUE(dm->documents().Q_Cari()->isActive());
+    EXPECT_TRUE(dm->documents().QryAltToplam()->isActive());
     // A header without lines: empty totals and zero lira in words.
-    EXPECT_GT(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), 0);
-    EXPECT_TRUE(f(dm->Q_Stok_Baslik, "GENEL_TUTAR")->isNull());
-    EXPECT_EQ(f(dm->Q_Stok_Baslik, "YAZI")->asString(), QStringLiteral("SıfırTL"));
-    EXPECT_EQ(f(dm->Q_Stok_Baslik, "FRM_ID")->asInteger(), 1);
+    EXPECT_GT(f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger(), 0);
+    EXPECT_TRUE(f(dm->documents().Q_Stok_Baslik(), "GENEL_TUTAR")->isNull());
+    EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "YAZI")->asString(), QStringLiteral("SıfırTL"));
+    EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "FRM_ID")->asInteger(), 1);
 
     for (int i = 0; i < 3; ++i)
         addLine(s, 1);
-    EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 3);
+    EXPECT_EQ(f(dm->documents().QryAltToplam(), "T_KAYIT")->asInteger(), 3);
     FisDurumu = 1;
-    dm->Q_Stok_Hareket->append();
+    dm->documents().Q_Stok_Hareket()->append();
     EXPECT_EQ(FisDurumu, 2);
-    EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 0);  // the new line has no header key yet
-    f(dm->Q_Stok_Hareket, "STOK_ID")->setAsInteger(s);
-    f(dm->Q_Stok_Hareket, "GIREN")->setAsFloat(2);
-    dm->Q_Stok_Hareket->post();
-    EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 4);
+    EXPECT_EQ(f(dm->documents().QryAltToplam(), "T_KAYIT")->asInteger(), 0);  // the new line has no header key yet
+    f(dm->documents().Q_Stok_Hareket(), "STOK_ID")->setAsInteger(s);
+    f(dm->documents().Q_Stok_Hareket(), "GIREN")->setAsFloat(2);
+    dm->documents().Q_Stok_Hareket()->post();
+    EXPECT_EQ(f(dm->documents().QryAltToplam(), "T_KAYIT")->asInteger(), 4);
     // The line took the header's kind, VAT mode and key; the database filled the rest.
-    EXPECT_EQ(f(dm->Q_Stok_Hareket, "TURU_ID")->asInteger(), 1);
-    EXPECT_EQ(f(dm->Q_Stok_Hareket, "KDV_ID")->asInteger(), f(dm->Q_Stok_Baslik, "KDV_ID")->asInteger());
-    EXPECT_EQ(f(dm->Q_Stok_Hareket, "STOK_ADI")->asString(), QStringLiteral("ŞEKER"));
+    EXPECT_EQ(f(dm->documents().Q_Stok_Hareket(), "TURU_ID")->asInteger(), 1);
+    EXPECT_EQ(f(dm->documents().Q_Stok_Hareket(), "KDV_ID")->asInteger(), f(dm->documents().Q_Stok_Baslik(), "KDV_ID")->asInteger());
+    EXPECT_EQ(f(dm->documents().Q_Stok_Hareket(), "STOK_ADI")->asString(), QStringLiteral("ŞEKER"));
 
     // The header post writes the totals of the lines over whatever the window put there.
-    dm->Q_Stok_Baslik->edit();
+    dm->documents().Q_Stok_Baslik()->edit();
     EXPECT_EQ(FisDurumu, 2);
-    f(dm->Q_Stok_Baslik, "TUTAR")->setAsFloat(999);
-    dm->Q_Stok_Baslik->post();
-    const double total = f(dm->QryAltToplam, "T_GENEL_TUTAR")->asFloat();
+    f(dm->documents().Q_Stok_Baslik(), "TUTAR")->setAsFloat(999);
+    dm->documents().Q_Stok_Baslik()->post();
+    const double total = f(dm->documents().QryAltToplam(), "T_GENEL_TUTAR")->asFloat();
     EXPECT_GT(total, 0);
-    EXPECT_DOUBLE_EQ(f(dm->Q_Stok_Baslik, "GENEL_TUTAR")->asFloat(), total);
-    EXPECT_DOUBLE_EQ(f(dm->Q_Stok_Baslik, "TUTAR")->asFloat(), f(dm->QryAltToplam, "T_TUTAR")->asFloat());
-    EXPECT_FALSE(f(dm->Q_Stok_Baslik, "YAZI")->asString().startsWith(QStringLiteral("Sıfır")));
+    EXPECT_DOUBLE_EQ(f(dm->documents().Q_Stok_Baslik(), "GENEL_TUTAR")->asFloat(), total);
+    EXPECT_DOUBLE_EQ(f(dm->documents().Q_Stok_Baslik(), "TUTAR")->asFloat(), f(dm->documents().QryAltToplam(), "T_TUTAR")->asFloat());
+    EXPECT_FALSE(f(dm->documents().Q_Stok_Baslik(), "YAZI")->asString().startsWith(QStringLiteral("Sıfır")));
 
     // Every line deleted: the next header post empties the totals.
-    while (!dm->Q_Stok_Hareket->isEmpty())
-        dm->Q_Stok_Hareket->remove();
-    EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 0);
-    dm->Q_Stok_Baslik->edit();
-    dm->Q_Stok_Baslik->post();
-    EXPECT_TRUE(f(dm->Q_Stok_Baslik, "GENEL_TUTAR")->isNull());
-    EXPECT_EQ(f(dm->Q_Stok_Baslik, "YAZI")->asString(), QStringLiteral("SıfırTL"));
+    while (!dm->documents().Q_Stok_Hareket()->isEmpty())
+        dm->documents().Q_Stok_Hareket()->remove();
+    EXPECT_EQ(f(dm->documents().QryAltToplam(), "T_KAYIT")->asInteger(), 0);
+    dm->documents().Q_Stok_Baslik()->edit();
+    dm->documents().Q_Stok_Baslik()->post();
+    EXPECT_TRUE(f(dm->documents().Q_Stok_Baslik(), "GENEL_TUTAR")->isNull());
+    EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "YAZI")->asString(), QStringLiteral("SıfırTL"));
 }
 
 // The stock list's footer comes from its own aggregate (balances summed from their rows of sums);
@@ -164,21 +165,21 @@ TEST_F(DataModule, StockListFooterEqualsTheListedCardsOwnCountAndBalances)
     addLine(tuz, 2.5);
     newHeader(3);
     for (const auto &[stock, quantity] : {std::pair{un, 1.5}, std::pair{su, 4.0}}) {
-        dm->Q_Stok_Hareket->append();
-        f(dm->Q_Stok_Hareket, "STOK_ID")->setAsInteger(stock);
-        f(dm->Q_Stok_Hareket, "CIKAN")->setAsFloat(quantity);
-        dm->Q_Stok_Hareket->post();
+        dm->documents().Q_Stok_Hareket()->append();
+        f(dm->documents().Q_Stok_Hareket(), "STOK_ID")->setAsInteger(stock);
+        f(dm->documents().Q_Stok_Hareket(), "CIKAN")->setAsFloat(quantity);
+        dm->documents().Q_Stok_Hareket()->post();
     }
     newHeader(1);  // cancelled: its line stays but moves nothing
     addLine(tuz, 100);
-    dm->Q_Stok_Baslik->edit();
-    f(dm->Q_Stok_Baslik, "REC_ID")->setAsInteger(2);
-    dm->Q_Stok_Baslik->post();
+    dm->documents().Q_Stok_Baslik()->edit();
+    f(dm->documents().Q_Stok_Baslik(), "REC_ID")->setAsInteger(2);
+    dm->documents().Q_Stok_Baslik()->post();
     // A card of another company and one of none, with sums of their own, are in no list.
-    dm->Isle.executeImmediate(
+    dm->transaction().executeImmediate(
         QStringLiteral("INSERT INTO T_FIRMA (FRM_ID, FIRMA_ADI) VALUES (GEN_ID(T_FIRMA_FRM_ID_GEN, 1), 'BAŞKA')"));
     for (const char *company : {"(SELECT MAX(FRM_ID) FROM T_FIRMA)", "NULL"})
-        dm->Isle.executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE S INTEGER; BEGIN "
+        dm->transaction().executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE S INTEGER; BEGIN "
                                                  "INSERT INTO T_STOK (FRM_ID, STOK_ADI) VALUES (%1, 'UN BAŞKA') "
                                                  "RETURNING STOK_ID INTO :S; "
                                                  "INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN) VALUES (:S, 1000, 7); "
@@ -186,7 +187,7 @@ TEST_F(DataModule, StockListFooterEqualsTheListedCardsOwnCountAndBalances)
                                       .arg(QLatin1String(company)));
 
     using Kind = ds::Totals::Kind;
-    ds::Totals totals(*dm->Q_Stok);
+    ds::Totals totals(*dm->stock().Q_Stok());
     const QStringList balances{"GIREN", "CIKAN", "BAKIYE"};
     totals.setItems({{Kind::Count, {}}, {Kind::Sum, "GIREN"}, {Kind::Sum, "CIKAN"}, {Kind::Sum, "BAKIYE"}});
     struct Case {
@@ -202,12 +203,12 @@ TEST_F(DataModule, StockListFooterEqualsTheListedCardsOwnCountAndBalances)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        dm->searchStock(QString::fromUtf8(c.text), c.column, c.startsWith);
+        dm->stock().searchStock(QString::fromUtf8(c.text), c.column, c.startsWith);
         QDeadlineTimer until(20000);
         while (totals.isPending() && !until.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ASSERT_TRUE(totals.isReady()) << totals.error().toStdString();
-        ds::DataSet *q = dm->Q_Stok;
+        ds::DataSet *q = dm->stock().Q_Stok();
         const int count = q->recordCount();
         EXPECT_EQ(totals.values()[0].toInt(), count);
         for (int i = 0; i < balances.size(); ++i) {
@@ -226,9 +227,9 @@ TEST_F(DataModule, LinesOfOneDocumentAreReadThroughTheirOwnIndex)
     const struct {
         ds::DataSet *lines;
         const char *index;
-    } cases[] = {{dm->Q_Stok_Hareket, "IX_T_STOK_HAREKET_BASLIK_SN"}, {dm->Q_PH, "IX_T_STOK_HAREKET_PER_SN"}};
+    } cases[] = {{dm->documents().Q_Stok_Hareket(), "IX_T_STOK_HAREKET_BASLIK_SN"}, {dm->sale().Q_PH(), "IX_T_STOK_HAREKET_PER_SN"}};
     for (const auto &c : cases) {
-        db::Query q(dm->Isle);
+        db::Query q(dm->transaction());
         q.prepare(c.lines->sql().join(QLatin1Char(' ')));
         EXPECT_EQ(q.plan(), QStringLiteral("PLAN (T_STOK_HAREKET ORDER %1)").arg(QLatin1String(c.index)))
             << c.lines->objectName().toStdString();
@@ -241,7 +242,7 @@ TEST_F(DataModule, OneCardIsReachedThroughItsKey)
 {
     for (const char *sql : {"SELECT S.BAKIYE FROM T_STOK_HAREKET H JOIN T_STOK S ON S.STOK_ID = H.STOK_ID WHERE H.SN = :SN",
                             "SELECT * FROM T_STOK WHERE STOK_ID = :STOK_ID"}) {
-        db::Query q(dm->Isle);
+        db::Query q(dm->transaction());
         q.prepare(QString::fromLatin1(sql));
         EXPECT_TRUE(q.plan().contains(QStringLiteral("K INDEX (PK_X_STOK_KART)"))) << sql << "\n" << q.plan().toStdString();
     }
@@ -252,25 +253,25 @@ TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)
     const int s = newStock(QStringLiteral("UN"), 10);
     newHeader(3);
     addLine(s, 1);
-    dm->Q_Stok_Baslik->edit();
-    f(dm->Q_Stok_Baslik, "REC_ID")->setAsInteger(2);
-    dm->Q_Stok_Baslik->post();
-    EXPECT_FALSE(ui::Window::guarded([&] { dm->Q_Stok_Hareket->remove(); }));
-    EXPECT_EQ(dm->Q_Stok_Hareket->recordCount(), 1);
+    dm->documents().Q_Stok_Baslik()->edit();
+    f(dm->documents().Q_Stok_Baslik(), "REC_ID")->setAsInteger(2);
+    dm->documents().Q_Stok_Baslik()->post();
+    EXPECT_FALSE(ui::Window::guarded([&] { dm->documents().Q_Stok_Hareket()->remove(); }));
+    EXPECT_EQ(dm->documents().Q_Stok_Hareket()->recordCount(), 1);
 
-    dm->Q_Perakende_Baslik->open();
-    dm->Q_Perakende_Baslik->append();
-    dm->Q_Perakende_Baslik->post();
-    dm->Q_PH->append();
-    f(dm->Q_PH, "STOK_ID")->setAsInteger(s);
-    f(dm->Q_PH, "TURU_ID")->setAsInteger(5);
-    f(dm->Q_PH, "PER_ID")->setAsInteger(f(dm->Q_Perakende_Baslik, "PER_ID")->asInteger());
-    dm->Q_PH->post();
-    dm->Q_Perakende_Baslik->edit();
-    f(dm->Q_Perakende_Baslik, "TAHSILAT_TURU_ID")->setAsInteger(1);
-    dm->Q_Perakende_Baslik->post();
-    EXPECT_FALSE(ui::Window::guarded([&] { dm->Q_PH->remove(); }));
-    EXPECT_EQ(dm->Q_PH->recordCount(), 1);
+    dm->sale().Q_Perakende_Baslik()->open();
+    dm->sale().Q_Perakende_Baslik()->append();
+    dm->sale().Q_Perakende_Baslik()->post();
+    dm->sale().Q_PH()->append();
+    f(dm->sale().Q_PH(), "STOK_ID")->setAsInteger(s);
+    f(dm->sale().Q_PH(), "TURU_ID")->setAsInteger(5);
+    f(dm->sale().Q_PH(), "PER_ID")->setAsInteger(f(dm->sale().Q_Perakende_Baslik(), "PER_ID")->asInteger());
+    dm->sale().Q_PH()->post();
+    dm->sale().Q_Perakende_Baslik()->edit();
+    f(dm->sale().Q_Perakende_Baslik(), "TAHSILAT_TURU_ID")->setAsInteger(1);
+    dm->sale().Q_Perakende_Baslik()->post();
+    EXPECT_FALSE(ui::Window::guarded([&] { dm->sale().Q_PH()->remove(); }));
+    EXPECT_EQ(dm->sale().Q_PH()->recordCount(), 1);
 
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0], (ui::MsgBox{QStringLiteral("İptal faturası düzenlenemez ya da silinemez! "), QString(),
@@ -282,112 +283,108 @@ TEST_F(DataModule, LinesOfCancelledDocumentsAndClosedSalesStay)
 
 TEST_F(DataModule, RetailSaleNumberingAndTotal)
 {
-    dm->T_Ayar->edit();
-    f(dm->T_Ayar, "M_PERAKENDE")->setAsString("P-");
-    f(dm->T_Ayar, "N_PERAKENDE")->setAsInteger(41);
-    dm->T_Ayar->post();
+    dm->settings().T_Ayar()->edit();
+    f(dm->settings().T_Ayar(), "M_PERAKENDE")->setAsString("P-");
+    f(dm->settings().T_Ayar(), "N_PERAKENDE")->setAsInteger(41);
+    dm->settings().T_Ayar()->post();
     const int s = newStock(QStringLiteral("SU"), 5);
 
-    dm->Q_Perakende_Baslik->open();
-    EXPECT_TRUE(dm->Q_PH->isActive());
-    EXPECT_TRUE(dm->QryPerAlt->isActive());
-    EXPECT_EQ(f(dm->Q_PH, "CIKAN")->displayFormat(), "#,##0.###");
-    dm->Q_Perakende_Baslik->append();
-    EXPECT_EQ(f(dm->Q_Perakende_Baslik, "FIS_NO")->asString(), "P-42");
-    EXPECT_EQ(f(dm->T_Ayar, "N_PERAKENDE")->asInteger(), 42);
-    EXPECT_EQ(f(dm->Q_Perakende_Baslik, "TARIH")->asDate(), QDate::currentDate());
-    EXPECT_EQ(f(dm->Q_Perakende_Baslik, "TURU")->asString(), "Perakende");
-    EXPECT_EQ(f(dm->Q_Perakende_Baslik, "TURU_ID")->asInteger(), 5);
-    EXPECT_GT(f(dm->Q_Perakende_Baslik, "PER_ID")->asInteger(), 0);
-    dm->Q_Perakende_Baslik->post();
+    dm->sale().Q_Perakende_Baslik()->open();
+    EXPECT_TRUE(dm->sale().Q_PH()->isActive());
+    EXPECT_TRUE(dm->sale().QryPerAlt()->isActive());
+    EXPECT_EQ(f(dm->sale().Q_PH(), "CIKAN")->displayFormat(), "#,##0.###");
+    dm->sale().Q_Perakende_Baslik()->append();
+    EXPECT_EQ(f(dm->sale().Q_Perakende_Baslik(), "FIS_NO")->asString(), "P-42");
+    EXPECT_EQ(f(dm->settings().T_Ayar(), "N_PERAKENDE")->asInteger(), 42);
+    EXPECT_EQ(f(dm->sale().Q_Perakende_Baslik(), "TARIH")->asDate(), QDate::currentDate());
+    EXPECT_EQ(f(dm->sale().Q_Perakende_Baslik(), "TURU")->asString(), "Perakende");
+    EXPECT_EQ(f(dm->sale().Q_Perakende_Baslik(), "TURU_ID")->asInteger(), 5);
+    EXPECT_GT(f(dm->sale().Q_Perakende_Baslik(), "PER_ID")->asInteger(), 0);
+    dm->sale().Q_Perakende_Baslik()->post();
 
     // A line as the sale screen writes it, by plain SQL; the totals query follows on reopen.
-    dm->qryinsert->close();
-    dm->qryinsert->sql().clear();
-    dm->qryinsert->sql() << "INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) "
-                         << "VALUES (:D_STOK_ID, :D_PER_ID, 5, 2)";
-    dm->qryinsert->setParam("D_STOK_ID", s);
-    dm->qryinsert->setParam("D_PER_ID", f(dm->Q_Perakende_Baslik, "PER_ID")->asInteger());
-    dm->qryinsert->execSql();
-    dm->Q_PH->close();
-    dm->Q_PH->open();
-    EXPECT_DOUBLE_EQ(f(dm->QryPerAlt, "T_GENEL_TUTAR")->asFloat(), 5.0);
+    execIn(dm->transaction(), "INSERT INTO T_STOK_HAREKET (STOK_ID, PER_ID, TURU_ID, KDV_ID) "
+                              "VALUES (:D_STOK_ID, :D_PER_ID, 5, 2)",
+           {{"D_STOK_ID", s}, {"D_PER_ID", f(dm->sale().Q_Perakende_Baslik(), "PER_ID")->asInteger()}});
+    dm->sale().Q_PH()->close();
+    dm->sale().Q_PH()->open();
+    EXPECT_DOUBLE_EQ(f(dm->sale().QryPerAlt(), "T_GENEL_TUTAR")->asFloat(), 5.0);
 
     // Cash plus card written by a window is replaced by the sum of the lines.
-    dm->Q_Perakende_Baslik->edit();
-    f(dm->Q_Perakende_Baslik, "TUTAR")->setAsFloat(7.5);
-    dm->Q_Perakende_Baslik->post();
-    EXPECT_DOUBLE_EQ(f(dm->Q_Perakende_Baslik, "TUTAR")->asFloat(), 5.0);
+    dm->sale().Q_Perakende_Baslik()->edit();
+    f(dm->sale().Q_Perakende_Baslik(), "TUTAR")->setAsFloat(7.5);
+    dm->sale().Q_Perakende_Baslik()->post();
+    EXPECT_DOUBLE_EQ(f(dm->sale().Q_Perakende_Baslik(), "TUTAR")->asFloat(), 5.0);
 }
 
 TEST_F(DataModule, OpeningBalanceLineThroughQShTakesTheStockColumns)
 {
     const int s = newStock(QStringLiteral("PİRİNÇ"), 30);
-    dm->Q_SH->setMasterSource(dm->Ds_Q_Stok);
-    dm->Q_SH->open();
-    EXPECT_EQ(dm->Q_SH->findField("BIRIM_MALIYET"), nullptr);
-    dm->Q_SH->append();
-    f(dm->Q_SH, "TURU_ID")->setAsInteger(6);
-    f(dm->Q_SH, "GIREN")->setAsFloat(12);
-    f(dm->Q_SH, "FIS_NO")->setAsString("Devir");
-    dm->Q_SH->post();
-    EXPECT_EQ(f(dm->Q_SH, "STOK_ID")->asInteger(), s);
-    EXPECT_EQ(f(dm->Q_SH, "STOK_ADI")->asString(), QStringLiteral("PİRİNÇ"));
-    EXPECT_EQ(f(dm->Q_SH, "FRM_ID")->asInteger(), 1);
-    dm->Q_Stok->refresh();
-    EXPECT_DOUBLE_EQ(f(dm->Q_Stok, "DEVIR")->asFloat(), 12.0);
+    dm->stock().Q_SH()->setMasterSource(dm->stock().Ds_Q_Stok());
+    dm->stock().Q_SH()->open();
+    EXPECT_EQ(dm->stock().Q_SH()->findField("BIRIM_MALIYET"), nullptr);
+    dm->stock().Q_SH()->append();
+    f(dm->stock().Q_SH(), "TURU_ID")->setAsInteger(6);
+    f(dm->stock().Q_SH(), "GIREN")->setAsFloat(12);
+    f(dm->stock().Q_SH(), "FIS_NO")->setAsString("Devir");
+    dm->stock().Q_SH()->post();
+    EXPECT_EQ(f(dm->stock().Q_SH(), "STOK_ID")->asInteger(), s);
+    EXPECT_EQ(f(dm->stock().Q_SH(), "STOK_ADI")->asString(), QStringLiteral("PİRİNÇ"));
+    EXPECT_EQ(f(dm->stock().Q_SH(), "FRM_ID")->asInteger(), 1);
+    dm->stock().Q_Stok()->refresh();
+    EXPECT_DOUBLE_EQ(f(dm->stock().Q_Stok(), "DEVIR")->asFloat(), 12.0);
 }
 
 TEST_F(DataModule, CancellingAStockCardRollsBackTheRaisedCounter)
 {
-    dm->T_Ayar->edit();
-    f(dm->T_Ayar, "N_STOK_KODU")->setAsInteger(9);
-    dm->T_Ayar->post();
-    dm->Isle.commitRetaining();
+    dm->settings().T_Ayar()->edit();
+    f(dm->settings().T_Ayar(), "N_STOK_KODU")->setAsInteger(9);
+    dm->settings().T_Ayar()->post();
+    dm->transaction().commitRetaining();
 
-    dm->Q_Stok->open();
-    dm->Q_Stok->append();
-    dm->T_Ayar->edit();  // what "Kod Ver" does: raise the counter, take the code
-    f(dm->T_Ayar, "N_STOK_KODU")->setAsInteger(10);
-    dm->T_Ayar->post();
-    f(dm->Q_Stok, "STOK_KODU")->setAsString("STK10");
-    dm->Q_Stok->cancel();
-    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 9);
+    dm->stock().Q_Stok()->open();
+    dm->stock().Q_Stok()->append();
+    dm->settings().T_Ayar()->edit();  // what "Kod Ver" does: raise the counter, take the code
+    f(dm->settings().T_Ayar(), "N_STOK_KODU")->setAsInteger(10);
+    dm->settings().T_Ayar()->post();
+    f(dm->stock().Q_Stok(), "STOK_KODU")->setAsString("STK10");
+    dm->stock().Q_Stok()->cancel();
+    EXPECT_EQ(f(dm->settings().T_Ayar(), "N_STOK_KODU")->asInteger(), 9);
 }
 
 TEST_F(DataModule, SaveCommitsBehindTheBusyNoticeAndHidesItHoweverItEnds)
 {
     TFrmShow notice;
-    FrmShow = &notice;
+    dorvika::busyNoticeFunction() = [&notice](const QString &text) { notice.showBusy(text); };
     const QString busy = QStringLiteral("Fiş Kaydediliyor...");
     QString shownDuringPost;
-    dm->T_Ayar->beforePost = [&](ds::DataSet &) {
+    dm->settings().T_Ayar()->beforePost = [&](ds::DataSet &) {
         shownDuringPost = notice.isVisible() ? notice.cxButton1->text() : QString();
     };
-    dm->T_Ayar->edit();
-    f(dm->T_Ayar, "M_PERAKENDE")->setAsString(QStringLiteral("K-"));
-    dm->save(dm->T_Ayar, busy);
+    dm->settings().T_Ayar()->edit();
+    f(dm->settings().T_Ayar(), "M_PERAKENDE")->setAsString(QStringLiteral("K-"));
+    dm->save(dm->settings().T_Ayar(), busy);
     EXPECT_EQ(shownDuringPost, busy);
     EXPECT_FALSE(notice.isVisible());
     EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "K-");
 
     // A refused post stops the save: nothing more is committed, and the notice goes all the same.
-    dm->T_Ayar->beforePost = [](ds::DataSet &) { throw ds::Abort{}; };
-    dm->T_Ayar->edit();
-    f(dm->T_Ayar, "M_PERAKENDE")->setAsString(QStringLiteral("X-"));
-    EXPECT_THROW(dm->save(dm->T_Ayar, busy), ds::Abort);
+    dm->settings().T_Ayar()->beforePost = [](ds::DataSet &) { throw ds::Abort{}; };
+    dm->settings().T_Ayar()->edit();
+    f(dm->settings().T_Ayar(), "M_PERAKENDE")->setAsString(QStringLiteral("X-"));
+    EXPECT_THROW(dm->save(dm->settings().T_Ayar(), busy), ds::Abort);
     EXPECT_FALSE(notice.isVisible());
     EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), "K-");
-    FrmShow = nullptr;
+    dorvika::busyNoticeFunction() = nullptr;
 }
 
 TEST_F(DataModule, AccountPostIsCommittedAndConflictsReachTheCaller)
 {
-    dm->Q_Cari->open();
-    dm->Q_Cari->append();
-    f(dm->Q_Cari, "CARI_ADI")->setAsString(QStringLiteral("ÖZ GIDA"));
-    dm->Q_Cari->post();
-    EXPECT_EQ(f(dm->Q_Cari, "FRM_ID")->asInteger(), 1);
+    dm->documents().Q_Cari()->open();
+    dm->documents().Q_Cari()->append();
+    f(dm->documents().Q_Cari(), "CARI_ADI")->setAsString(QStringLiteral("ÖZ GIDA"));
+    dm->documents().Q_Cari()->post();
+    EXPECT_EQ(f(dm->documents().Q_Cari(), "FRM_ID")->asInteger(), 1);
 
     // Committed: another till sees it, and a row that till holds cannot be posted here.
     db::Connection other;
@@ -400,16 +397,16 @@ TEST_F(DataModule, AccountPostIsCommittedAndConflictsReachTheCaller)
     q.execute();
     EXPECT_EQ(q.rowsAffected(), 1);
 
-    dm->Q_Cari->edit();
-    f(dm->Q_Cari, "ACIKLAMA")->setAsString("bu kasa");
+    dm->documents().Q_Cari()->edit();
+    f(dm->documents().Q_Cari(), "ACIKLAMA")->setAsString("bu kasa");
     try {
-        dm->Q_Cari->post();
+        dm->documents().Q_Cari()->post();
         FAIL() << "posted a row another connection holds";
     } catch (const db::DbError &e) {
         EXPECT_TRUE(e.hasCode(isc_lock_conflict) || e.hasCode(isc_update_conflict)) << e.message().toStdString();
     }
-    EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Edit);
-    EXPECT_EQ(f(dm->Q_Cari, "ACIKLAMA")->asString(), "bu kasa");
+    EXPECT_EQ(dm->documents().Q_Cari()->state(), ds::DataSet::Edit);
+    EXPECT_EQ(f(dm->documents().Q_Cari(), "ACIKLAMA")->asString(), "bu kasa");
 }
 
 // ---------------------------------------------------------------- commits at safe points
@@ -426,7 +423,7 @@ struct EndingsOf : db::TransactionFollower {
 
 int sumRows(TDM &dm, int stockId)
 {
-    return scalarIn(dm.Isle, QStringLiteral("SELECT COUNT(*) FROM X_STOK_TOPLAM WHERE STOK_ID = :S"), {{"S", stockId}})
+    return scalarIn(dm.transaction(), QStringLiteral("SELECT COUNT(*) FROM X_STOK_TOPLAM WHERE STOK_ID = :S"), {{"S", stockId}})
         .toInt();
 }
 
@@ -449,15 +446,15 @@ TEST_F(DataModule, SaveRestartsTheTransactionOnlyAtASafePoint)
         {"nothing pending", [] {}, true, [] {}},
         {"an account being typed",
          [&] {
-             dm->Q_Cari->open();
-             dm->Q_Cari->append();
-             f(dm->Q_Cari, "CARI_ADI")->setAsString(QStringLiteral("YARIM"));
+             dm->documents().Q_Cari()->open();
+             dm->documents().Q_Cari()->append();
+             f(dm->documents().Q_Cari(), "CARI_ADI")->setAsString(QStringLiteral("YARIM"));
          },
          false,
          [&] {
-             EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Insert);
-             EXPECT_EQ(f(dm->Q_Cari, "CARI_ADI")->asString(), QStringLiteral("YARIM"));
-             dm->Q_Cari->cancel();
+             EXPECT_EQ(dm->documents().Q_Cari()->state(), ds::DataSet::Insert);
+             EXPECT_EQ(f(dm->documents().Q_Cari(), "CARI_ADI")->asString(), QStringLiteral("YARIM"));
+             dm->documents().Q_Cari()->cancel();
          }},
         {"a card open over a document",
          [&] {
@@ -471,15 +468,15 @@ TEST_F(DataModule, SaveRestartsTheTransactionOnlyAtASafePoint)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.midWork();
-        EndingsOf endings(dm->Isle);
+        EndingsOf endings(dm->transaction());
         const QString prefix = QStringLiteral("S%1-").arg(++n);
-        dm->T_Ayar->edit();
-        f(dm->T_Ayar, "M_PERAKENDE")->setAsString(prefix);
-        dm->save(dm->T_Ayar);
+        dm->settings().T_Ayar()->edit();
+        f(dm->settings().T_Ayar(), "M_PERAKENDE")->setAsString(prefix);
+        dm->save(dm->settings().T_Ayar());
         EXPECT_EQ(endings.count, c.fresh ? 1 : 0);
         EXPECT_EQ(runElsewhere(params, "SELECT M_PERAKENDE FROM T_AYAR").toString(), prefix);
-        EXPECT_EQ(dm->T_Ayar->state(), ds::DataSet::Browse);
-        EXPECT_EQ(f(dm->T_Ayar, "M_PERAKENDE")->asString(), prefix);
+        EXPECT_EQ(dm->settings().T_Ayar()->state(), ds::DataSet::Browse);
+        EXPECT_EQ(f(dm->settings().T_Ayar(), "M_PERAKENDE")->asString(), prefix);
         c.stillThere();
         dm->save();  // the window's work done: a safe point again
     }
@@ -489,14 +486,14 @@ TEST_F(DataModule, SaveRestartsTheTransactionOnlyAtASafePoint)
 // read again from what is committed.
 TEST_F(DataModule, AbandonWithoutAGuardDiscardsAndRestarts)
 {
-    dm->T_Ayar->edit();
-    f(dm->T_Ayar, "M_PERAKENDE")->setAsString(QStringLiteral("GİDER-"));
-    dm->T_Ayar->post();
-    EndingsOf endings(dm->Isle);
+    dm->settings().T_Ayar()->edit();
+    f(dm->settings().T_Ayar(), "M_PERAKENDE")->setAsString(QStringLiteral("GİDER-"));
+    dm->settings().T_Ayar()->post();
+    EndingsOf endings(dm->transaction());
     dm->abandon();
     EXPECT_EQ(endings.count, 1);
-    EXPECT_NE(f(dm->T_Ayar, "M_PERAKENDE")->asString(), QStringLiteral("GİDER-"));
-    EXPECT_NE(scalarIn(dm->Isle, "SELECT M_PERAKENDE FROM T_AYAR").toString(), QStringLiteral("GİDER-"));
+    EXPECT_NE(f(dm->settings().T_Ayar(), "M_PERAKENDE")->asString(), QStringLiteral("GİDER-"));
+    EXPECT_NE(scalarIn(dm->transaction(), "SELECT M_PERAKENDE FROM T_AYAR").toString(), QStringLiteral("GİDER-"));
 }
 
 // A list half-way down 10,000 cards keeps its rows, its current card and its place on screen
@@ -504,45 +501,45 @@ TEST_F(DataModule, AbandonWithoutAGuardDiscardsAndRestarts)
 // repeating a card: neither one it posted itself nor one another till added meanwhile.
 TEST_F(DataModule, SaveKeepsAListsPlaceAndReadsOnWithoutGapsOrRepeats)
 {
-    dm->Isle.executeImmediate(QStringLiteral(
+    dm->transaction().executeImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10000) DO BEGIN "
         "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI) VALUES (1, 'K' || :I, 'STOK ' || :I); "
         "I = I + 1; END END"));
     dm->save();
 
     ui::Grid grid;
-    grid.setDataSource(dm->Ds_Q_Stok);
+    grid.setDataSource(dm->stock().Ds_Q_Stok());
     grid.resize(500, 300);
     grid.show();
-    dm->Q_Stok->open();
-    dm->Q_Stok->setRecNo(5000);
+    dm->stock().Q_Stok()->open();
+    dm->stock().Q_Stok()->setRecNo(5000);
     QAbstractItemModel *model = grid.view()->model();
     grid.view()->scrollTo(model->index(4999, 0), QAbstractItemView::PositionAtCenter);
     newStock(QStringLiteral("KENDİ KARTIM"), 10);  // posted by the list's own dataset
-    dm->Q_Stok->setRecNo(5000);
-    const int stockId = f(dm->Q_Stok, "STOK_ID")->asInteger();
+    dm->stock().Q_Stok()->setRecNo(5000);
+    const int stockId = f(dm->stock().Q_Stok(), "STOK_ID")->asInteger();
     const int scroll = grid.view()->verticalScrollBar()->value();
     const int shownRows = model->rowCount();
     ASSERT_GT(scroll, 0);
-    ASSERT_LT(dm->Q_Stok->fetchedCount(), 10000);
+    ASSERT_LT(dm->stock().Q_Stok()->fetchedCount(), 10000);
     runElsewhere(params, "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI) VALUES (1, 'B1', 'BAŞKA KASA') RETURNING STOK_ID");
 
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
-    EndingsOf endings(dm->Isle);
+    EndingsOf endings(dm->transaction());
     dm->save();
     ASSERT_EQ(endings.count, 1);
-    EXPECT_EQ(dm->Q_Stok->state(), ds::DataSet::Browse);
-    EXPECT_EQ(dm->Q_Stok->recNo(), 5000);
-    EXPECT_EQ(f(dm->Q_Stok, "STOK_ID")->asInteger(), stockId);
+    EXPECT_EQ(dm->stock().Q_Stok()->state(), ds::DataSet::Browse);
+    EXPECT_EQ(dm->stock().Q_Stok()->recNo(), 5000);
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "STOK_ID")->asInteger(), stockId);
     EXPECT_EQ(model->rowCount(), shownRows);
     EXPECT_EQ(grid.view()->verticalScrollBar()->value(), scroll);
     EXPECT_EQ(resets.count(), 0);
 
-    dm->Q_Stok->last();
+    dm->stock().Q_Stok()->last();
     QSet<int> seen;
-    for (int row = 0; row < dm->Q_Stok->fetchedCount(); ++row)
-        seen.insert(dm->Q_Stok->rowValue(row, f(dm->Q_Stok, "STOK_ID")->index()).toInt());
-    EXPECT_EQ(dm->Q_Stok->fetchedCount(), 10002);
+    for (int row = 0; row < dm->stock().Q_Stok()->fetchedCount(); ++row)
+        seen.insert(dm->stock().Q_Stok()->rowValue(row, f(dm->stock().Q_Stok(), "STOK_ID")->index()).toInt());
+    EXPECT_EQ(dm->stock().Q_Stok()->fetchedCount(), 10002);
     EXPECT_EQ(seen.size(), 10002);
 }
 
@@ -555,11 +552,11 @@ TEST_F(DataModule, SaveAtASafePointFoldsTheSumsItWrote)
     newHeader(1);
     for (int i = 0; i < 5; ++i)
         addLine(s, 2);
-    dm->Q_Cari->open();
-    dm->Q_Cari->append();  // a window mid-edit: no fold yet
+    dm->documents().Q_Cari()->open();
+    dm->documents().Q_Cari()->append();  // a window mid-edit: no fold yet
     dm->save();
     EXPECT_EQ(sumRows(*dm, s), 6);  // the card's own row and one per line
-    dm->Q_Cari->cancel();
+    dm->documents().Q_Cari()->cancel();
     dm->save();
     EXPECT_EQ(sumRows(*dm, s), 1);
     EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 10.0);
@@ -579,7 +576,7 @@ TEST_F(DataModule, ADayOfSavedDocumentsLeavesNoBacklogOfOldVersions)
             addLine(stocks[size_t((doc * 2 + l) % 20)], 1);
         dm->save();
     }
-    const QVariantMap mon = rowIn(dm->Isle, QStringLiteral(
+    const QVariantMap mon = rowIn(dm->transaction(), QStringLiteral(
         "SELECT MON$NEXT_TRANSACTION - MON$OLDEST_SNAPSHOT AS GAP, "
         "MON$NEXT_TRANSACTION - MON$OLDEST_ACTIVE AS ACTIVE_GAP FROM MON$DATABASE"));
     EXPECT_LT(mon["GAP"].toLongLong(), 10);

@@ -59,7 +59,7 @@ protected:
             ASSERT_TRUE(QFile::copy(kTemplates + "/" + name, dir.filePath(QStringLiteral("rapor/") + name)));
     }
 
-    QVariant scalar(const QString &sql, const QVariantMap &values = {}) { return scalarIn(dm->Isle, sql, values); }
+    QVariant scalar(const QString &sql, const QVariantMap &values = {}) { return scalarIn(dm->transaction(), sql, values); }
     // What is committed, as another run of the program sees it.
     QVariant committed(const QString &sql, const QVariantMap &values = {}) { return runElsewhere(params, sql, values); }
 
@@ -69,7 +69,7 @@ protected:
                               "VALUES (1, :K, :A, 'ADET', :V, :P, :P) RETURNING STOK_ID",
                               {{"K", name}, {"A", name}, {"V", kdv}, {"P", price}})
                            .toInt();
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
         return id;
     }
 
@@ -86,23 +86,23 @@ protected:
             scalar(QString("INSERT INTO T_STOK_HAREKET (BASLIK_ID, STOK_ID, TURU_ID, %1) VALUES (:B, :S, :T, 2) "
                            "RETURNING SN").arg(qty),
                    {{"B", id}, {"S", s}, {"T", code(kind)}});
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
         openOn(id);
         return id;
     }
 
     ds::DataSet *stockRow(int stockId)
     {
-        dm->Q_Stok->open();
-        EXPECT_TRUE(dm->Q_Stok->locate("STOK_ID", stockId));
-        return dm->Q_Stok;
+        dm->stock().Q_Stok()->open();
+        EXPECT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", stockId));
+        return dm->stock().Q_Stok();
     }
 
     void openOn(int baslikId)
     {
-        dm->Q_Stok_Baslik->close();
-        dm->Q_Stok_Baslik->open();
-        ASSERT_TRUE(dm->Q_Stok_Baslik->locate("BASLIK_ID", baslikId));
+        dm->documents().Q_Stok_Baslik()->close();
+        dm->documents().Q_Stok_Baslik()->open();
+        ASSERT_TRUE(dm->documents().Q_Stok_Baslik()->locate("BASLIK_ID", baslikId));
     }
 
     static std::unique_ptr<DocumentForm> window(DocKind kind)
@@ -120,9 +120,9 @@ protected:
 
     void setAciklama(const QString &text)
     {
-        dm->Q_Stok_Baslik->edit();
-        f(dm->Q_Stok_Baslik, "ACIKLAMA")->setAsString(text);
-        dm->Q_Stok_Baslik->post();
+        dm->documents().Q_Stok_Baslik()->edit();
+        f(dm->documents().Q_Stok_Baslik(), "ACIKLAMA")->setAsString(text);
+        dm->documents().Q_Stok_Baslik()->post();
     }
 
     QString aciklama(int baslikId)
@@ -179,9 +179,9 @@ TEST_F(DocForm, CloseRulesFollowTheStateTheLinesAndTheAnswer)
             EXPECT_EQ(FisDurumu, c.closes ? int(DocumentSaved) : int(DocumentUnsaved));
             // The list's dataset shows what the database holds.
             if (c.closes && !c.keepsEdit)
-                EXPECT_TRUE(dm->Q_Stok_Baslik->isActive());
+                EXPECT_TRUE(dm->documents().Q_Stok_Baslik()->isActive());
             w.reset();
-            dm->Isle.rollbackRetaining();
+            dm->transaction().rollbackRetaining();
         }
     }
 }
@@ -217,24 +217,24 @@ TEST_F(DocForm, NewIsRefusedWhileDirtyAndAlwaysMakesThePurchaseOrTheSale)
     for (const Case c : {Case{DocKind::SalesReturn, DocKind::Purchase}, Case{DocKind::PurchaseReturn, DocKind::Sale},
                          Case{DocKind::Purchase, DocKind::Purchase}}) {
         SCOPED_TRACE(code(c.opened));
-        dm->Q_Stok_Baslik->open();
+        dm->documents().Q_Stok_Baslik()->open();
         boxes.clear();
         ModalDriver driver([&](QWidget *modal) {
             auto *w = static_cast<DocumentForm *>(modal);
-            EXPECT_EQ(f(dm->Q_Stok_Baslik, "TURU_ID")->asInteger(), code(c.opened));
+            EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "TURU_ID")->asInteger(), code(c.opened));
             EXPECT_EQ(FisDurumu, DocumentUnsaved);
             // Straight after the list made the document: refused.
             click(w, "bYeni");
             EXPECT_EQ(boxes.texts(), QStringList{"Önce fişi Kaydediniz"});
-            dm->addStockLine(isEntry(c.opened) ? PickerMode::EntryDocument : PickerMode::ExitDocument, stockRow(s));
+            dm->stock().addStockLine(isEntry(c.opened) ? PickerMode::EntryDocument : PickerMode::ExitDocument, stockRow(s));
             QTest::keyClick(child<ui::Grid>(w, "cxGrid1")->view(), Qt::Key_F5);
             EXPECT_EQ(FisDurumu, DocumentSaved);
-            const int saved = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
+            const int saved = f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger();
             click(w, "bYeni");
-            EXPECT_NE(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), saved);
-            EXPECT_EQ(f(dm->Q_Stok_Baslik, "TURU_ID")->asInteger(), code(c.made));
-            EXPECT_EQ(f(dm->Q_Stok_Baslik, "TURU")->asString(), TDM::kindText(c.made));
-            EXPECT_EQ(f(dm->Q_Stok_Baslik, "TARIH")->asDate(), QDate::currentDate());
+            EXPECT_NE(f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger(), saved);
+            EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "TURU_ID")->asInteger(), code(c.made));
+            EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "TURU")->asString(), TDM::kindText(c.made));
+            EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "TARIH")->asDate(), QDate::currentDate());
             EXPECT_EQ(FisDurumu, DocumentUnsaved);
             w->reject();
         });
@@ -250,7 +250,7 @@ TEST_F(DocForm, NewIsRefusedWhileDirtyAndAlwaysMakesThePurchaseOrTheSale)
                       .toInt(),
                   0);
         scalar("DELETE FROM T_STOK_BASLIK");
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
     }
 }
 
@@ -258,11 +258,11 @@ TEST_F(DocForm, EmptyDocumentIsNotSavedAndLeavesNoHeaderEvenAfterACardWasSavedFr
 {
     for (DocKind kind : {DocKind::Purchase, DocKind::Sale}) {
         SCOPED_TRACE(code(kind));
-        dm->Q_Stok_Baslik->open();
+        dm->documents().Q_Stok_Baslik()->open();
         boxes.clear();
         int id = 0;
         ModalDriver driver([&](QWidget *modal) {
-            id = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
+            id = f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger();
             click(modal, "bKaydet");
             EXPECT_EQ(boxes.texts(), QStringList{kEmpty});
             EXPECT_EQ(FisDurumu, DocumentUnsaved);
@@ -272,7 +272,7 @@ TEST_F(DocForm, EmptyDocumentIsNotSavedAndLeavesNoHeaderEvenAfterACardWasSavedFr
                 EXPECT_EQ(F_Stok->windowTitle(), "Yeni-Stok");
                 click(F_Stok, "bKodVer");
                 child<QLineEdit>(F_Stok, "eStokAdi")->setText(QStringLiteral("YENİ KART"));
-                f(dm->Q_Stok, "STOK_ADI")->setAsString(QStringLiteral("YENİ KART"));
+                f(dm->stock().Q_Stok(), "STOK_ADI")->setAsString(QStringLiteral("YENİ KART"));
                 click(F_Stok, "bKaydet");
                 click(F_Stok, "bCikis");
             });
@@ -289,11 +289,11 @@ TEST_F(DocForm, EmptyDocumentIsNotSavedAndLeavesNoHeaderEvenAfterACardWasSavedFr
         EXPECT_TRUE(driver.done());
         EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), 0);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
-        EXPECT_FALSE(dm->Q_Stok_Baslik->locate("BASLIK_ID", id));
+        EXPECT_FALSE(dm->documents().Q_Stok_Baslik()->locate("BASLIK_ID", id));
         EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK WHERE STOK_ADI = 'YENİ KART'").toInt(), 1);
         EXPECT_EQ(FisDurumu, DocumentSaved);
         scalar("DELETE FROM T_STOK");
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
     }
 }
 
@@ -302,14 +302,14 @@ TEST_F(DocForm, SavingCommitsTheLinesAndTheHeaderTotalsAndWords)
     const int s = stock("ÇAY", 10, 0);
     const int id = document(DocKind::Sale, {});
     auto w = window(DocKind::Sale);
-    dm->addStockLine(PickerMode::ExitDocument, stockRow(s));
-    dm->addStockLine(PickerMode::ExitDocument, stockRow(s));
+    dm->stock().addStockLine(PickerMode::ExitDocument, stockRow(s));
+    dm->stock().addStockLine(PickerMode::ExitDocument, stockRow(s));
     // F5 from a header editor.
     QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F5);
     EXPECT_EQ(FisDurumu, DocumentSaved);
     EXPECT_EQ(lines(id, true), 2);
     const double total = committed("SELECT GENEL_TUTAR FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toDouble();
-    EXPECT_DOUBLE_EQ(total, f(dm->QryAltToplam, "T_GENEL_TUTAR")->asFloat());
+    EXPECT_DOUBLE_EQ(total, f(dm->documents().QryAltToplam(), "T_GENEL_TUTAR")->asFloat());
     EXPECT_DOUBLE_EQ(total, 20);
     EXPECT_EQ(committed("SELECT YAZI FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toString(),
               TutarYazi("TL", " Krş", 2, total));
@@ -329,14 +329,14 @@ TEST_F(DocForm, InvoiceKeepsItsAccountDataAfterTheAccountIsDeleted)
     const int s = stock("ÇAY", 10, 0);
     const int id = document(DocKind::Sale, {s});
     scalar("UPDATE T_STOK_BASLIK SET CARI_ADI = 'ALİ VELİ' WHERE BASLIK_ID = :B", {{"B", id}});
-    dm->Isle.commitRetaining();
+    dm->transaction().commitRetaining();
     const QString details = "SELECT VERGI_NO || '|' || VARGI_DAIRESI || '|' || ADRES || '|' || ADRES2 "
                             "FROM T_STOK_BASLIK WHERE BASLIK_ID = :B";
     const QString saved = committed(details, {{"B", id}}).toString();
     EXPECT_EQ(saved, QStringLiteral("1234567890|KADIKÖY|MODA CAD. 1|İSTANBUL"));
 
-    dm->Q_Cari->close();
-    dm->Q_Cari->open();
+    dm->documents().Q_Cari()->close();
+    dm->documents().Q_Cari()->open();
     {
         TL_Cari list;
         list.show();
@@ -391,9 +391,9 @@ TEST_F(DocForm, CancelCommitsTheDocumentsEditsAndItsLinesLeaveTheBalances)
     {
         auto w = window(DocKind::Sale);
         // A pending quantity edit of the document's own.
-        dm->Q_Stok_Hareket->first();
-        dm->Q_Stok_Hareket->edit();
-        f(dm->Q_Stok_Hareket, "CIKAN")->setAsFloat(5);
+        dm->documents().Q_Stok_Hareket()->first();
+        dm->documents().Q_Stok_Hareket()->edit();
+        f(dm->documents().Q_Stok_Hareket(), "CIKAN")->setAsFloat(5);
         boxes.answer(Btn::Yes);
         click(w.get(), "BitBtn1");
         EXPECT_EQ(boxes.texts(), QStringList{"Fiş İptal edilecek !!\rOnaylıyor musunuz?"});
@@ -463,14 +463,14 @@ TEST_F(DocForm, KdvYenileWorksTheLinesOutForTheChosenModeAndTheTotalsAndWordsFol
     for (const char *mode : {"Hariç", "Dahil", "Hariç"}) {
         SCOPED_TRACE(mode);
         r->button(QString::fromUtf8(mode) == "Hariç" ? 0 : 1)->click();
-        EXPECT_EQ(f(dm->Q_Stok_Baslik, "KDV_TURU")->asString(), QString::fromUtf8(mode));
+        EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "KDV_TURU")->asString(), QString::fromUtf8(mode));
         click(w.get(), "SpeedButton1");
         const int kdvId = QString::fromUtf8(mode) == "Hariç" ? 1 : 2;
-        EXPECT_EQ(f(dm->Q_Stok_Baslik, "KDV_ID")->asInteger(), kdvId);
+        EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "KDV_ID")->asInteger(), kdvId);
         EXPECT_EQ(scalar("SELECT KDV_ID FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), kdvId);
-        const double total = f(dm->QryAltToplam, "T_GENEL_TUTAR")->asFloat();
+        const double total = f(dm->documents().QryAltToplam(), "T_GENEL_TUTAR")->asFloat();
         EXPECT_DOUBLE_EQ(total, scalar("SELECT GENEL_TUTAR FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toDouble());
-        EXPECT_DOUBLE_EQ(f(dm->Q_Stok_Baslik, "GENEL_TUTAR")->asFloat(), total);
+        EXPECT_DOUBLE_EQ(f(dm->documents().Q_Stok_Baslik(), "GENEL_TUTAR")->asFloat(), total);
         EXPECT_EQ(yazi->text(), TutarYazi("TL", " Krş", 2, total));
         shown << genel->text();
     }
@@ -497,11 +497,11 @@ TEST_F(DocForm, PickerAddsTheLineAndTheFocusGoesToItsQuantity)
         QTest::keyClick(child<QLineEdit>(w.get(), "eFisNo"), Qt::Key_F2);
         EXPECT_TRUE(driver.done());
         EXPECT_EQ(lines(id), 1);
-        EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 1);
+        EXPECT_EQ(f(dm->documents().QryAltToplam(), "T_KAYIT")->asInteger(), 1);
         auto *g = child<ui::Grid>(w.get(), "cxGrid1");
         EXPECT_EQ(w->focusWidget(), g->view());
         EXPECT_EQ(g->fieldNameOf(g->view()->currentIndex()), isEntry(kind) ? "GIREN" : "CIKAN");
-        EXPECT_EQ(g->rowOf(g->view()->currentIndex()), dm->Q_Stok_Hareket->currentRow());
+        EXPECT_EQ(g->rowOf(g->view()->currentIndex()), dm->documents().Q_Stok_Hareket()->currentRow());
         EXPECT_EQ(g->column(isEntry(kind) ? "GIREN" : "CIKAN")->caption(), "MIKTAR");
         // F2 again while a quantity is being typed: the quantity is kept, and a second line comes.
         g->view()->edit(g->view()->currentIndex());
@@ -522,7 +522,7 @@ TEST_F(DocForm, PickerAddsTheLineAndTheFocusGoesToItsQuantity)
         // F8 from the grid opens the line's stock card.
         ModalDriver card([&](QWidget *F_Stok) {
             EXPECT_EQ(F_Stok->windowTitle(), "Yeni-Stok");
-            EXPECT_EQ(f(dm->Q_Stok, "STOK_ID")->asInteger(), s);
+            EXPECT_EQ(f(dm->stock().Q_Stok(), "STOK_ID")->asInteger(), s);
             click(F_Stok, "bCikis");
         });
         QTest::keyClick(g->view(), Qt::Key_F8);
@@ -550,7 +550,7 @@ TEST_F(DocForm, PrintSavesThenPreviewsEvenAnEmptyDocumentUnderTheWindowsTitle)
         FisDurumu = DocumentUnsaved;
         auto w = window(c.kind);
         if (c.withLine)
-            dm->addStockLine(isEntry(c.kind) ? PickerMode::EntryDocument : PickerMode::ExitDocument, stockRow(s));
+            dm->stock().addStockLine(isEntry(c.kind) ? PickerMode::EntryDocument : PickerMode::ExitDocument, stockRow(s));
         boxes.clear();
         {
             ModalDriver driver(closePreview);
@@ -575,22 +575,22 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
 {
     const int s = stock("ÇAY");
     // Stock codes need a prefix to be handed out.
-    dm->T_Ayar->edit();
-    f(dm->T_Ayar, "M_STOK_KODU")->setAsString(QStringLiteral("STK"));
-    dm->T_Ayar->post();
-    dm->Isle.commitRetaining();
+    dm->settings().T_Ayar()->edit();
+    f(dm->settings().T_Ayar(), "M_STOK_KODU")->setAsString(QStringLiteral("STK"));
+    dm->settings().T_Ayar()->post();
+    dm->transaction().commitRetaining();
     int n = 0;
     for (const char *button : {"bYeniStok", "bStokDuzenle", "SpeedButton2"})
         for (bool saveCard : {true, false})
             for (bool saveDocument : {true, false}) {
                 const QString mark = QStringLiteral("KART %1").arg(++n);
                 SCOPED_TRACE(testing::Message() << button << " card saved " << saveCard << " document saved " << saveDocument);
-                dm->Q_Stok_Baslik->open();
+                dm->documents().Q_Stok_Baslik()->open();
                 int id = 0;
                 ModalDriver driver([&](QWidget *modal) {
                     auto *w = static_cast<DocumentForm *>(modal);
-                    id = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
-                    dm->addStockLine(PickerMode::ExitDocument, stockRow(s));
+                    id = f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger();
+                    dm->stock().addStockLine(PickerMode::ExitDocument, stockRow(s));
                     const bool account = QLatin1String(button) == "SpeedButton2";
                     ModalDriver card([&](QWidget *c) {
                         auto *edit = child<QLineEdit>(c, account ? "eCariAdi" : QLatin1String(button) == "bYeniStok" ? "eStokAdi" : "eBarkod");
@@ -644,7 +644,7 @@ TEST_F(DocForm, HeaderAndLinesAgreeOnTheVatModeOnceSaved)
     const int saved = document(DocKind::Purchase, {s});
     scalar("UPDATE T_STOK_BASLIK SET KDV_TURU = 'Dahil' WHERE BASLIK_ID = :B RETURNING KDV_ID", {{"B", saved}});
     scalar("UPDATE T_STOK_HAREKET SET KDV_ID = 2 WHERE BASLIK_ID = :B RETURNING SN", {{"B", saved}});
-    dm->Isle.commitRetaining();
+    dm->transaction().commitRetaining();
     openOn(saved);
     {
         auto w = window(DocKind::Purchase);
@@ -755,8 +755,8 @@ TEST_F(DocForm, StockListShowsTheBalanceTheSavedDocumentLeft)
     EXPECT_EQ(committed("SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 7);
     TL_Stok list;
     list.show();
-    ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
-    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->asFloat(), 7);
+    ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", s));
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "BAKIYE")->asFloat(), 7);
     Q_UNUSED(id);
 }
 
@@ -766,14 +766,14 @@ TEST_F(DocForm, PrintedPriceTimesQuantityIsThePrintedAmount)
     // Shelf prices that include VAT.
     for (int s : {stock("ÇAY", 19.90, 18), stock("VİDA", 1.00, 18), stock("UN", 12.345, 8)})
         scalar("UPDATE T_STOK SET SATIS_KDV = 'True' WHERE STOK_ID = :S RETURNING STOK_ID", {{"S", s}});
-    dm->Isle.commitRetaining();
+    dm->transaction().commitRetaining();
     const int id = document(DocKind::Sale, {});
     scalar("UPDATE T_STOK_BASLIK SET KDV_TURU = 'Dahil' WHERE BASLIK_ID = :B RETURNING KDV_ID", {{"B", id}});
     for (const auto &[name, qty] : {std::pair{"ÇAY", 2.0}, std::pair{"VİDA", 1000.0}, std::pair{"UN", 1.255}})
         scalar("INSERT INTO T_STOK_HAREKET (BASLIK_ID, STOK_ID, TURU_ID, CIKAN) "
                "SELECT :B, STOK_ID, 3, :Q FROM T_STOK WHERE STOK_ADI = :N RETURNING SN",
                {{"B", id}, {"Q", qty}, {"N", QString::fromUtf8(name)}});
-    dm->Isle.commitRetaining();
+    dm->transaction().commitRetaining();
     openOn(id);
     auto w = window(DocKind::Sale);
     {

@@ -32,7 +32,7 @@ class Documents : public DataModuleTest {
 protected:
     QVariant scalar(const QString &sql, const QVariantMap &values = {})
     {
-        return scalarIn(dm->Isle, sql, values);
+        return scalarIn(dm->transaction(), sql, values);
     }
     // What another program sees: only what was committed.
     QVariant committed(const QString &sql, const QVariantMap &values = {})
@@ -45,7 +45,7 @@ protected:
                               "VALUES (1, :A, :A, 8, 10, 15) RETURNING STOK_ID",
                               {{"A", name}})
                            .toInt();
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
         return id;
     }
     static void click(QWidget *parent, const char *name)
@@ -55,8 +55,8 @@ protected:
     void setAyar(const char *column, const QVariant &value)
     {
         scalar(QStringLiteral("UPDATE T_AYAR SET %1 = :V").arg(QString::fromLatin1(column)), {{"V", value}});
-        dm->Isle.commitRetaining();
-        dm->T_Ayar->refresh();
+        dm->transaction().commitRetaining();
+        dm->settings().T_Ayar()->refresh();
     }
 };
 
@@ -73,25 +73,25 @@ protected:
     void pendingWork(Pending p, int s)
     {
         if (p == Pending::Document) {
-            dm->openDocumentList(TDM::DocumentSide::Entry);
-            dm->newDocument(DocKind::Purchase);
-            dm->Q_Stok->open();
-            ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
-            dm->addStockLine(PickerMode::EntryDocument, dm->Q_Stok);
+            dm->documents().openDocumentList(TDM::DocumentSide::Entry);
+            dm->documents().newDocument(DocKind::Purchase);
+            dm->stock().Q_Stok()->open();
+            ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", s));
+            dm->stock().addStockLine(PickerMode::EntryDocument, dm->stock().Q_Stok());
         } else {
-            dm->Q_Perakende_Baslik->open();
-            dm->Q_Perakende_Baslik->append();
-            f(dm->Q_Perakende_Baslik, "KDV_ID")->setAsInteger(2);
-            dm->Q_Perakende_Baslik->post();
-            dm->Q_Stok->open();
-            ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
-            dm->addStockLine(PickerMode::RetailSale, dm->Q_Stok);
+            dm->sale().Q_Perakende_Baslik()->open();
+            dm->sale().Q_Perakende_Baslik()->append();
+            f(dm->sale().Q_Perakende_Baslik(), "KDV_ID")->setAsInteger(2);
+            dm->sale().Q_Perakende_Baslik()->post();
+            dm->stock().Q_Stok()->open();
+            ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", s));
+            dm->stock().addStockLine(PickerMode::RetailSale, dm->stock().Q_Stok());
         }
     }
     QVariantMap where(Pending p)
     {
         const QString key = p == Pending::Document ? "BASLIK_ID" : "PER_ID";
-        ds::DataSet *h = p == Pending::Document ? dm->Q_Stok_Baslik : dm->Q_Perakende_Baslik;
+        ds::DataSet *h = p == Pending::Document ? dm->documents().Q_Stok_Baslik() : dm->sale().Q_Perakende_Baslik();
         return {{"K", f(h, key.toLatin1().constData())->asInteger()}};
     }
     int committedLines(Pending p, const QVariantMap &k)
@@ -125,9 +125,9 @@ protected:
             return;
         }
         if (card == Card::NewStock)
-            dm->Q_Stok->append();
+            dm->stock().Q_Stok()->append();
         else
-            ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
+            ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", s));
         TF_Stok w;
         w.show();
         if (card == Card::NewStock) {
@@ -196,9 +196,9 @@ TEST_F(CardOverPendingWork, SavesAndAbandonsOnlyTheCard)
                     EXPECT_EQ(FisDurumu, DocumentUnsaved);
 
                     if (saveWork)
-                        dm->save(p == Pending::Document ? dm->Q_Stok_Baslik : dm->Q_Perakende_Baslik);
+                        dm->save(p == Pending::Document ? dm->documents().Q_Stok_Baslik() : dm->sale().Q_Perakende_Baslik());
                     else
-                        dm->abandon(p == Pending::Document ? dm->Q_Stok_Baslik : dm->Q_Perakende_Baslik);
+                        dm->abandon(p == Pending::Document ? dm->documents().Q_Stok_Baslik() : dm->sale().Q_Perakende_Baslik());
                     EXPECT_EQ(committedLines(p, k), saveWork ? 1 : 0);
                     EXPECT_EQ(committedHeaders(p, k), saveWork ? 1 : 0);
                     EXPECT_EQ(committedCards(card, mark), saveCard ? 1 : 0);
@@ -206,7 +206,7 @@ TEST_F(CardOverPendingWork, SavesAndAbandonsOnlyTheCard)
                         EXPECT_GT(committed("SELECT N_STOK_KODU FROM T_AYAR").toInt(), counter);
                     else
                         EXPECT_EQ(committed("SELECT N_STOK_KODU FROM T_AYAR").toInt(), counter + withCard);
-                    EXPECT_FALSE(dm->Kart.isActive());
+                    EXPECT_FALSE(dm->cardTransactionActive());
                 }
     // Eight new cards drew eight codes, and no saved card shares one.
     EXPECT_EQ(committed("SELECT DEGER FROM X_KASA_SAYAC WHERE KASA = ''").toInt(), 8);
@@ -219,7 +219,7 @@ TEST_F(CardOverPendingWork, AbandonAfterSaveKeepsTheSavedCard)
     const int s = stock(QStringLiteral("ÇAY"));
     pendingWork(Pending::Document, s);
     const QVariantMap k = where(Pending::Document);
-    ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
+    ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", s));
     {
         TF_Stok w;
         w.show();
@@ -234,8 +234,8 @@ TEST_F(CardOverPendingWork, AbandonAfterSaveKeepsTheSavedCard)
     EXPECT_EQ(committed("SELECT BARKOD || '/' || ACIKLAMA FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toString(), "1/A");
     EXPECT_EQ(committedLines(Pending::Document, k), 0);
     // The stock list and the card read the saved card after the card's transaction ended.
-    EXPECT_EQ(f(dm->Q_Stok, "BARKOD")->asString(), "1");
-    dm->abandon(dm->Q_Stok_Baslik);
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "BARKOD")->asString(), "1");
+    dm->abandon(dm->documents().Q_Stok_Baslik());
     EXPECT_EQ(committedHeaders(Pending::Document, k), 0);
 }
 
@@ -249,7 +249,7 @@ TEST_F(CardOverPendingWork, CodeOverASaleOfOneTill)
     pendingWork(Pending::Sale, s);
     useCard(Card::NewStock, s, QStringLiteral("SİMİT"), true);
     EXPECT_EQ(committed("SELECT STOK_KODU FROM T_STOK WHERE STOK_ADI = 'SİMİT'").toString(), "STK42");
-    dm->save(dm->Q_Perakende_Baslik);
+    dm->save(dm->sale().Q_Perakende_Baslik());
     EXPECT_EQ(committed("SELECT N_STOK_KODU FROM T_AYAR").toInt(), 42);
 }
 
@@ -283,7 +283,7 @@ TEST_F(Accounts, CardRefusesOnlyAnEmptyNameAndStoresWhatIsTypedInUpperCase)
             if (c.refused) {
                 EXPECT_EQ(boxes.boxes().back(), (ui::MsgBox{"Cari Adı zorunlu alandır", ""}));
                 EXPECT_EQ(modal->focusWidget(), name);
-                EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Insert);
+                EXPECT_EQ(dm->documents().Q_Cari()->state(), ds::DataSet::Insert);
             }
             click(modal, "BitBtn3");
         });
@@ -312,21 +312,21 @@ TEST_F(Accounts, ClosingKeepsOnlyWhatWasSaved)
     };
     card(true, "ESKİ", false);
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI").toInt(), 0);
-    EXPECT_TRUE(dm->Q_Cari->isEmpty());
+    EXPECT_TRUE(dm->documents().Q_Cari()->isEmpty());
 
     card(true, "ALİ", true);
     card(false, "VELİ", false);
     EXPECT_EQ(committed("SELECT LIST(CARI_ADI) FROM T_CARI").toString(), "ALİ");
-    EXPECT_EQ(f(dm->Q_Cari, "CARI_ADI")->asString(), "ALİ");
+    EXPECT_EQ(f(dm->documents().Q_Cari(), "CARI_ADI")->asString(), "ALİ");
     card(false, "VELİ", true);
     EXPECT_EQ(committed("SELECT LIST(CARI_ADI) FROM T_CARI").toString(), "VELİ");
-    EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Browse);
+    EXPECT_EQ(dm->documents().Q_Cari()->state(), ds::DataSet::Browse);
 }
 
 TEST_F(Accounts, EnterMovesToTheNextField)
 {
-    dm->Q_Cari->open();
-    dm->Q_Cari->insert();
+    dm->documents().Q_Cari()->open();
+    dm->documents().Q_Cari()->insert();
     TF_Cari w;
     w.show();
     QApplication::setActiveWindow(&w);
@@ -337,7 +337,7 @@ TEST_F(Accounts, EnterMovesToTheNextField)
         EXPECT_EQ(QApplication::focusWidget()->objectName(), order[i]);
     }
     EXPECT_EQ(child<QLineEdit>(&w, "eAciklama")->text(), "");
-    dm->Q_Cari->cancel();
+    dm->documents().Q_Cari()->cancel();
 }
 
 TEST_F(Accounts, ListEditsAndDeletesOnlyAnAccountThatIsThere)
@@ -350,17 +350,17 @@ TEST_F(Accounts, ListEditsAndDeletesOnlyAnAccountThatIsThere)
     EXPECT_TRUE(boxes.boxes().empty());
 
     scalar("INSERT INTO T_CARI (FRM_ID, CARI_ADI) VALUES (1, 'ALİ')");
-    dm->Isle.commitRetaining();
-    dm->Q_Cari->close();
-    dm->Q_Cari->open();
+    dm->transaction().commitRetaining();
+    dm->documents().Q_Cari()->close();
+    dm->documents().Q_Cari()->open();
     boxes.answer(QMessageBox::No);
     click(&list, "bYenile");
     EXPECT_EQ(boxes.boxes().back(), (ui::MsgBox{"Cari Kart Silinecek !\rOnaylıyor musunuz?", "Soru",
                                                 QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No}));
-    EXPECT_FALSE(dm->Q_Cari->isEmpty());
+    EXPECT_FALSE(dm->documents().Q_Cari()->isEmpty());
     boxes.answer(QMessageBox::Yes);
     click(&list, "bYenile");
-    EXPECT_TRUE(dm->Q_Cari->isEmpty());
+    EXPECT_TRUE(dm->documents().Q_Cari()->isEmpty());
     // Pending in the shared transaction until its next commit.
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI").toInt(), 1);
     dm->save();
@@ -381,7 +381,7 @@ protected:
     ModalDriver::Action noteAndClose()
     {
         return [this](QWidget *modal) {
-            opened.push_back({modal->windowTitle(), f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger()});
+            opened.push_back({modal->windowTitle(), f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger()});
             static_cast<QDialog *>(modal)->reject();
         };
     }
@@ -392,13 +392,13 @@ protected:
                               "VALUES (GEN_ID(T_STOK_BASLIK_BASLIK_ID_GEN, 1), 1, :T, :L, :U, :R) RETURNING BASLIK_ID",
                               {{"T", code(kind)}, {"L", recId == 2 ? "İptal" : "X"}, {"U", tutar}, {"R", recId}})
                            .toInt();
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
         return id;
     }
     QList<int> listed()
     {
         QList<int> ids;
-        ds::DataSet *h = dm->Q_Stok_Baslik;
+        ds::DataSet *h = dm->documents().Q_Stok_Baslik();
         const int at = h->recNo();
         for (h->first(); !h->eof(); h->next())
             ids << f(h, "BASLIK_ID")->asInteger();
@@ -422,24 +422,24 @@ TEST_F(Lists, EachListShowsItsKindsInItsOrder)
     {
         TL_Stok_Giris entry;
         EXPECT_EQ(listed(), (QList<int>{a3, a2, a1}));
-        EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a3);  // on the newest
+        EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger(), a3);  // on the newest
         EXPECT_EQ(FisDurumu, DocumentSaved);
         EXPECT_EQ(entry.windowTitle(), "Stok Giriş Fiş Listesi");
         entry.reject();
     }
-    EXPECT_FALSE(dm->Q_Stok_Baslik->isActive());
+    EXPECT_FALSE(dm->documents().Q_Stok_Baslik()->isActive());
 
     FisDurumu = DocumentUnsaved;
     {
         TL_Stok_Cikis exit;
         QList<int> ids = listed();
-        EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), ids.front());  // on the first row
+        EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger(), ids.front());  // on the first row
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, (QList<int>{s1, s2}));
         EXPECT_EQ(FisDurumu, DocumentUnsaved);
         exit.reject();
     }
-    EXPECT_TRUE(dm->Q_Stok_Baslik->isActive());
+    EXPECT_TRUE(dm->documents().Q_Stok_Baslik()->isActive());
 }
 
 // Each new-document button starts its kind, pending, and opens the window on it; closed without
@@ -465,7 +465,7 @@ TEST_F(Lists, NewDocumentButtonsStartTheirKindPending)
         ModalDriver driver([&](QWidget *modal) {
             EXPECT_EQ(modal->windowTitle(), QString::fromUtf8(c.caption));
             EXPECT_EQ(FisDurumu, DocumentUnsaved);
-            ds::DataSet *h = dm->Q_Stok_Baslik;
+            ds::DataSet *h = dm->documents().Q_Stok_Baslik();
             made = f(h, "BASLIK_ID")->asInteger();
             EXPECT_EQ(h->state(), ds::DataSet::Browse);
             EXPECT_EQ(f(h, "TURU_ID")->asInteger(), code(c.kind));
@@ -498,7 +498,7 @@ TEST_F(Lists, NewDocumentClosedWithoutLinesAfterANewAccount)
         });
         click(document, "SpeedButton2");
         EXPECT_TRUE(card.done());
-        EXPECT_TRUE(dm->Q_Cari->locate("CARI_ADI", QStringLiteral("YENİ TEDARİKÇİ")));
+        EXPECT_TRUE(dm->documents().Q_Cari()->locate("CARI_ADI", QStringLiteral("YENİ TEDARİKÇİ")));
         EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
         static_cast<QDialog *>(document)->reject();
     });
@@ -530,14 +530,14 @@ TEST_F(Lists, EditOpensTheCurrentDocumentAndAnEmptyListDoesNothing)
         ModalDriver driver(noteAndClose());
         driver.then(noteAndClose());
         click(&list, "bLast");
-        EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a1);
+        EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger(), a1);
         click(&list, "bDuzenle");
-        dm->Q_Stok_Baslik->setRecNo(2);
+        dm->documents().Q_Stok_Baslik()->setRecNo(2);
         emit grid(&list)->cellDoubleClicked(1, QStringLiteral("TARIH"));
         EXPECT_TRUE(driver.done());
     }
     click(&list, "bFirst");
-    EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a3);
+    EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger(), a3);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].caption, "[Düzenle/İncele]-STOK GİRİŞ FİŞİ");
     EXPECT_EQ(opened[0].baslikId, a1);
@@ -600,7 +600,7 @@ TEST_F(Lists, CancelledExitDocumentsAreStruckThroughInEveryCell)
         model->fetchMore({});
     ASSERT_EQ(model->rowCount(), 3);
     for (int r = 0; r < model->rowCount(); ++r) {
-        ds::DataSet *h = dm->Q_Stok_Baslik;
+        ds::DataSet *h = dm->documents().Q_Stok_Baslik();
         h->setRecNo(r + 1);
         const int id = f(h, "BASLIK_ID")->asInteger();
         ASSERT_TRUE(id == active || id == cancelled || id == back);

@@ -9,7 +9,7 @@
 #include "data/U_DB.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/ui/Refusal.h"
+#include "platform/dataset/Refusal.h"
 #include "reports/ufStokExcelVeriAl.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ protected:
     {
         DataModuleTest::SetUp();
         sheet::setXlsReader(QStringLiteral(DORVIKA_XLS_READER));
-        dm->Q_Stok->open();
+        dm->stock().Q_Stok()->open();
         sheet::setShowHandler([this](const QString &path) {
             shown << path;
             return true;
@@ -52,7 +52,7 @@ protected:
     // Every card of the company and every opening-balance line, one text each, in key order.
     QStringList rows(const QString &select)
     {
-        ds::DataSet q(dm->Isle);
+        ds::DataSet q(dm->transaction());
         q.sql() << select;
         q.open();
         QStringList out;
@@ -100,7 +100,7 @@ class Import : public StokExcel, public ::testing::WithParamInterface<const char
 // stored as a number keeps its digits; only a positive quantity gives an opening balance.
 TEST_P(Import, RowsUpToAnEmptyCodeBecomeCardsWithTheirBalances)
 {
-    scalarIn(dm->Isle, "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI) VALUES (1, 'S-2', 'Eski')");
+    scalarIn(dm->transaction(), "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI) VALUES (1, 'S-2', 'Eski')");
     const QString path = dir.filePath("stoklar.bin");
     fixtures::makeWorkbook(path, QString::fromLatin1(GetParam()),
                            Rows{kHeading,
@@ -130,7 +130,7 @@ TEST_P(Import, RowsUpToAnEmptyCodeBecomeCardsWithTheirBalances)
                    "JOIN X_STOK_KART K ON K.STOK_ID = X.STOK_ID GROUP BY K.STOK_ID, K.STOK_KODU ORDER BY K.STOK_ID"),
               (QStringList{"S-2|1|1|0|0", "1001|1|1|5|5", "S-2|1|1|0|0", "S-3|1|1|0|0", "S-4|1|1|0|0"}));
     EXPECT_EQ(committedCards(), 5);
-    EXPECT_EQ(dm->Q_Stok->recordCount(), 5);  // the list shows what was imported
+    EXPECT_EQ(dm->stock().Q_Stok()->recordCount(), 5);  // the list shows what was imported
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Import, ::testing::Values("xlsx", "xls", "ods"));
@@ -164,20 +164,20 @@ TEST_F(StokExcel, ABadCellKeepsNothingAndNamesTheCell)
         const QString path = dir.filePath("hatali.xlsx");
         fixtures::makeWorkbook(path, "xlsx", Rows{kHeading, good, bad, good});
         try {
-            dm->importStock(sheet::Workbook::open(path));
+            dm->stock().importStock(sheet::Workbook::open(path));
             ADD_FAILURE() << "imported";
-        } catch (const ui::Refusal &r) {
+        } catch (const ds::Refusal &r) {
             EXPECT_EQ(r.text, c.message + "\rHiçbir stok aktarılmadı.");
         }
         EXPECT_EQ(cards(), QStringList());
         EXPECT_EQ(balances(), QStringList());
-        EXPECT_EQ(dm->Q_Stok->recordCount(), 0);
-        EXPECT_FALSE(dm->Q_Stok->isEditing());
+        EXPECT_EQ(dm->stock().Q_Stok()->recordCount(), 0);
+        EXPECT_FALSE(dm->stock().Q_Stok()->isEditing());
     }
     // The import still works afterwards, and its commit carries nothing of the failed runs.
     const QString path = dir.filePath("iyi.xlsx");
     fixtures::makeWorkbook(path, "xlsx", Rows{kHeading, good});
-    dm->importStock(sheet::Workbook::open(path));
+    dm->stock().importStock(sheet::Workbook::open(path));
     EXPECT_EQ(committedCards(), 1);
     EXPECT_EQ(balances(), (QStringList{"K-1|4|10|6"}));
 }
@@ -185,16 +185,16 @@ TEST_F(StokExcel, ABadCellKeepsNothingAndNamesTheCell)
 // A row the database refuses stops the run the same way, naming the row and the server's reason.
 TEST_F(StokExcel, ARowTheDatabaseRefusesKeepsNothingAndNamesTheRow)
 {
-    scalarIn(dm->Isle, "ALTER TABLE X_STOK_KART ADD CONSTRAINT CHK_TEST_BIRIM CHECK (BIRIM <> 'YOK')");
+    scalarIn(dm->transaction(), "ALTER TABLE X_STOK_KART ADD CONSTRAINT CHK_TEST_BIRIM CHECK (BIRIM <> 'YOK')");
     dm->save();
     const QString path = dir.filePath("birim.xlsx");
     fixtures::makeWorkbook(path, "xlsx",
                            Rows{kHeading, {"K-1", "İyi", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "111", 4.0},
                                 {"K-2", "Kötü", "YOK", "GIDA", 18.0, 0.0, 10.0, 12.0, "112", 0.0}});
     try {
-        dm->importStock(sheet::Workbook::open(path));
+        dm->stock().importStock(sheet::Workbook::open(path));
         ADD_FAILURE() << "imported";
-    } catch (const ui::Refusal &r) {
+    } catch (const ds::Refusal &r) {
         EXPECT_TRUE(r.text.startsWith("3. satır aktarılamadı: ")) << r.text.toStdString();
         EXPECT_TRUE(r.text.contains("CHK_TEST_BIRIM")) << r.text.toStdString();
         EXPECT_TRUE(r.text.endsWith("\rHiçbir stok aktarılmadı.")) << r.text.toStdString();
@@ -225,12 +225,12 @@ TEST_F(StokExcel, EveryRowIsCheckedBeforeAnyIsWritten)
     fixtures::makeWorkbook(path, "xlsx", rows);
     int mostDone = 0;
     try {
-        dm->importStock(sheet::Workbook::open(path), [&](int done, int) {
+        dm->stock().importStock(sheet::Workbook::open(path), [&](int done, int) {
             mostDone = std::max(mostDone, done);
             return true;
         });
         ADD_FAILURE() << "imported";
-    } catch (const ui::Refusal &r) {
+    } catch (const ds::Refusal &r) {
         EXPECT_EQ(r.text, "3002. satır, J sütunu: \"beş\" bir sayı değil.\rHiçbir stok aktarılmadı.");
     }
     EXPECT_EQ(mostDone, 0);
@@ -309,12 +309,12 @@ TEST_F(StokExcel, ExportAfterASearchReadsBackAndImportsAsTheSameCards)
              "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, KDV, ALIS_FIYATI, SATIS_FIYATI, BARKOD) "
              "VALUES (1, '0013', 'ÇAY YEŞİL', 'ADET', 'İÇECEK', 8, 20, 30, '00042')",
              "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BIRIM) VALUES (1, '0014', 'ŞEKER', 'KG')"})
-        scalarIn(dm->Isle, sql);
+        scalarIn(dm->transaction(), sql);
     // An opening balance gives the first card a balance to export.
-    scalarIn(dm->Isle, "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, TURU_ID, GIREN, CIKAN, TARIH, REC_ID, KDV_ID, FIYAT) "
+    scalarIn(dm->transaction(), "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, TURU_ID, GIREN, CIKAN, TARIH, REC_ID, KDV_ID, FIYAT) "
                            "SELECT 1, STOK_ID, 6, 7, 0, CURRENT_DATE, 1, 1, 10.25 FROM T_STOK WHERE STOK_KODU = '0012'");
     dm->save();
-    dm->searchStock("ÇAY", TDM::StockColumn::Name, true);
+    dm->stock().searchStock("ÇAY", TDM::StockColumn::Name, true);
     const QStringList before = cards();
 
     const QString path = dir.filePath("Stok Listesi.xlsx");
@@ -350,10 +350,10 @@ TEST_F(StokExcel, ExportAfterASearchReadsBackAndImportsAsTheSameCards)
     EXPECT_TRUE(lines[1].startsWith("0012,ÇAY SİYAH,KG,İÇECEK,18,2.5,10.25,15,Rize,8690000000001,7")) << lines[1].toStdString();
 
     // Imported again, the file gives the same cards once more.
-    scalarIn(dm->Isle, "DELETE FROM T_STOK");
+    scalarIn(dm->transaction(), "DELETE FROM T_STOK");
     dm->save();
-    dm->Q_Stok->close();
-    dm->importStock(book);
+    dm->stock().Q_Stok()->close();
+    dm->stock().importStock(book);
     EXPECT_EQ(cards(), QStringList(before.begin(), before.begin() + 2));
 }
 

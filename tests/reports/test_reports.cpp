@@ -11,7 +11,7 @@
 #include "app/U_AnaMenu.h"
 #include "data/U_DB.h"
 #include "platform/db/Query.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 #include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
 
@@ -42,7 +42,7 @@ protected:
 
     QVariant exec(const QString &sql, const QVariantMap &values)
     {
-        return scalarIn(dm->Isle, sql, values);
+        return scalarIn(dm->transaction(), sql, values);
     }
 
     int stock(const QString &code, const QString &name, const QString &unit = "ADET", const QString &group = "GENEL")
@@ -84,22 +84,22 @@ protected:
 
 TEST_F(Reports, DataModuleLoadsTheStockReportTemplateWhenCreatedAndNothingWhenItIsMissing)
 {
-    EXPECT_EQ(dm->r_Stok->fileName(), dir.filePath("rapor/r_Stok.fr3"));
+    EXPECT_EQ(dm->reports().r_Stok()->fileName(), dir.filePath("rapor/r_Stok.fr3"));
     // The document reports carry their layouts without a file of their own.
-    for (rpt::Report *r : {dm->F_Alis, dm->F_Satis}) {
+    for (rpt::Report *r : {dm->reports().F_Alis(), dm->reports().F_Satis()}) {
         EXPECT_TRUE(r->fileName().isEmpty());
         const QString path = kTemplates + "/" + r->objectName() + ".fr3";
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(r->reportTemplate(), rpt::readTemplate(f.readAll(), path));
     }
-    EXPECT_FALSE(dm->r_Stok->reportTemplate().isEmpty());
+    EXPECT_FALSE(dm->reports().r_Stok()->reportTemplate().isEmpty());
 
     dm.reset();
     QFile::remove(dir.filePath("rapor/r_Stok.fr3"));
     dm = std::make_unique<TDM>();
-    EXPECT_TRUE(dm->r_Stok->fileName().isEmpty());
-    EXPECT_TRUE(dm->r_Stok->reportTemplate().isEmpty());
+    EXPECT_TRUE(dm->reports().r_Stok()->fileName().isEmpty());
+    EXPECT_TRUE(dm->reports().r_Stok()->reportTemplate().isEmpty());
     EXPECT_TRUE(boxes.boxes().empty());
 
     // A damaged file is said once, and the program goes on with an empty stock report.
@@ -112,7 +112,7 @@ TEST_F(Reports, DataModuleLoadsTheStockReportTemplateWhenCreatedAndNothingWhenIt
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Hata"));
     EXPECT_TRUE(boxes.texts()[0].contains(dir.filePath("rapor/r_Stok.fr3")));
-    EXPECT_TRUE(dm->r_Stok->reportTemplate().isEmpty());
+    EXPECT_TRUE(dm->reports().r_Stok()->reportTemplate().isEmpty());
 }
 
 TEST_F(Reports, StockReportListsAllByNameOrOnlyThoseInStockWithTheirSums)
@@ -131,7 +131,7 @@ TEST_F(Reports, StockReportListsAllByNameOrOnlyThoseInStockWithTheirSums)
         ModalDriver driver(closePreview);
         w.bOnizleClick();
     }
-    const rpt::Report &r = *dm->r_Stok;
+    const rpt::Report &r = *dm->reports().r_Stok();
     ASSERT_EQ(r.pageCount(), 1);
     // Turkish order: Ç after C, before D.
     EXPECT_EQ(column(r, 34.9, 25), (QStringList{"ARMUT", "BAL", "ÇAY", "ELMA"}));
@@ -153,11 +153,11 @@ TEST_F(Reports, StockReportListsAllByNameOrOnlyThoseInStockWithTheirSums)
         w.bOnizleClick();
     }
     QStringList names = column(r, 34.9, 25);
-    EXPECT_EQ(dm->rStok->sql().join(QLatin1Char('\n')).contains("ORDER BY"), false);
+    EXPECT_EQ(dm->reports().rStok()->sql().join(QLatin1Char('\n')).contains("ORDER BY"), false);
     names.sort();
     EXPECT_EQ(names, (QStringList{"ELMA", "ÇAY"}));
     EXPECT_EQ(r.pageCount(), 1);
-    EXPECT_TRUE(dm->rStok->isActive());
+    EXPECT_TRUE(dm->reports().rStok()->isActive());
 }
 
 TEST_F(Reports, StockReportFiltersArePrefixesWithWildcardsAndQuotesAreHarmless)
@@ -193,7 +193,7 @@ TEST_F(Reports, StockReportFiltersArePrefixesWithWildcardsAndQuotesAreHarmless)
             ModalDriver driver(closePreview);
             w.bOnizleClick();
         }
-        QStringList names = column(*dm->r_Stok, 34.9, 25);
+        QStringList names = column(*dm->reports().r_Stok(), 34.9, 25);
         names.sort();
         QStringList expected = c.expected;
         expected.sort();
@@ -225,15 +225,15 @@ TEST_F(Reports, SalesAnalysisRefusesAnEndBeforeTheStartAndListsValidSalesOfThePe
     w.bOnizleClick();
     EXPECT_EQ(boxes.texts(), QStringList{"Başlangıç tarihi bitiş tarihinden büyük !"});
     EXPECT_EQ(boxes.boxes().at(0).caption, QString());
-    EXPECT_FALSE(dm->SQL->isActive());
-    EXPECT_EQ(dm->rSatisAnaliz->pageCount(), 0);
+    EXPECT_FALSE(dm->reports().Q_SatisAnaliz()->isActive());
+    EXPECT_EQ(dm->reports().rSatisAnaliz()->pageCount(), 0);
 
     child<QDateEdit>(&w, "dTarih1")->setDate(today);
     {
         ModalDriver driver(closePreview);
         w.bOnizleClick();
     }
-    const rpt::Report &r = *dm->rSatisAnaliz;
+    const rpt::Report &r = *dm->reports().rSatisAnaliz();
     ASSERT_EQ(r.pageCount(), 1);
     EXPECT_EQ(r.fileName(), dir.filePath("rapor/rSatisAnaliz.fr3"));
     QStringList names = column(r, 86, 25);
@@ -256,29 +256,29 @@ TEST_F(Reports, SalesAnalysisRefusesAnEndBeforeTheStartAndListsValidSalesOfThePe
 TEST_F(Reports, ExitDocumentPrintsOverSeveralPagesWithItsTotalsInWords)
 {
     const int cay = stock("S1", "ÇAY");
-    dm->Q_Stok_Baslik->open();
-    dm->Q_Stok_Baslik->append();
-    dm->Q_Stok_Baslik->fieldByName("TURU_ID")->setAsInteger(3);
-    dm->Q_Stok_Baslik->fieldByName("TURU")->setAsString("Satış");
-    dm->Q_Stok_Baslik->fieldByName("TARIH")->setAsDate(QDate(2026, 12, 13));
-    dm->Q_Stok_Baslik->fieldByName("FIS_NO")->setAsString("S-7");
-    dm->Q_Stok_Baslik->fieldByName("CARI_ADI")->setAsString("ALİ VELİ");
-    dm->Q_Stok_Baslik->post();
+    dm->documents().Q_Stok_Baslik()->open();
+    dm->documents().Q_Stok_Baslik()->append();
+    dm->documents().Q_Stok_Baslik()->fieldByName("TURU_ID")->setAsInteger(3);
+    dm->documents().Q_Stok_Baslik()->fieldByName("TURU")->setAsString("Satış");
+    dm->documents().Q_Stok_Baslik()->fieldByName("TARIH")->setAsDate(QDate(2026, 12, 13));
+    dm->documents().Q_Stok_Baslik()->fieldByName("FIS_NO")->setAsString("S-7");
+    dm->documents().Q_Stok_Baslik()->fieldByName("CARI_ADI")->setAsString("ALİ VELİ");
+    dm->documents().Q_Stok_Baslik()->post();
     constexpr int kLines = 45;
     for (int i = 1; i <= kLines; ++i) {
-        dm->Q_Stok_Hareket->append();
-        dm->Q_Stok_Hareket->fieldByName("STOK_ID")->setAsInteger(cay);
-        dm->Q_Stok_Hareket->fieldByName("CIKAN")->setAsFloat(i);
-        dm->Q_Stok_Hareket->post();
+        dm->documents().Q_Stok_Hareket()->append();
+        dm->documents().Q_Stok_Hareket()->fieldByName("STOK_ID")->setAsInteger(cay);
+        dm->documents().Q_Stok_Hareket()->fieldByName("CIKAN")->setAsFloat(i);
+        dm->documents().Q_Stok_Hareket()->post();
     }
-    dm->Q_Stok_Baslik->edit();
-    dm->Q_Stok_Baslik->post();  // the header rule writes the totals and the amount in words
-    const QString yazi = dm->Q_Stok_Baslik->fieldByName("YAZI")->asString();
+    dm->documents().Q_Stok_Baslik()->edit();
+    dm->documents().Q_Stok_Baslik()->post();  // the header rule writes the totals and the amount in words
+    const QString yazi = dm->documents().Q_Stok_Baslik()->fieldByName("YAZI")->asString();
     ASSERT_FALSE(yazi.isEmpty());
 
-    ASSERT_TRUE(dm->F_Satis->loadFromFile(dir.filePath("rapor/F_Satis.fr3")));
-    dm->F_Satis->prepare();
-    const rpt::Report &r = *dm->F_Satis;
+    ASSERT_TRUE(dm->reports().F_Satis()->loadFromFile(dir.filePath("rapor/F_Satis.fr3")));
+    dm->reports().F_Satis()->prepare();
+    const rpt::Report &r = *dm->reports().F_Satis();
     ASSERT_GE(r.pageCount(), 2);
     int lines = 0;
     for (int p = 0; p < r.pageCount(); ++p) {
@@ -305,14 +305,14 @@ TEST_F(Reports, ExitDocumentPrintsOverSeveralPagesWithItsTotalsInWords)
     const auto total = last.find(QStringLiteral("GENEL TUTAR"));
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(words[0]->rect.top(), total[0]->rect.top());
-    const auto grand = last.find(rpt::formatNumber("%2.2f", dm->QryAltToplam->fieldByName("T_GENEL_TUTAR")->asFloat()));
+    const auto grand = last.find(rpt::formatNumber("%2.2f", dm->documents().QryAltToplam()->fieldByName("T_GENEL_TUTAR")->asFloat()));
     ASSERT_FALSE(grand.empty());
     EXPECT_EQ(grand.back()->rect.top(), total[0]->rect.top());
     for (int p = 0; p + 1 < r.pageCount(); ++p)
         EXPECT_TRUE(r.page(p).find(QStringLiteral("GENEL TUTAR")).empty());
     // The report leaves its sources open where they were.
-    EXPECT_TRUE(dm->Q_Stok_Hareket->isActive());
-    EXPECT_TRUE(dm->QryAltToplam->isActive());
+    EXPECT_TRUE(dm->documents().Q_Stok_Hareket()->isActive());
+    EXPECT_TRUE(dm->documents().QryAltToplam()->isActive());
 }
 
 TEST(ReportMenu, RaporOpensTheStockReportAndTheSalesAnalysis)
@@ -321,15 +321,15 @@ TEST(ReportMenu, RaporOpensTheStockReportAndTheSalesAnalysis)
     QTemporaryDir dir;
     const db::ConnectParams params = defaultConnectParams(dir.filePath(QStringLiteral("shop.fdb")));
     dorvika::createDatabase(params);
-    ui::setProgramDir(dir.path());
+    platform::setProgramDir(dir.path());
     {
         QFile f(dir.filePath(QStringLiteral("database.txt")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(params.database.toUtf8());
     }
+    auto dm = std::make_unique<TDM>();
     auto main = logInAsAdmin();
     ASSERT_TRUE(main->loggedIn());
-    std::unique_ptr<TDM> dm(DM);
 
     EXPECT_TRUE(main->ToolButton8->isEnabled());
     EXPECT_TRUE(main->StokEnvanterRaporu1->isEnabled());
@@ -349,5 +349,5 @@ TEST(ReportMenu, RaporOpensTheStockReportAndTheSalesAnalysis)
     EXPECT_EQ(titles, (QStringList{"Stok Raporu", "Satış Analiz"}));
     main.reset();
     dm.reset();
-    ui::setProgramDir(QString());
+    platform::setProgramDir(QString());
 }

@@ -17,9 +17,9 @@ protected:
     int pricedStock(double price, double vat = 0, bool priceIncludesVat = true)
     {
         const int id = stock(QStringLiteral("Stok"), {}, price);
-        execIn(dm->Isle, "UPDATE T_STOK SET KDV = :V, SATIS_KDV = :T WHERE STOK_ID = :I",
+        execIn(dm->transaction(), "UPDATE T_STOK SET KDV = :V, SATIS_KDV = :T WHERE STOK_ID = :I",
                {{"I", id}, {"V", vat}, {"T", priceIncludesVat ? "True" : "False"}});
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
         return id;
     }
     // A new sale in the VAT mode with one line of each stock, as the sale screen adds them.
@@ -29,7 +29,7 @@ protected:
         f(header(), "KDV_ID")->setAsInteger(code(mode));
         header()->post();
         for (int id : stocks)
-            dm->addSaleLine(id);
+            dm->sale().addSaleLine(id);
     }
     // A sale of lines at these prices, VAT inside, 0 %: its total is their sum.
     void saleOf(const std::vector<double> &prices)
@@ -39,7 +39,7 @@ protected:
             stocks.push_back(pricedStock(p));
         newSale(stocks);
     }
-    double total() { return f(dm->QryPerAlt, "T_GENEL_TUTAR")->asFloat(); }
+    double total() { return f(dm->sale().QryPerAlt(), "T_GENEL_TUTAR")->asFloat(); }
     // Marks the current sale paid, as "Nakit [F12]" leaves it.
     void closeCurrentSale()
     {

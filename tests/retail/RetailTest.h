@@ -5,7 +5,7 @@
 #include "DataModuleTest.h"
 #include "TestDatabase.h"
 
-#include "platform/ui/Refusal.h"
+#include "platform/dataset/Refusal.h"
 
 #include <QVariant>
 
@@ -14,10 +14,10 @@ protected:
     void SetUp() override
     {
         DataModuleTest::SetUp();
-        dm->Q_Perakende_Baslik->open();
+        dm->sale().Q_Perakende_Baslik()->open();
     }
 
-    QVariant scalar(const QString &sql, const QVariantMap &values = {}) { return scalarIn(dm->Isle, sql, values); }
+    QVariant scalar(const QString &sql, const QVariantMap &values = {}) { return scalarIn(dm->transaction(), sql, values); }
     // What another till sees: only what this one has committed.
     QVariant committed(const QString &sql, const QVariantMap &values = {}) { return runElsewhere(params, sql, values); }
 
@@ -28,15 +28,15 @@ protected:
         scalar("INSERT INTO T_STOK (STOK_ID, FRM_ID, STOK_KODU, STOK_ADI, BARKOD, KDV, SATIS_FIYATI, BIRIM) "
                "VALUES (:I, 1, :K, :A, :B, 0, :P, 'ADET')",
                {{"I", id}, {"K", QStringLiteral("K%1").arg(id)}, {"A", name}, {"B", barcode}, {"P", price}});
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
         return id;
     }
 
     // A new sale as the list starts it.
     void newSale()
     {
-        dm->Q_Perakende_Baslik->append();
-        dm->Q_Perakende_Baslik->post();
+        dm->sale().Q_Perakende_Baslik()->append();
+        dm->sale().Q_Perakende_Baslik()->post();
         FisDurumu = DocumentUnsaved;
     }
 
@@ -49,8 +49,8 @@ protected:
         return fisNo.mid(start).toInt();
     }
 
-    ds::DataSet *header() { return dm->Q_Perakende_Baslik; }
-    ds::DataSet *lines() { return dm->Q_PH; }
+    ds::DataSet *header() { return dm->sale().Q_Perakende_Baslik(); }
+    ds::DataSet *lines() { return dm->sale().Q_PH(); }
     int perId() { return f(header(), "PER_ID")->asInteger(); }
     QString fisNo() { return f(header(), "FIS_NO")->asString(); }
 
@@ -73,7 +73,7 @@ protected:
     {
         try {
             action();
-        } catch (const ui::Refusal &r) {
+        } catch (const ds::Refusal &r) {
             return r.text;
         }
         return {};

@@ -163,7 +163,7 @@ TEST_F(Payment, TamamStoresTheAmountOnScreenAndStartsTheNextSale)
         // The next sale, new and empty, with the next number.
         EXPECT_NE(perId(), paid);
         EXPECT_NE(f(header(), "FIS_NO")->asString(), number);
-        EXPECT_EQ(f(dm->QryPerAlt, "T_KAYIT")->asInteger(), 0);
+        EXPECT_EQ(f(dm->sale().QryPerAlt(), "T_KAYIT")->asInteger(), 0);
         EXPECT_EQ(FisDurumu, DocumentUnsaved);
     }
 }

@@ -35,7 +35,7 @@ protected:
     std::vector<double> lineDiscounts()
     {
         std::vector<double> out;
-        ds::DataSet *ph = dm->Q_PH;
+        ds::DataSet *ph = dm->sale().Q_PH();
         for (ph->first(); !ph->eof(); ph->next())
             out.push_back(f(ph, "ISKONTO")->asFloat());
         return out;
@@ -70,7 +70,7 @@ TEST_F(Discount, EveryLineGetsTheSamePercent)
             EXPECT_TRUE(apply(s.option, s.value));
         EXPECT_EQ(lineDiscounts(), std::vector<double>(c.prices.size(), c.percent));
         EXPECT_NEAR(total(), c.total, 0.005);
-        EXPECT_EQ(f(dm->QryPerAlt, "T_KAYIT")->asInteger(), int(c.prices.size()));
+        EXPECT_EQ(f(dm->sale().QryPerAlt(), "T_KAYIT")->asInteger(), int(c.prices.size()));
     }
     EXPECT_TRUE(boxes.boxes().empty());
 }
@@ -78,7 +78,7 @@ TEST_F(Discount, EveryLineGetsTheSamePercent)
 TEST_F(Discount, AHandEditedLineIsOverwritten)
 {
     saleOf({100, 100});
-    ds::DataSet *ph = dm->Q_PH;
+    ds::DataSet *ph = dm->sale().Q_PH();
     ph->first();
     ph->edit();
     f(ph, "ISKONTO")->setAsFloat(50);
@@ -93,7 +93,7 @@ TEST_F(Discount, EnterInTheValueAppliesAndNothingIsCommitted)
 {
     saleOf({100});
     const int sale = perId();
-    dm->Isle.commitRetaining();
+    dm->transaction().commitRetaining();
     TF_Per_Iskonto w;
     w.show();
     EXPECT_EQ(child<ui::DBRadioGroup>(&w, "RadioGroup1")->itemIndex(), Tutar);
@@ -152,12 +152,12 @@ TEST_F(Discount, TheDatabaseRecomputesLinesAndTotalsInBothVatModes)
         SCOPED_TRACE(qPrintable(QStringLiteral("KDV_ID %1 %2").arg(code(c.mode)).arg(c.value)));
         newSale({pricedStock(100, 18, c.priceIncludesVat)}, c.mode);
         EXPECT_TRUE(apply(c.option, c.value));
-        ds::DataSet *ph = dm->Q_PH;
+        ds::DataSet *ph = dm->sale().Q_PH();
         ph->first();
         EXPECT_NEAR(f(ph, "ISKONTO")->asFloat(), 10, 1e-9);
         EXPECT_NEAR(f(ph, "ISKONTO_TUTAR")->asFloat(), c.iskontoTutar, 1e-9);
         EXPECT_NEAR(f(ph, "GENEL_TUTAR")->asFloat(), c.genelTutar, 1e-9);
-        ds::DataSet *t = dm->QryPerAlt;
+        ds::DataSet *t = dm->sale().QryPerAlt();
         EXPECT_NEAR(f(t, "T_TUTAR")->asFloat(), c.tutar, 1e-9);
         EXPECT_NEAR(f(t, "T_ISKONTO")->asFloat(), c.iskontoTutar, 1e-9);
         EXPECT_NEAR(f(t, "T_ARA_TUTAR")->asFloat(), c.araTutar, 1e-9);
@@ -183,7 +183,7 @@ TEST_F(Discount, EveryDialogRefusesAClosedSale)
         EXPECT_FALSE(ui::Window::guarded(openIt));
         EXPECT_EQ(boxes.texts(), QStringList{"Satış kapatılmış!"});
     }
-    EXPECT_THROW(dm->applySaleDiscount(10), ui::Refusal);
+    EXPECT_THROW(dm->sale().applySaleDiscount(10), ds::Refusal);
     EXPECT_EQ(lineDiscounts(), std::vector<double>{0});
 }
 

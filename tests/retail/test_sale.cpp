@@ -24,14 +24,14 @@ TEST_F(Sale, PaymentWritesItsColumnsCommitsAndStartsTheNextNumber)
         newSale();
         const int paid = perId();
         const QString number = fisNo();
-        dm->scanBarcode("111");
-        dm->scanBarcode("111");
-        const QVariant total = dm->saleTotal();
+        dm->sale().scanBarcode("111");
+        dm->sale().scanBarcode("111");
+        const QVariant total = dm->sale().saleTotal();
         ASSERT_DOUBLE_EQ(total.toDouble(), 25.0);
         if (c.cash)
-            dm->closeSale({QStringLiteral("Nakit"), true, total, std::nullopt});
+            dm->sale().closeSale({QStringLiteral("Nakit"), true, total, std::nullopt});
         else
-            dm->closeSale({QStringLiteral("Kart"), true, std::nullopt, total});
+            dm->sale().closeSale({QStringLiteral("Kart"), true, std::nullopt, total});
 
         const QVariantMap row{{"P", paid}};
         EXPECT_EQ(committed("SELECT TAHSILAT_TURU_ID FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", row).toInt(), 1);
@@ -47,9 +47,9 @@ TEST_F(Sale, PaymentWritesItsColumnsCommitsAndStartsTheNextNumber)
         // The screen now shows the next, empty sale.
         EXPECT_NE(perId(), paid);
         EXPECT_EQ(serial(fisNo()), serial(number) + 1);
-        EXPECT_FALSE(dm->saleHasLines());
+        EXPECT_FALSE(dm->sale().saleHasLines());
         EXPECT_EQ(FisDurumu, DocumentUnsaved);
-        dm->abandonSale();
+        dm->sale().abandonSale();
     }
 }
 
@@ -58,15 +58,15 @@ TEST_F(Sale, PaymentIsRefusedWithoutLinesAndOnAPaidSale)
 {
     stock("Çay", "111");
     newSale();
-    EXPECT_EQ(refusal([&] { dm->closeSale({QStringLiteral("Nakit"), true, dm->saleTotal(), std::nullopt}); }),
+    EXPECT_EQ(refusal([&] { dm->sale().closeSale({QStringLiteral("Nakit"), true, dm->sale().saleTotal(), std::nullopt}); }),
               "Satış hareketi yok!");
     EXPECT_EQ(f(header(), "TAHSILAT_TURU_ID")->isNull(), true);
 
-    dm->scanBarcode("111");
+    dm->sale().scanBarcode("111");
     const int paid = perId();
-    dm->closeSale({QStringLiteral("Kart"), true, std::nullopt, dm->saleTotal()});
+    dm->sale().closeSale({QStringLiteral("Kart"), true, std::nullopt, dm->sale().saleTotal()});
     ASSERT_TRUE(header()->locate("PER_ID", paid));
-    EXPECT_EQ(refusal([&] { dm->closeSale({QStringLiteral("Nakit"), true, dm->saleTotal(), std::nullopt}); }),
+    EXPECT_EQ(refusal([&] { dm->sale().closeSale({QStringLiteral("Nakit"), true, dm->sale().saleTotal(), std::nullopt}); }),
               "Satış kapatılmış!");
     EXPECT_TRUE(f(header(), "KASA_TUTAR")->isNull());
     EXPECT_EQ(f(header(), "TAHSILAT_TURU")->asString(), "Kart");
@@ -102,7 +102,7 @@ TEST_F(Sale, BarcodeFindsTheStockExactlyAsTyped)
         newSale();
         QString last;
         for (const QString &s : c.scans)
-            last = refusal([&] { dm->scanBarcode(s); });
+            last = refusal([&] { dm->sale().scanBarcode(s); });
         EXPECT_EQ(last, c.refusal);
         EXPECT_EQ(quantities(), c.quantities);
         if (c.firstStock) {
@@ -110,7 +110,7 @@ TEST_F(Sale, BarcodeFindsTheStockExactlyAsTyped)
             EXPECT_EQ(f(lines(), "STOK_ID")->asInteger(), c.firstStock);
             EXPECT_EQ(FisDurumu, DocumentUnsaved);
         }
-        dm->abandonSale();
+        dm->sale().abandonSale();
     }
 }
 
@@ -120,15 +120,15 @@ TEST_F(Sale, ScanAddsToTheFirstLineOfTheStock)
     stock("Su", "222");
     newSale();
     // A stock added from the list always makes a new line; a scan then counts on the first one.
-    dm->addSaleLine(tea);
-    dm->scanBarcode("222");
-    dm->addSaleLine(tea);
-    dm->scanBarcode("111");
+    dm->sale().addSaleLine(tea);
+    dm->sale().scanBarcode("222");
+    dm->sale().addSaleLine(tea);
+    dm->sale().scanBarcode("111");
     EXPECT_EQ(quantities(), (QList<double>{2, 1, 1}));
     // A line cancelled to -1 and scanned again is at 0.
     lines()->setRecNo(2);
-    dm->setSaleQuantity(-1);
-    dm->scanBarcode("222");
+    dm->sale().setSaleQuantity(-1);
+    dm->sale().scanBarcode("222");
     EXPECT_EQ(quantities(), (QList<double>{2, 0, 1}));
 }
 
@@ -143,44 +143,44 @@ TEST_F(Sale, QuantityButtonsOnOpenAndPaidSales)
         const char *onPaid;       // the refusal on a paid sale
     };
     const Case cases[] = {
-        {"7", 1, [](TDM &d) { d.setSaleQuantity(7); }, 7, "Satış kapatılmış!"},
-        {"10", 1, [](TDM &d) { d.setSaleQuantity(10); }, 10, "Satış kapatılmış!"},
-        {"İptal", 3, [](TDM &d) { d.setSaleQuantity(-1); }, -1, "Satış kapatılmış!"},
-        {"+ on 2.5", 2.5, [](TDM &d) { d.stepSaleQuantity(1); }, 3, "Satış kapatılmış!"},
-        {"+ on 1.5", 1.5, [](TDM &d) { d.stepSaleQuantity(1); }, 3, "Satış kapatılmış!"},
-        {"- on 0", 0, [](TDM &d) { d.stepSaleQuantity(-1); }, -1, "Satış kapatılmış!"},
-        {"- on 1", 1, [](TDM &d) { d.stepSaleQuantity(-1); }, 0, "Satış kapatılmış!"},
+        {"7", 1, [](TDM &d) { d.sale().setSaleQuantity(7); }, 7, "Satış kapatılmış!"},
+        {"10", 1, [](TDM &d) { d.sale().setSaleQuantity(10); }, 10, "Satış kapatılmış!"},
+        {"İptal", 3, [](TDM &d) { d.sale().setSaleQuantity(-1); }, -1, "Satış kapatılmış!"},
+        {"+ on 2.5", 2.5, [](TDM &d) { d.sale().stepSaleQuantity(1); }, 3, "Satış kapatılmış!"},
+        {"+ on 1.5", 1.5, [](TDM &d) { d.sale().stepSaleQuantity(1); }, 3, "Satış kapatılmış!"},
+        {"- on 0", 0, [](TDM &d) { d.sale().stepSaleQuantity(-1); }, -1, "Satış kapatılmış!"},
+        {"- on 1", 1, [](TDM &d) { d.sale().stepSaleQuantity(-1); }, 0, "Satış kapatılmış!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         newSale();
-        dm->scanBarcode("111");
-        dm->setSaleQuantity(c.before);
+        dm->sale().scanBarcode("111");
+        dm->sale().setSaleQuantity(c.before);
         c.press(*dm);
         EXPECT_EQ(quantities(), QList<double>{c.open});
         // The amounts follow the quantity on the server.
         EXPECT_DOUBLE_EQ(f(lines(), "TUTAR")->asFloat(), c.open * 10);
 
-        dm->setSaleQuantity(2);
+        dm->sale().setSaleQuantity(2);
         const int paid = perId();
-        dm->closeSale({QStringLiteral("Nakit"), true, dm->saleTotal(), std::nullopt});
+        dm->sale().closeSale({QStringLiteral("Nakit"), true, dm->sale().saleTotal(), std::nullopt});
         ASSERT_TRUE(header()->locate("PER_ID", paid));
         EXPECT_EQ(refusal([&] { c.press(*dm); }), c.onPaid);
         EXPECT_EQ(quantities(), QList<double>{2});
         EXPECT_FALSE(lines()->isEditing());
         header()->last();
-        dm->abandonSale();
+        dm->sale().abandonSale();
     }
 }
 
 TEST_F(Sale, QuantityButtonsRefuseASaleWithoutLines)
 {
     newSale();
-    EXPECT_EQ(refusal([&] { dm->setSaleQuantity(5); }), "Satış hareketi yok!");
-    EXPECT_EQ(refusal([&] { dm->stepSaleQuantity(1); }), "Satış hareketı yok");
-    EXPECT_EQ(refusal([&] { dm->stepSaleQuantity(-1); }), "Satış hareketı yok");
-    EXPECT_EQ(refusal([&] { dm->holdSale(); }), "Satış hareketı yok");
-    EXPECT_EQ(refusal([&] { dm->checkSaleLineDelete(); }), "Satış hareketi yok!");
+    EXPECT_EQ(refusal([&] { dm->sale().setSaleQuantity(5); }), "Satış hareketi yok!");
+    EXPECT_EQ(refusal([&] { dm->sale().stepSaleQuantity(1); }), "Satış hareketı yok");
+    EXPECT_EQ(refusal([&] { dm->sale().stepSaleQuantity(-1); }), "Satış hareketı yok");
+    EXPECT_EQ(refusal([&] { dm->sale().holdSale(); }), "Satış hareketı yok");
+    EXPECT_EQ(refusal([&] { dm->sale().checkSaleLineDelete(); }), "Satış hareketi yok!");
 }
 
 // The hold committed nothing, so closing any unsaved sale or document took the held sale with it.
@@ -189,13 +189,13 @@ TEST_F(Sale, AHeldSaleSurvivesALaterRollback)
     stock("Çay", "111");
     newSale();
     const int held = perId();
-    dm->scanBarcode("111");
-    dm->holdSale();
+    dm->sale().scanBarcode("111");
+    dm->sale().holdSale();
     EXPECT_EQ(FisDurumu, DocumentSaved);
 
     newSale();
-    dm->scanBarcode("111");
-    dm->abandonSale();
+    dm->sale().scanBarcode("111");
+    dm->sale().abandonSale();
 
     const QVariantMap row{{"P", held}};
     EXPECT_EQ(committed("SELECT BEKLET FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", row).toInt(), 1);
@@ -205,7 +205,7 @@ TEST_F(Sale, AHeldSaleSurvivesALaterRollback)
 
     // Paying it later keeps it marked held.
     ASSERT_TRUE(header()->locate("PER_ID", held));
-    EXPECT_EQ(refusal([&] { dm->closeSale({QStringLiteral("Nakit"), true, dm->saleTotal(), std::nullopt}); }), "");
+    EXPECT_EQ(refusal([&] { dm->sale().closeSale({QStringLiteral("Nakit"), true, dm->sale().saleTotal(), std::nullopt}); }), "");
     EXPECT_EQ(committed("SELECT BEKLET FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", row).toInt(), 1);
     EXPECT_EQ(committed("SELECT TAHSILAT_TURU FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", row).toString(), "Nakit");
 }
@@ -216,8 +216,8 @@ TEST_F(Sale, AbandoningTakesBackTheSaleAndItsNumber)
     newSale();
     const QString number = fisNo();
     const int per = perId();
-    dm->scanBarcode("111");
-    dm->abandonSale();
+    dm->sale().scanBarcode("111");
+    dm->sale().abandonSale();
     EXPECT_EQ(FisDurumu, DocumentSaved);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", per}}).toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", per}}).toInt(), 0);
@@ -229,22 +229,22 @@ TEST_F(Sale, ALineOfAPaidSaleIsNotDeletedAlone)
 {
     stock("Çay", "111");
     newSale();
-    dm->scanBarcode("111");
+    dm->sale().scanBarcode("111");
     const int paid = perId();
-    dm->closeSale({QStringLiteral("Nakit"), true, dm->saleTotal(), std::nullopt});
+    dm->sale().closeSale({QStringLiteral("Nakit"), true, dm->sale().saleTotal(), std::nullopt});
     ASSERT_TRUE(header()->locate("PER_ID", paid));
     try {
         lines()->remove();
         FAIL() << "the line was deleted";
-    } catch (const ui::Refusal &r) {
+    } catch (const ds::Refusal &r) {
         EXPECT_EQ(r.caption, "UYARI");
         EXPECT_EQ(r.text, "Kapalı perakende fişi satır bazında teker teker silinemez!\r"
                           "Lütfen başlık düğmesiniden SİLİNİZ!!");
     }
     EXPECT_EQ(quantities(), QList<double>{1});
-    EXPECT_EQ(refusal([&] { dm->beginSaleLineEdit(); }), "Satış kapatılmış!");
-    EXPECT_EQ(refusal([&] { dm->scanBarcode("111"); }), "Satış kapatılmış!");
-    EXPECT_EQ(refusal([&] { dm->holdSale(); }), "Satış kapatılmış!");
+    EXPECT_EQ(refusal([&] { dm->sale().beginSaleLineEdit(); }), "Satış kapatılmış!");
+    EXPECT_EQ(refusal([&] { dm->sale().scanBarcode("111"); }), "Satış kapatılmış!");
+    EXPECT_EQ(refusal([&] { dm->sale().holdSale(); }), "Satış kapatılmış!");
 }
 
 // Another till holding the line's row: the raise fails at once and leaves the sale as it was.
@@ -252,7 +252,7 @@ TEST_F(Sale, AScanThatTheDatabaseRefusesLeavesTheSaleAsItWas)
 {
     stock("Çay", "111");
     newSale();
-    dm->scanBarcode("111");
+    dm->sale().scanBarcode("111");
     dm->save();
     const int sn = f(lines(), "SN")->asInteger();
 
@@ -262,13 +262,13 @@ TEST_F(Sale, AScanThatTheDatabaseRefusesLeavesTheSaleAsItWas)
     tr.start();
     execIn(tr, "UPDATE T_STOK_HAREKET SET ACIKLAMA = 'kilit' WHERE SN = :S", {{"S", sn}});
 
-    EXPECT_THROW(dm->scanBarcode("111"), db::DbError);
+    EXPECT_THROW(dm->sale().scanBarcode("111"), db::DbError);
     EXPECT_FALSE(lines()->isEditing());
     EXPECT_EQ(quantities(), QList<double>{1});
     EXPECT_EQ(scalar("SELECT CIKAN FROM T_STOK_HAREKET WHERE SN = :S", {{"S", sn}}).toDouble(), 1.0);
 
     tr.rollback();
-    dm->scanBarcode("111");
+    dm->sale().scanBarcode("111");
     EXPECT_EQ(quantities(), QList<double>{2});
 }
 
@@ -278,9 +278,9 @@ TEST_F(Sale, AHugeQuantityIsRefusedInTurkishAndThePaymentMatchesTheLines)
 {
     stock("Çay", "111", 10.5);
     newSale();
-    dm->scanBarcode("111");
+    dm->sale().scanBarcode("111");
     try {
-        dm->setSaleQuantity(1e12);
+        dm->sale().setSaleQuantity(1e12);
         ADD_FAILURE() << "a quantity of 1e12 was taken";
     } catch (const db::DbError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Miktar -1.000.000 ile 1.000.000 arasında olmalıdır."));
@@ -288,7 +288,7 @@ TEST_F(Sale, AHugeQuantityIsRefusedInTurkishAndThePaymentMatchesTheLines)
     EXPECT_FALSE(lines()->isEditing());
     EXPECT_EQ(quantities(), QList<double>{1});
     const int per = perId();
-    dm->closeSale({QStringLiteral("Nakit"), true, dm->saleTotal(), std::nullopt});
+    dm->sale().closeSale({QStringLiteral("Nakit"), true, dm->sale().saleTotal(), std::nullopt});
     EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT TUTAR FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", per}}).toDouble(),
                      10.5);
     EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK").toDouble(), -1.0);

@@ -228,7 +228,7 @@ TEST_F(HurriedSale, ANewCardThenStokEkleKeepsTheSale)
     ASSERT_GT(made, 0);
 
     ModalDriver pick([&](QWidget *modal) {
-        ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", made));
+        ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", made));
         static_cast<TL_Stok *>(modal)->Aktar();
     });
     QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
@@ -410,7 +410,7 @@ TEST_F(HurriedSale, EscRightAfterAPickDoesNotAskToClose)
     open();
     scanBurst(kTea);
     ModalDriver pick([&](QWidget *modal) {
-        ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", water));
+        ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", water));
         static_cast<TL_Stok *>(modal)->Aktar();
     });
     QTest::mouseClick(button("cxButton16"), Qt::LeftButton);

@@ -204,7 +204,7 @@ TEST_F(SaleScreen, CloseRule)
         boxes.clear();
         newSale();
         if (c.existing) {
-            dm->scanBarcode("111");
+            dm->sale().scanBarcode("111");
             dm->save();
             FisDurumu = DocumentSaved;
         }
@@ -230,7 +230,7 @@ TEST_F(SaleScreen, CloseRule)
         if (!c.closes) {
             FisDurumu = DocumentSaved;
             screen->reject();
-            dm->abandonSale();
+            dm->sale().abandonSale();
         }
         EXPECT_EQ(FisDurumu, DocumentSaved);
         screen.reset();
@@ -263,10 +263,10 @@ TEST_F(SaleScreen, APaidSaleRefusesChangesButCanBeDeleted)
 {
     stock("Çay", "111");
     newSale();
-    dm->scanBarcode("111");
+    dm->sale().scanBarcode("111");
     const int paid = perId();
-    dm->closeSale({QStringLiteral("Kart"), true, std::nullopt, dm->saleTotal()});
-    dm->abandonSale();
+    dm->sale().closeSale({QStringLiteral("Kart"), true, std::nullopt, dm->sale().saleTotal()});
+    dm->sale().abandonSale();
     ASSERT_TRUE(header()->locate("PER_ID", paid));
     FisDurumu = DocumentSaved;
     open();
@@ -318,7 +318,7 @@ TEST_F(SaleScreen, StokEkleAddsTheChosenStockAsANewLine)
         caption = modal->windowTitle();
         auto *list = static_cast<TL_Stok *>(modal);
         EXPECT_EQ(list->pickerMode(), PickerMode::RetailSale);
-        ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", tea));
+        ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", tea));
         list->Aktar();
     });
     QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
@@ -342,8 +342,8 @@ TEST_F(SaleScreen, ANewStockCardStandsOnItsOwn)
         QString caption;
         ModalDriver card([&](QWidget *modal) {
             caption = modal->windowTitle();
-            f(dm->Q_Stok, "STOK_KODU")->setAsString(code);
-            f(dm->Q_Stok, "STOK_ADI")->setAsString(QStringLiteral("YENİ ÜRÜN"));
+            f(dm->stock().Q_Stok(), "STOK_KODU")->setAsString(code);
+            f(dm->stock().Q_Stok(), "STOK_ADI")->setAsString(QStringLiteral("YENİ ÜRÜN"));
             if (keep) {
                 QTest::mouseClick(child<QAbstractButton>(modal, "bKaydet"), Qt::LeftButton);
                 QTest::mouseClick(child<QAbstractButton>(modal, "bCikis"), Qt::LeftButton);
@@ -381,18 +381,18 @@ TEST_F(SaleScreen, ASearchChoiceMadeInTheStockListLetsTheNewSaleClose)
     });
     QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
     ASSERT_TRUE(picker.done());
-    EXPECT_FALSE(dm->T_Ayar->isEditing());
+    EXPECT_FALSE(dm->settings().T_Ayar()->isEditing());
 
     QTest::keyClick(barcode(), Qt::Key_Escape);
     EXPECT_TRUE(closed());
     EXPECT_EQ(boxes.texts(), QStringList());
-    EXPECT_FALSE(dm->T_Ayar->isEditing());
+    EXPECT_FALSE(dm->settings().T_Ayar()->isEditing());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", per}}).toInt(), 0);
-    EXPECT_EQ(f(dm->T_Ayar, "STOK_ARA")->asString(), scalar("SELECT STOK_ARA FROM T_AYAR").toString());
-    EXPECT_EQ(f(dm->T_Ayar, "N_PERAKENDE")->asInteger(), scalar("SELECT N_PERAKENDE FROM T_AYAR").toInt());
+    EXPECT_EQ(f(dm->settings().T_Ayar(), "STOK_ARA")->asString(), scalar("SELECT STOK_ARA FROM T_AYAR").toString());
+    EXPECT_EQ(f(dm->settings().T_Ayar(), "N_PERAKENDE")->asInteger(), scalar("SELECT N_PERAKENDE FROM T_AYAR").toInt());
 
     newSale();
-    dm->scanBarcode("111");
+    dm->sale().scanBarcode("111");
     dm->save();
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", perId()}}).toInt(), 1);
 }
@@ -423,8 +423,8 @@ TEST_F(SaleList, AHeldSaleTakenUpAgainKeepsWhatWasScannedOnIt)
     stock("Çay", "111");
     stock("Su", "222");
     newSale();
-    dm->scanBarcode("111");
-    dm->holdSale();
+    dm->sale().scanBarcode("111");
+    dm->sale().holdSale();
     const QVariantMap held{{"P", perId()}};
     const QString pieces = "SELECT COUNT(*) || '/' || CAST(SUM(CIKAN) AS INTEGER) FROM T_STOK_HAREKET WHERE PER_ID = :P";
 
@@ -474,8 +474,8 @@ TEST_F(SaleList, NewSaleFromTheListAndRefreshOfOneRow)
 
     stock("Su", "222");
     newSale();
-    dm->scanBarcode("222");
-    dm->holdSale();
+    dm->sale().scanBarcode("222");
+    dm->sale().holdSale();
     const int held = perId();
     // Another till notes both sales; "Yenile" shows the note of the focused one only.
     committed("UPDATE T_PERAKENDE_BASLIK SET ACIKLAMA = 'not' WHERE PER_ID IN (:A, :B)", {{"A", paid}, {"B", held}});

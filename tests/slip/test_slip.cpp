@@ -246,7 +246,7 @@ public:
         m_modalPoll.setInterval(2);
         QObject::connect(&m_modalPoll, &QTimer::timeout, [this] { pollModal(); });
         m_modalPoll.start();
-        m_book.renote(m_dm.Isle);
+        m_book.renote(m_dm.transaction());
     }
     ~Walk()
     {
@@ -475,10 +475,10 @@ private:
     {
         TL_Perakende list;
         list.show();
-        const auto sales = rowsIn(m_dm.Isle, "SELECT PER_ID FROM T_PERAKENDE_BASLIK ORDER BY PER_ID");
+        const auto sales = rowsIn(m_dm.transaction(), "SELECT PER_ID FROM T_PERAKENDE_BASLIK ORDER BY PER_ID");
         if (!sales.isEmpty() && chance(25)) {
             const int per = sales[pick(sales.size())][0].toInt();
-            if (m_dm.Q_Perakende_Baslik->locate(QStringLiteral("PER_ID"), per)) {
+            if (m_dm.sale().Q_Perakende_Baslik()->locate(QStringLiteral("PER_ID"), per)) {
                 openScene(QStringLiteral("sale list: open sale %1").arg(per),
                           [&] { QTest::mouseClick(child<QAbstractButton>(&list, "bDuzenle"), Qt::LeftButton); });
                 list.reject();
@@ -499,7 +499,7 @@ private:
         else
             list = std::make_unique<TL_Stok_Cikis>();
         list->show();
-        ds::DataSet *headers = m_dm.Q_Stok_Baslik;
+        ds::DataSet *headers = m_dm.documents().Q_Stok_Baslik();
         const char *button = nullptr;
         QString what;
         if (headers->isActive() && !headers->isEmpty() && chance(30)) {
@@ -562,7 +562,7 @@ private:
     QSet<int> saleOnScreen() const
     {
         auto *screen = qobject_cast<TF_Perakende *>(m_scene.data());
-        ds::DataSet *h = m_dm.Q_Perakende_Baslik;
+        ds::DataSet *h = m_dm.sale().Q_Perakende_Baslik();
         if (!screen || !screen->isVisible() || !h->isActive() || h->isEmpty())
             return {};
         return {h->fieldByName(QStringLiteral("PER_ID"))->asInteger()};
@@ -660,7 +660,7 @@ private:
         const bool cellOpen = at && qobject_cast<QTableView *>(at) == nullptr && at->parentWidget()
             && qobject_cast<QTableView *>(at->parentWidget()->parentWidget());
         burst(code);
-        if (cellOpen || sale.isEmpty() || saleOnScreen() != sale || m_boxesInStep != boxes || m_dm.saleClosed())
+        if (cellOpen || sale.isEmpty() || saleOnScreen() != sale || m_boxesInStep != boxes || m_dm.sale().saleClosed())
             return;
         const double after = piecesOf(*sale.begin(), code);
         if (std::abs(after - before - 1) > 1e-9)
@@ -673,7 +673,7 @@ private:
     double piecesOf(int perId, const QString &barcode)
     {
         try {
-            const auto rows = rowsIn(m_dm.Isle,
+            const auto rows = rowsIn(m_dm.transaction(),
                                      "SELECT COALESCE(SUM(H.CIKAN), 0) FROM T_STOK_HAREKET H JOIN X_STOK_KART K "
                                      "ON K.STOK_ID = H.STOK_ID WHERE H.PER_ID = :P AND K.BARKOD = :B",
                                      {{"P", perId}, {"B", barcode}});
@@ -891,11 +891,11 @@ private:
         for (const QString &w : warnings)
             if (!w.startsWith(QLatin1String("This plugin does not support")))
                 problems << QStringLiteral("Qt warning: ") + w;
-        problems << checkBalances(m_dm.Isle, QStringLiteral("as the program sees it"));
+        problems << checkBalances(m_dm.transaction(), QStringLiteral("as the program sees it"));
         problems << checkBalances(*m_committed, QStringLiteral("committed"));
-        problems << checkPaidSales(m_dm.Isle, QStringLiteral("as the program sees it"));
+        problems << checkPaidSales(m_dm.transaction(), QStringLiteral("as the program sees it"));
         problems << checkPaidSales(*m_committed, QStringLiteral("committed"));
-        problems << m_book.compare(m_dm.Isle, onScreen, m_deleted);
+        problems << m_book.compare(m_dm.transaction(), onScreen, m_deleted);
         m_deleted.clear();
         if (problems.isEmpty())
             return;
@@ -927,7 +927,7 @@ private:
         }
         if (fresh)
             std::fprintf(stderr, "\n%s", text.c_str());
-        m_book.renote(m_dm.Isle);
+        m_book.renote(m_dm.transaction());
     }
 
     TDM &m_dm;
@@ -989,7 +989,7 @@ protected:
         };
         int n = 0;
         for (const Card &c : cards) {
-            execIn(dm->Isle,
+            execIn(dm->transaction(),
                    "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BARKOD, KDV, ALIS_FIYATI, SATIS_FIYATI, BIRIM, "
                    "ALIS_KDV, SATIS_KDV) VALUES (1, :K, :A, :B, :V, :AF, :P, 'ADET', 'False', :T)",
                    {{"K", QStringLiteral("S%1").arg(++n)},
@@ -1000,9 +1000,9 @@ protected:
                     {"P", c.price},
                     {"T", c.vatIncluded ? "True" : "False"}});
         }
-        execIn(dm->Isle, "INSERT INTO T_CARI (FRM_ID, CARI_KODU, CARI_ADI, VERGI_NO, ADRES) "
+        execIn(dm->transaction(), "INSERT INTO T_CARI (FRM_ID, CARI_KODU, CARI_ADI, VERGI_NO, ADRES) "
                          "VALUES (1, 'C1', 'YILMAZ GIDA', '1234567890', 'ÇARŞI CAD. 1')");
-        dm->Isle.commitRetaining();
+        dm->transaction().commitRetaining();
     }
 };
 

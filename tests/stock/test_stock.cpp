@@ -14,7 +14,7 @@
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridColumn.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 #include "platform/ui/Navigator.h"
 #include "stock/U_F_Stok.h"
 #include "stock/U_F_Stok_Devir.h"
@@ -49,12 +49,12 @@ protected:
     // A statement of the test's own in the shared transaction, committed.
     void exec(const QString &sql, const QVariantMap &values = {})
     {
-        scalarIn(dm->Isle, sql, values);
-        dm->Isle.commitRetaining();
+        scalarIn(dm->transaction(), sql, values);
+        dm->transaction().commitRetaining();
     }
     QVariant scalar(const QString &sql, const QVariantMap &values = {})
     {
-        return scalarIn(dm->Isle, sql, values);
+        return scalarIn(dm->transaction(), sql, values);
     }
     int stock(const QString &name, const QString &code = {}, const QString &group = {}, const QString &barcode = {},
               const QString &alisKdv = QStringLiteral("True"))
@@ -68,10 +68,10 @@ protected:
     }
     void setAyar(const char *column, const QVariant &value)
     {
-        dm->T_Ayar->edit();
-        f(dm->T_Ayar, column)->setValue(value);
-        dm->T_Ayar->post();
-        dm->Isle.commitRetaining();
+        dm->settings().T_Ayar()->edit();
+        f(dm->settings().T_Ayar(), column)->setValue(value);
+        dm->settings().T_Ayar()->post();
+        dm->transaction().commitRetaining();
     }
     // The searches typing asked for run once the event loop gets to them; here, at once.
     static void flushSearches()
@@ -84,7 +84,7 @@ protected:
     {
         flushSearches();
         QStringList out;
-        ds::DataSet *q = dm->Q_Stok;
+        ds::DataSet *q = dm->stock().Q_Stok();
         for (q->first(); !q->eof(); q->next())
             out << f(q, "STOK_ADI")->asString();
         out.sort();
@@ -103,25 +103,25 @@ protected:
     // A new retail sale waiting for lines, as the sale screen leaves it before "Stok Ekle".
     void openRetailSale()
     {
-        dm->Q_Perakende_Baslik->open();
-        dm->Q_Perakende_Baslik->append();
-        f(dm->Q_Perakende_Baslik, "KDV_ID")->setAsInteger(2);
-        dm->Q_Perakende_Baslik->post();
+        dm->sale().Q_Perakende_Baslik()->open();
+        dm->sale().Q_Perakende_Baslik()->append();
+        f(dm->sale().Q_Perakende_Baslik(), "KDV_ID")->setAsInteger(2);
+        dm->sale().Q_Perakende_Baslik()->post();
     }
     // A pending entry document with one line, as the entry window leaves it before saving.
     void pendingEntryDocument(int stockId)
     {
-        dm->Q_Stok_Baslik->open();
-        dm->Q_Stok_Baslik->append();
-        f(dm->Q_Stok_Baslik, "TURU_ID")->setAsInteger(1);
-        f(dm->Q_Stok_Baslik, "TURU")->setAsString(QStringLiteral("Alış"));
-        f(dm->Q_Stok_Baslik, "KDV_ID")->setAsInteger(1);
-        f(dm->Q_Stok_Baslik, "TARIH")->setAsDate(QDate(2026, 12, 13));
-        dm->Q_Stok_Baslik->post();
-        dm->Q_Stok_Hareket->append();
-        f(dm->Q_Stok_Hareket, "STOK_ID")->setAsInteger(stockId);
-        f(dm->Q_Stok_Hareket, "GIREN")->setAsFloat(3);
-        dm->Q_Stok_Hareket->post();
+        dm->documents().Q_Stok_Baslik()->open();
+        dm->documents().Q_Stok_Baslik()->append();
+        f(dm->documents().Q_Stok_Baslik(), "TURU_ID")->setAsInteger(1);
+        f(dm->documents().Q_Stok_Baslik(), "TURU")->setAsString(QStringLiteral("Alış"));
+        f(dm->documents().Q_Stok_Baslik(), "KDV_ID")->setAsInteger(1);
+        f(dm->documents().Q_Stok_Baslik(), "TARIH")->setAsDate(QDate(2026, 12, 13));
+        dm->documents().Q_Stok_Baslik()->post();
+        dm->documents().Q_Stok_Hareket()->append();
+        f(dm->documents().Q_Stok_Hareket(), "STOK_ID")->setAsInteger(stockId);
+        f(dm->documents().Q_Stok_Hareket(), "GIREN")->setAsFloat(3);
+        dm->documents().Q_Stok_Hareket()->post();
     }
 };
 
@@ -167,7 +167,7 @@ TEST_F(Stock, SearchByEveryFieldAndOption)
         EXPECT_EQ(search->text(), QString::fromUtf8(c.shown)) << c.typed;
         EXPECT_EQ(names(), c.expected) << c.typed << " field " << c.field << " option " << c.option;
         // What was typed travels as a parameter, never as statement text.
-        EXPECT_FALSE(dm->Q_Stok->sql().join(' ').contains(QString::fromUtf8(c.shown))) << c.typed;
+        EXPECT_FALSE(dm->stock().Q_Stok()->sql().join(' ').contains(QString::fromUtf8(c.shown))) << c.typed;
     }
     // A text as long as the column itself is searched, not refused.
     search->setText(QString(75, QLatin1Char('X')));
@@ -176,8 +176,8 @@ TEST_F(Stock, SearchByEveryFieldAndOption)
     search->clear();
     EXPECT_EQ(names(), all);
     w.reject();
-    EXPECT_FALSE(dm->Q_Stok->isActive());
-    EXPECT_EQ(dm->Q_Stok->sql(), QStringList{"SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID"});
+    EXPECT_FALSE(dm->stock().Q_Stok()->isActive());
+    EXPECT_EQ(dm->stock().Q_Stok()->sql(), QStringList{"SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID"});
 }
 
 // A barcode scanner types its keys faster than a search runs: the burst costs one search, of
@@ -195,7 +195,7 @@ TEST_F(Stock, ScannerBurstRunsOneSearchAndEnterPicksTheWholeCode)
     child<ui::DBRadioGroup>(&w, "rOpsiyon")->setItemIndex(0);
     QCoreApplication::processEvents();
     int searches = 0;
-    QObject::connect(dm->Q_Stok, &ds::DataSet::stateChanged, &w, [&](ds::DataSet::State s) {
+    QObject::connect(dm->stock().Q_Stok(), &ds::DataSet::stateChanged, &w, [&](ds::DataSet::State s) {
         searches += s == ds::DataSet::Browse;
     });
     auto *search = child<QLineEdit>(&w, "eArama");
@@ -203,15 +203,15 @@ TEST_F(Stock, ScannerBurstRunsOneSearchAndEnterPicksTheWholeCode)
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    ASSERT_EQ(dm->Q_PH->recordCount(), 1);
-    EXPECT_EQ(f(dm->Q_PH, "STOK_ID")->asInteger(), wanted);
+    ASSERT_EQ(dm->sale().Q_PH()->recordCount(), 1);
+    EXPECT_EQ(f(dm->sale().Q_PH(), "STOK_ID")->asInteger(), wanted);
 
     TL_Stok closing;
     typeText(child<QLineEdit>(&closing, "eArama"), "86");
     closing.reject();
     QTest::qWait(100);  // longer than any burst the search waits for
-    EXPECT_FALSE(dm->Q_Stok->isActive());
-    EXPECT_EQ(dm->Q_Stok->sql(), QStringList{"SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID"});
+    EXPECT_FALSE(dm->stock().Q_Stok()->isActive());
+    EXPECT_EQ(dm->stock().Q_Stok()->sql(), QStringList{"SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID"});
 }
 
 TEST_F(Stock, StoredChoicesThatMatchNoCaption)
@@ -244,8 +244,8 @@ TEST_F(Stock, FilterKaydetStoresTheChoicesAsCaptions)
     child<ui::DBRadioGroup>(&w, "rFilter")->setItemIndex(3);
     child<ui::DBRadioGroup>(&w, "rOpsiyon")->setItemIndex(0);
     click(&w, "bFiltreKaydet");
-    EXPECT_EQ(dm->T_Ayar->state(), ds::DataSet::Browse);
-    dm->Isle.commitRetaining();
+    EXPECT_EQ(dm->settings().T_Ayar()->state(), ds::DataSet::Browse);
+    dm->transaction().commitRetaining();
     EXPECT_EQ(scalar("SELECT STOK_ARA FROM T_AYAR").toString(), "Barkod");
     EXPECT_EQ(scalar("SELECT STOK_ARA_OPSIYON FROM T_AYAR").toString(), "Başlar");
     w.reject();
@@ -277,11 +277,11 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
 
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
-        dm->Q_Stok_Baslik->open();
-        dm->Q_Stok_Baslik->append();
-        f(dm->Q_Stok_Baslik, "TURU_ID")->setAsInteger(mode == 1 ? 1 : 3);
-        f(dm->Q_Stok_Baslik, "KDV_ID")->setAsInteger(2);
-        dm->Q_Stok_Baslik->post();
+        dm->documents().Q_Stok_Baslik()->open();
+        dm->documents().Q_Stok_Baslik()->append();
+        f(dm->documents().Q_Stok_Baslik(), "TURU_ID")->setAsInteger(mode == 1 ? 1 : 3);
+        f(dm->documents().Q_Stok_Baslik(), "KDV_ID")->setAsInteger(2);
+        dm->documents().Q_Stok_Baslik()->post();
         FisDurumu = 1;
         // The unit cost is the database's own figure for the card (after mode 1's purchase line).
         const double cost = scalar("SELECT BIRIM_MALIYET FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble();
@@ -289,12 +289,12 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
         w.setPickerMode(static_cast<PickerMode>(mode));
         QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
         EXPECT_EQ(w.result(), QDialog::Accepted);
-        EXPECT_FALSE(dm->Q_Stok->isActive());
-        ds::DataSet *h = dm->Q_Stok_Hareket;
+        EXPECT_FALSE(dm->stock().Q_Stok()->isActive());
+        ds::DataSet *h = dm->documents().Q_Stok_Hareket();
         ASSERT_EQ(h->recordCount(), 1);
         EXPECT_EQ(h->state(), ds::DataSet::Browse);
         EXPECT_EQ(f(h, "STOK_ID")->asInteger(), s);
-        EXPECT_EQ(f(h, "BASLIK_ID")->asInteger(), f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger());
+        EXPECT_EQ(f(h, "BASLIK_ID")->asInteger(), f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger());
         EXPECT_EQ(f(h, "TURU_ID")->asInteger(), mode == 1 ? 1 : 3);
         EXPECT_EQ(f(h, "KDV_ID")->asInteger(), 2);
         EXPECT_EQ(f(h, "STOK_ADI")->asString(), "ÇAY");  // filled by the database
@@ -304,7 +304,7 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
             EXPECT_DOUBLE_EQ(f(h, "BIRIM_MALIYET")->asFloat(), cost);
         }
         EXPECT_EQ(FisDurumu, 2);
-        dm->Q_Stok_Baslik->close();
+        dm->documents().Q_Stok_Baslik()->close();
     }
 }
 
@@ -325,11 +325,11 @@ TEST_F(Stock, RetailPickerAddsANewLineEachTime)
         }
         EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_EQ(FisDurumu, 2);
-        EXPECT_EQ(dm->Q_PH->recordCount(), pick);
-        EXPECT_EQ(dm->Q_PH->state(), ds::DataSet::Browse);
+        EXPECT_EQ(dm->sale().Q_PH()->recordCount(), pick);
+        EXPECT_EQ(dm->sale().Q_PH()->state(), ds::DataSet::Browse);
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE STOK_ID = :S AND TURU_ID = 5 AND PER_ID = :P",
-                     {{"S", s}, {"P", f(dm->Q_Perakende_Baslik, "PER_ID")->asInteger()}})
+                     {{"S", s}, {"P", f(dm->sale().Q_Perakende_Baslik(), "PER_ID")->asInteger()}})
                   .toInt(),
               2);
 }
@@ -347,27 +347,27 @@ TEST_F(Stock, PlainListEnterOpensTheCardForEditing)
     EXPECT_TRUE(driver.done());
     EXPECT_EQ(title, "[Düzenle]-Stok");
     EXPECT_TRUE(w.result() != QDialog::Accepted);
-    EXPECT_EQ(dm->Q_Stok->state(), ds::DataSet::Browse);
+    EXPECT_EQ(dm->stock().Q_Stok()->state(), ds::DataSet::Browse);
     w.reject();
 }
 
 TEST_F(Stock, NoFocusedRowDoesNothing)
 {
     stock("ÇAY", "STK1");
-    dm->Q_Stok_Baslik->open();
-    dm->Q_Stok_Baslik->append();
-    f(dm->Q_Stok_Baslik, "TURU_ID")->setAsInteger(1);
-    dm->Q_Stok_Baslik->post();
+    dm->documents().Q_Stok_Baslik()->open();
+    dm->documents().Q_Stok_Baslik()->append();
+    f(dm->documents().Q_Stok_Baslik(), "TURU_ID")->setAsInteger(1);
+    dm->documents().Q_Stok_Baslik()->post();
     TL_Stok w;
     w.setPickerMode(PickerMode::EntryDocument);
     typeText(child<QLineEdit>(&w, "eArama"), "yok");
     flushSearches();
-    ASSERT_TRUE(dm->Q_Stok->isEmpty());
+    ASSERT_TRUE(dm->stock().Q_Stok()->isEmpty());
     QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
     for (const char *b : {"bStokDuzenle", "bStokSil", "bStokDetay"})
         click(&w, b);
     EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_TRUE(dm->Q_Stok_Hareket->isEmpty());
+    EXPECT_TRUE(dm->documents().Q_Stok_Hareket()->isEmpty());
     EXPECT_EQ(w.result(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK").toInt(), 1);
     w.reject();
@@ -417,15 +417,15 @@ TEST_F(Stock, DeleteAsksTwiceAndTakesTheMovements)
 TEST_F(Stock, EnterHandsOutACodeAndMovesOn)
 {
     setAyar("N_STOK_KODU", 41);
-    dm->Q_Stok->open();
-    dm->Q_Stok->append();
+    dm->stock().Q_Stok()->open();
+    dm->stock().Q_Stok()->append();
     TF_Stok card;
     activate(&card);
     auto *code = child<QLineEdit>(&card, "eStokKodu");
     code->setFocus();
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_EQ(code->text(), "STK42");
-    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 42);
+    EXPECT_EQ(f(dm->settings().T_Ayar(), "N_STOK_KODU")->asInteger(), 42);
     EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&card, "cBirim"));
 
     // With a code, Enter moves on and hands out nothing; the Turkish capitals are typed.
@@ -441,7 +441,7 @@ TEST_F(Stock, EnterHandsOutACodeAndMovesOn)
     EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&card, "eBarkod"));
     click(&card, "bKodVer");
     EXPECT_EQ(code->text(), "STK42");
-    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 42);
+    EXPECT_EQ(f(dm->settings().T_Ayar(), "N_STOK_KODU")->asInteger(), 42);
 
     click(&card, "bKaydet");
     EXPECT_TRUE(boxes.boxes().empty());
@@ -473,14 +473,14 @@ TEST_F(Stock, CodeFromEmptyPrefixOrCounter)
     for (const Case &c : cases) {
         setAyar("M_STOK_KODU", c.prefix);
         setAyar("N_STOK_KODU", c.counter);
-        dm->Q_Stok->open();
-        dm->Q_Stok->append();
+        dm->stock().Q_Stok()->open();
+        dm->stock().Q_Stok()->append();
         TF_Stok card;
         click(&card, "bKodVer");
         EXPECT_EQ(child<QLineEdit>(&card, "eStokKodu")->text(), c.code);
         boxes.answer(QMessageBox::Yes);
         card.reject();
-        dm->Q_Stok->close();
+        dm->stock().Q_Stok()->close();
     }
 }
 
@@ -493,8 +493,8 @@ TEST_F(Stock, SaveNeedsCodeAndName)
         {"K1", "", "Stok Adi zorunlu alandır", "eStokAdi"},
     };
     for (const Case &c : cases) {
-        dm->Q_Stok->open();
-        dm->Q_Stok->append();
+        dm->stock().Q_Stok()->open();
+        dm->stock().Q_Stok()->append();
         TF_Stok card;
         activate(&card);
         typeText(child<QLineEdit>(&card, "eStokKodu"), c.code);
@@ -504,14 +504,14 @@ TEST_F(Stock, SaveNeedsCodeAndName)
         EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(boxes.boxes()[0].caption, "");
         EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&card, c.focus));
-        EXPECT_EQ(dm->Q_Stok->state(), ds::DataSet::Insert);
+        EXPECT_EQ(dm->stock().Q_Stok()->state(), ds::DataSet::Insert);
         // "Devir Fişi" saves first, so it stops the same way and opens nothing.
         boxes.clear();
         click(&card, "bDevirFisi");
         EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
         boxes.answer(QMessageBox::Yes);
         card.reject();
-        dm->Q_Stok->close();
+        dm->stock().Q_Stok()->close();
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK").toInt(), 0);
 }
@@ -534,8 +534,8 @@ TEST_F(Stock, SaveRefusesValuesNoShopMeans)
     int saved = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.editor) + " " + c.text);
-        dm->Q_Stok->open();
-        dm->Q_Stok->append();
+        dm->stock().Q_Stok()->open();
+        dm->stock().Q_Stok()->append();
         TF_Stok card;
         activate(&card);
         typeText(child<QLineEdit>(&card, "eStokKodu"), QStringLiteral("K%1").arg(saved + 1));
@@ -546,33 +546,33 @@ TEST_F(Stock, SaveRefusesValuesNoShopMeans)
         if (c.message) {
             EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
             EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(&card, c.editor));
-            EXPECT_EQ(dm->Q_Stok->state(), ds::DataSet::Insert);
+            EXPECT_EQ(dm->stock().Q_Stok()->state(), ds::DataSet::Insert);
             boxes.answer(QMessageBox::Yes);
             card.reject();
         } else {
             EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
             ++saved;
         }
-        dm->Q_Stok->close();
-        EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT COUNT(*) FROM T_STOK").toInt(), saved);
+        dm->stock().Q_Stok()->close();
+        EXPECT_EQ(runElsewhere(dm->connection().params(), "SELECT COUNT(*) FROM T_STOK").toInt(), saved);
     }
 }
 
 TEST_F(Stock, NewCardDuringAnEditIsRefused)
 {
     stock("ÇAY", "STK1");
-    dm->Q_Stok->open();
+    dm->stock().Q_Stok()->open();
     TF_Stok card;
     typeText(child<QLineEdit>(&card, "eBarkod"), "123");
     click(&card, "bYeniStok");
     EXPECT_EQ(boxes.texts(), QStringList{"Önce Stok Kartını Kaydediniz"});
-    EXPECT_EQ(dm->Q_Stok->state(), ds::DataSet::Edit);
-    EXPECT_EQ(f(dm->Q_Stok, "BARKOD")->asString(), "123");
+    EXPECT_EQ(dm->stock().Q_Stok()->state(), ds::DataSet::Edit);
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "BARKOD")->asString(), "123");
     click(&card, "bKaydet");
     boxes.clear();
     click(&card, "bYeniStok");
     EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_EQ(dm->Q_Stok->state(), ds::DataSet::Insert);
+    EXPECT_EQ(dm->stock().Q_Stok()->state(), ds::DataSet::Insert);
     boxes.answer(QMessageBox::Yes);
     card.reject();
 }
@@ -580,12 +580,12 @@ TEST_F(Stock, NewCardDuringAnEditIsRefused)
 TEST_F(Stock, AbandoningAsksAndKeepsTheCodeUsed)
 {
     setAyar("N_STOK_KODU", 5);
-    dm->Q_Stok->open();
-    dm->Q_Stok->append();
+    dm->stock().Q_Stok()->open();
+    dm->stock().Q_Stok()->append();
     TF_Stok card;
     card.show();
     click(&card, "bKodVer");
-    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 6);
+    EXPECT_EQ(f(dm->settings().T_Ayar(), "N_STOK_KODU")->asInteger(), 6);
 
     boxes.answer(QMessageBox::No);
     click(&card, "bVazgec");
@@ -599,14 +599,14 @@ TEST_F(Stock, AbandoningAsksAndKeepsTheCodeUsed)
     click(&card, "bCikis");
     EXPECT_FALSE(card.isVisible());
     // The code handed out stays used: the next card gets another.
-    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 6);
+    EXPECT_EQ(f(dm->settings().T_Ayar(), "N_STOK_KODU")->asInteger(), 6);
     EXPECT_EQ(scalar("SELECT N_STOK_KODU FROM T_AYAR").toInt(), 6);
 
     // Nothing being edited: closes without a question.
     boxes.clear();
     TF_Stok again;
     again.show();
-    dm->Q_Stok->cancel();
+    dm->stock().Q_Stok()->cancel();
     click(&again, "bCikis");
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_FALSE(again.isVisible());
@@ -616,18 +616,18 @@ TEST_F(Stock, AbandonedCardKeepsTheDocumentBehindIt)
 {
     const int s = stock("ÇAY", "STK1");
     pendingEntryDocument(s);
-    const int baslik = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
-    dm->Q_Stok->open();
-    dm->Q_Stok->append();
+    const int baslik = f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger();
+    dm->stock().Q_Stok()->open();
+    dm->stock().Q_Stok()->append();
     {
         TF_Stok card;
         card.show();
         click(&card, "bKodVer");
         // A group added from the card goes with it.
         ModalDriver driver([&](QWidget *modal) {
-            dm->T_Grubu->append();
-            f(dm->T_Grubu, "GRUBU")->setAsString(QStringLiteral("YENİ GRUP"));
-            dm->T_Grubu->post();
+            dm->stock().T_Grubu()->append();
+            f(dm->stock().T_Grubu(), "GRUBU")->setAsString(QStringLiteral("YENİ GRUP"));
+            dm->stock().T_Grubu()->post();
             static_cast<QDialog *>(modal)->reject();
         });
         click(&card, "bGrupListe");
@@ -635,18 +635,18 @@ TEST_F(Stock, AbandonedCardKeepsTheDocumentBehindIt)
         boxes.answer(QMessageBox::Yes);
         click(&card, "bVazgec");
     }
-    EXPECT_EQ(f(dm->T_Ayar, "N_STOK_KODU")->asInteger(), 1);  // the code stays used
+    EXPECT_EQ(f(dm->settings().T_Ayar(), "N_STOK_KODU")->asInteger(), 1);  // the code stays used
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = 'YENİ GRUP'").toInt(), 0);
-    EXPECT_FALSE(dm->T_Grubu->locate("GRUBU", QStringLiteral("YENİ GRUP")));
+    EXPECT_FALSE(dm->stock().T_Grubu()->locate("GRUBU", QStringLiteral("YENİ GRUP")));
     // The document's pending header and line are still there, uncommitted.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", baslik}}).toInt(), 1);
-    EXPECT_FALSE(dm->Kart.isActive());
+    EXPECT_FALSE(dm->cardTransactionActive());
 
     // A card saved over the document and then edited and abandoned keeps what was saved.
     {
         TF_Stok card;
         card.show();
-        dm->Q_Stok->append();
+        dm->stock().Q_Stok()->append();
         click(&card, "bKodVer");
         typeText(child<QLineEdit>(&card, "eStokAdi"), "ŞEKER");
         click(&card, "bKaydet");
@@ -673,10 +673,10 @@ TEST_F(Stock, NewOpeningBalanceTakesTheStocksValues)
     };
     for (const Case &c : cases) {
         const int s = stock("ÇAY " + c.alisKdv, "K", {}, {}, c.alisKdv);
-        dm->Q_Stok->open();
-        ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
-        dm->newOpeningBalance();
-        ds::DataSet *sh = dm->Q_SH;
+        dm->stock().Q_Stok()->open();
+        ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", s));
+        dm->stock().newOpeningBalance();
+        ds::DataSet *sh = dm->stock().Q_SH();
         EXPECT_EQ(sh->state(), ds::DataSet::Insert);
         EXPECT_EQ(f(sh, "KDV_ID")->asInteger(), c.kdvId) << c.alisKdv.toStdString();
         EXPECT_EQ(f(sh, "KDV_TURU")->asString(), QString::fromUtf8(c.kdvTuru));
@@ -687,33 +687,33 @@ TEST_F(Stock, NewOpeningBalanceTakesTheStocksValues)
         EXPECT_EQ(f(sh, "KDV")->asFloat(), 8.0);
         EXPECT_EQ(f(sh, "FIYAT")->asFloat(), 12.5);
         sh->cancel();
-        dm->Q_Stok->close();
+        dm->stock().Q_Stok()->close();
     }
 }
 
 TEST_F(Stock, OpeningBalanceSaveTwiceDeleteAndDiscard)
 {
     const int s = stock("ÇAY", "STK1");
-    dm->Q_Stok->open();
-    dm->newOpeningBalance();
+    dm->stock().Q_Stok()->open();
+    dm->stock().newOpeningBalance();
     TF_Stok_Devir w;
     auto *qty = child<QLineEdit>(&w, "eDevir");
     auto *balance = child<ui::DBLabel>(&w, "lBakiye");
 
     click(&w, "bKaydet");
     EXPECT_EQ(boxes.texts(), QStringList{"Devir fişinde Devir Miktarı zorunludur"});
-    EXPECT_EQ(dm->Q_SH->state(), ds::DataSet::Insert);
+    EXPECT_EQ(dm->stock().Q_SH()->state(), ds::DataSet::Insert);
 
     typeText(qty, "5");
     click(&w, "bKaydet");
     click(&w, "bKaydet");  // again: the same line, written again
     const auto count = [&] { return scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE STOK_ID = :S", {{"S", s}}).toInt(); };
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(dm->Q_SH->state(), ds::DataSet::Browse);
-    EXPECT_EQ(f(dm->Q_SH, "GIREN")->asFloat(), 5.0);
+    EXPECT_EQ(dm->stock().Q_SH()->state(), ds::DataSet::Browse);
+    EXPECT_EQ(f(dm->stock().Q_SH(), "GIREN")->asFloat(), 5.0);
     // The balance shown is the database's, read back with the stock row.
     EXPECT_EQ(balance->text(), "5");
-    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->asFloat(), 5.0);
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "BAKIYE")->asFloat(), 5.0);
     qty->clear();
     typeText(qty, "7");
     click(&w, "bKaydet");
@@ -729,23 +729,23 @@ TEST_F(Stock, OpeningBalanceSaveTwiceDeleteAndDiscard)
     click(&w, "bSil");
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(count(), 0);
-    EXPECT_EQ(f(dm->Q_Stok, "BAKIYE")->asFloat(), 0.0);
+    EXPECT_EQ(f(dm->stock().Q_Stok(), "BAKIYE")->asFloat(), 0.0);
 
     // "Vazgeç" drops a typed quantity without a question.
     boxes.clear();
-    dm->newOpeningBalance();
+    dm->stock().newOpeningBalance();
     TF_Stok_Devir again;
     typeText(child<QLineEdit>(&again, "eDevir"), "3");
     click(&again, "bVazgec");
     EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_EQ(dm->Q_SH->state(), ds::DataSet::Browse);
+    EXPECT_EQ(dm->stock().Q_SH()->state(), ds::DataSet::Browse);
     EXPECT_EQ(count(), 0);
 }
 
 TEST_F(Stock, CardsDevirFisiSavesAndOpensTheBalance)
 {
-    dm->Q_Stok->open();
-    dm->Q_Stok->append();
+    dm->stock().Q_Stok()->open();
+    dm->stock().Q_Stok()->append();
     TF_Stok card;
     card.show();
     click(&card, "bKodVer");
@@ -770,8 +770,8 @@ TEST_F(Stock, CardsDevirFisiSavesAndOpensTheBalance)
 TEST_F(Stock, CodeOfACardSavedOverAnAbandonedSaleIsNeverGivenAgain)
 {
     openRetailSale();  // its number holds the settings row until the sale is saved
-    dm->Q_Stok->open();
-    dm->Q_Stok->append();
+    dm->stock().Q_Stok()->open();
+    dm->stock().Q_Stok()->append();
     {
         TF_Stok card;
         activate(&card);
@@ -782,10 +782,10 @@ TEST_F(Stock, CodeOfACardSavedOverAnAbandonedSaleIsNeverGivenAgain)
         EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
         click(&card, "bCikis");
     }
-    dm->abandonSale();
-    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT STOK_KODU FROM T_STOK WHERE STOK_ADI = 'UN'").toString(), "STK1");
+    dm->sale().abandonSale();
+    EXPECT_EQ(runElsewhere(dm->connection().params(), "SELECT STOK_KODU FROM T_STOK WHERE STOK_ADI = 'UN'").toString(), "STK1");
 
-    dm->Q_Stok->append();
+    dm->stock().Q_Stok()->append();
     TF_Stok next;
     activate(&next);
     click(&next, "bKodVer");
@@ -793,7 +793,7 @@ TEST_F(Stock, CodeOfACardSavedOverAnAbandonedSaleIsNeverGivenAgain)
     // Abandoning that card does not give its code back either.
     boxes.answer(QMessageBox::Yes);
     click(&next, "bVazgec");
-    dm->Q_Stok->append();
+    dm->stock().Q_Stok()->append();
     TF_Stok third;
     click(&third, "bKodVer");
     EXPECT_EQ(child<QLineEdit>(&third, "eStokKodu")->text(), "STK3");
@@ -807,8 +807,8 @@ TEST_F(Stock, OpeningBalanceOfAStockTheOpenDocumentHasALineOf)
 {
     const int s = stock("ÇAY", "STK1");
     pendingEntryDocument(s);
-    dm->Q_Stok->open();
-    ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", s));
+    dm->stock().Q_Stok()->open();
+    ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", s));
     {
         TF_Stok card;
         card.show();
@@ -820,22 +820,22 @@ TEST_F(Stock, OpeningBalanceOfAStockTheOpenDocumentHasALineOf)
         click(&card, "bDevirFisi");
         EXPECT_TRUE(driver.done());
         EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
-        EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(),
+        EXPECT_EQ(runElsewhere(dm->connection().params(), "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(),
                   10.0);
         card.reject();
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE STOK_ID = :S", {{"S", s}}).toInt(), 2);
-    dm->save(dm->Q_Stok_Baslik);
-    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT COUNT(*) FROM T_STOK_HAREKET WHERE STOK_ID = :S", {{"S", s}}).toInt(), 2);
-    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 13.0);
+    dm->save(dm->documents().Q_Stok_Baslik());
+    EXPECT_EQ(runElsewhere(dm->connection().params(), "SELECT COUNT(*) FROM T_STOK_HAREKET WHERE STOK_ID = :S", {{"S", s}}).toInt(), 2);
+    EXPECT_EQ(runElsewhere(dm->connection().params(), "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 13.0);
 }
 
 // A name pasted longer than its column is refused in Turkish, never cut; "1.500" typed as a
 // price is one thousand five hundred, as the screen writes it.
 TEST_F(Stock, LongNameIsRefusedAndTypedGroupingReadsAsGrouping)
 {
-    dm->Q_Stok->open();
-    dm->Q_Stok->append();
+    dm->stock().Q_Stok()->open();
+    dm->stock().Q_Stok()->append();
     TF_Stok card;
     activate(&card);
     typeText(child<QLineEdit>(&card, "eStokKodu"), "K1");
@@ -850,14 +850,14 @@ TEST_F(Stock, LongNameIsRefusedAndTypedGroupingReadsAsGrouping)
     ASSERT_FALSE(boxes.texts().isEmpty());
     for (const QString &text : boxes.texts())
         EXPECT_EQ(text, "Yazılan metin çok uzun: bu alan en çok 75 karakter alır, yazılan 80 karakter.");
-    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT COUNT(*) FROM T_STOK").toInt(), 0);
+    EXPECT_EQ(runElsewhere(dm->connection().params(), "SELECT COUNT(*) FROM T_STOK").toInt(), 0);
 
     boxes.clear();
     name->selectAll();
     typeText(name, "UN");
     click(&card, "bKaydet");
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
-    EXPECT_EQ(runElsewhere(dm->DB.params(), "SELECT SATIS_FIYATI FROM T_STOK WHERE STOK_ADI = 'UN'").toDouble(), 1500.0);
+    EXPECT_EQ(runElsewhere(dm->connection().params(), "SELECT SATIS_FIYATI FROM T_STOK WHERE STOK_ADI = 'UN'").toDouble(), 1500.0);
     card.reject();
 }
 
@@ -870,9 +870,9 @@ TEST_F(Stock, MovementsListEditsOnlyOpeningBalances)
          "VALUES (:S, 1, 6, 'Devir', 2, '2026-12-02')", {{"S", s}});
     TL_Stok list;
     ModalDriver driver([&](QWidget *modal) {
-        ASSERT_TRUE(dm->Q_SH->locate("TURU_ID", 1));
+        ASSERT_TRUE(dm->stock().Q_SH()->locate("TURU_ID", 1));
         click(modal, "bDevirDuzenle");  // a purchase line: nothing opens
-        ASSERT_TRUE(dm->Q_SH->locate("TURU_ID", 6));
+        ASSERT_TRUE(dm->stock().Q_SH()->locate("TURU_ID", 6));
         ModalDriver inner([&](QWidget *devir) {
             auto *qty = child<QLineEdit>(devir, "eDevir");
             qty->clear();
@@ -887,9 +887,9 @@ TEST_F(Stock, MovementsListEditsOnlyOpeningBalances)
     });
     click(&list, "bStokDetay");
     EXPECT_TRUE(driver.done());
-    EXPECT_FALSE(dm->Q_SH->isActive());
+    EXPECT_FALSE(dm->stock().Q_SH()->isActive());
     list.reject();
-    EXPECT_EQ(dm->Q_SH->masterSource(), nullptr);
+    EXPECT_EQ(dm->stock().Q_SH()->masterSource(), nullptr);
 }
 
 // ---------------------------------------------------------------- groups and units
@@ -899,27 +899,27 @@ TEST_F(Stock, GroupAndUnitListsEditTheirTables)
     TL_Grubu groups;
     auto *nav = child<ui::Navigator>(&groups, "DBNavigator1");
     click(nav, "navInsert");
-    f(dm->T_Grubu, "GRUBU")->setAsString(QStringLiteral("GENEL"));  // the seed already has it
+    f(dm->stock().T_Grubu(), "GRUBU")->setAsString(QStringLiteral("GENEL"));  // the seed already has it
     click(nav, "navPost");
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Hata");
     EXPECT_EQ(boxes.boxes()[0].text, "Bu kayıt zaten var; aynı değer ikinci kez yazılamaz.");
     EXPECT_TRUE(boxes.boxes()[0].detail.contains("PK_P_STOK_GRUBU")) << boxes.boxes()[0].detail.toStdString();
-    EXPECT_EQ(dm->T_Grubu->state(), ds::DataSet::Insert);
-    f(dm->T_Grubu, "GRUBU")->setAsString(QStringLiteral("İÇECEK"));
+    EXPECT_EQ(dm->stock().T_Grubu()->state(), ds::DataSet::Insert);
+    f(dm->stock().T_Grubu(), "GRUBU")->setAsString(QStringLiteral("İÇECEK"));
     click(nav, "navPost");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM P_STOK_GRUBU WHERE GRUBU = 'İÇECEK'").toInt(), 1);
 
     boxes.clear();
     TL_Birim units;
     auto *unav = child<ui::Navigator>(&units, "DBNavigator1");
-    ASSERT_TRUE(dm->T_Birim->locate("BIRIM", QStringLiteral("KOLİ")));
+    ASSERT_TRUE(dm->stock().T_Birim()->locate("BIRIM", QStringLiteral("KOLİ")));
     boxes.answer(QMessageBox::Cancel);
     click(unav, "navDelete");
-    EXPECT_TRUE(dm->T_Birim->locate("BIRIM", QStringLiteral("KOLİ")));
+    EXPECT_TRUE(dm->stock().T_Birim()->locate("BIRIM", QStringLiteral("KOLİ")));
     boxes.answer(QMessageBox::Ok);
     click(unav, "navDelete");
-    EXPECT_FALSE(dm->T_Birim->locate("BIRIM", QStringLiteral("KOLİ")));
+    EXPECT_FALSE(dm->stock().T_Birim()->locate("BIRIM", QStringLiteral("KOLİ")));
     EXPECT_EQ(boxes.boxes().size(), 2u);
 }
 

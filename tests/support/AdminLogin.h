@@ -13,7 +13,7 @@
 #include <memory>
 
 // The main window after Admin has logged in to the database named in database.txt of the
-// program folder; check loggedIn() on it. The caller then owns the data module (DM).
+// program folder; check loggedIn() on it. The caller makes the data module first, as main() does.
 inline std::unique_ptr<TAnaMenu> logInAsAdmin()
 {
     ModalDriver login([](QWidget *modal) {

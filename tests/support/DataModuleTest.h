@@ -9,7 +9,7 @@
 #include "data/Baglanti.h"
 #include "data/Schema.h"
 #include "data/U_DB.h"
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +29,21 @@ protected:
     void SetUp() override
     {
         prepareProgramDir();
-        ui::setProgramDir(dir.path());
+        platform::setProgramDir(dir.path());
         params = defaultConnectParams(dir.filePath(QStringLiteral("shop.fdb")));
         dorvika::createDatabase(params);
         dm = std::make_unique<TDM>();
         dm->connectTo(params);
-        dm->T_Ayar->open();
-        dm->Q_Kullanici->open();
-        dm->Q_Firma->open();
+        dm->settings().T_Ayar()->open();
+        dm->settings().Q_Kullanici()->open();
+        dm->settings().Q_Firma()->open();
         FisDurumu = 0;
     }
 
     void TearDown() override
     {
         dm.reset();
-        ui::setProgramDir(QString());
+        platform::setProgramDir(QString());
     }
 
     ds::Field *f(ds::DataSet *d, const char *name) { return d->fieldByName(QString::fromLatin1(name)); }

@@ -31,22 +31,16 @@ static void bind(db::Query &q, const QVariantMap &params)
 
 qint64 execIn(db::Transaction &tr, const QString &sql, const QVariantMap &params)
 {
-    db::Query q(tr);
-    q.prepare(sql);
-    bind(q, params);
-    q.execute();
-    return q.rowsAffected();
+    return db::execute(tr, sql, params);
 }
 
 QVariant scalarIn(db::Transaction &tr, const QString &sql, const QVariantMap &values)
 {
+    if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        return db::fetchOne(tr, sql, values);
     db::Query q(tr);
     q.prepare(sql);
     bind(q, values);
-    if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
-        q.open();
-        return q.next() ? q.value(0) : QVariant();
-    }
     q.execute();
     return sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) ? q.value(0) : QVariant();
 }

@@ -25,14 +25,7 @@
 namespace {
 
 // The windows work on the data module of the till they were made at.
-class AtTill {
-public:
-    explicit AtTill(TDM &till) : m_previous(std::exchange(DM, &till)) {}
-    ~AtTill() { DM = m_previous; }
-
-private:
-    TDM *m_previous;
-};
+using AtTill = TDM::Current;
 
 class TillsOnOneServer : public ::testing::Test {
 protected:
@@ -53,15 +46,13 @@ protected:
 
     std::unique_ptr<TDM> till(const QString &name)
     {
-        TDM *previous = DM;
         auto t = std::make_unique<TDM>();
         t->connectTo(server->params());
-        t->T_Ayar->open();
-        t->Q_Kullanici->open();
-        t->Q_Firma->open();
-        t->Q_Perakende_Baslik->open();
-        t->Kasa = name;
-        DM = previous;
+        t->settings().T_Ayar()->open();
+        t->settings().Q_Kullanici()->open();
+        t->settings().Q_Firma()->open();
+        t->sale().Q_Perakende_Baslik()->open();
+        t->settings().setTillName(name);
         return t;
     }
     QVariant committed(const QString &sql, const QVariantMap &values = {})
@@ -72,20 +63,20 @@ protected:
     int heldSale(TDM &t, const QString &barcode)
     {
         AtTill at(t);
-        t.Q_Perakende_Baslik->append();
-        t.Q_Perakende_Baslik->post();
-        t.scanBarcode(barcode);
-        t.holdSale();
-        return t.Q_Perakende_Baslik->fieldByName("PER_ID")->asInteger();
+        t.sale().Q_Perakende_Baslik()->append();
+        t.sale().Q_Perakende_Baslik()->post();
+        t.sale().scanBarcode(barcode);
+        t.sale().holdSale();
+        return t.sale().Q_Perakende_Baslik()->fieldByName("PER_ID")->asInteger();
     }
     // "Düzenle" on the sale in the till's list; `onScreen` runs while its sale screen is open.
     // Without it, no sale screen may open.
     void takeUp(TDM &t, int perId, const std::function<void(QWidget *)> &onScreen = {})
     {
         AtTill at(t);
-        t.Q_Perakende_Baslik->close();
+        t.sale().Q_Perakende_Baslik()->close();
         TL_Perakende list;  // reads the sales again
-        ASSERT_TRUE(t.Q_Perakende_Baslik->locate("PER_ID", perId));
+        ASSERT_TRUE(t.sale().Q_Perakende_Baslik()->locate("PER_ID", perId));
         std::unique_ptr<ModalDriver> driver;
         QWidget *before = QApplication::activeModalWidget();
         bool opened = false;
@@ -116,9 +107,9 @@ TEST_F(TillsOnOneServer, AHeldSaleIsTakenUpByOneTillAtATime)
 {
     auto a = till(QStringLiteral("KASA-1"));
     auto b = till(QStringLiteral("KASA-2"));
-    execIn(a->Isle, "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BARKOD, KDV, SATIS_FIYATI) "
+    execIn(a->transaction(), "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BARKOD, KDV, SATIS_FIYATI) "
                     "VALUES (1, 'K1', 'ÇAY', '8690000000011', 0, 12.5)");
-    a->Isle.commitRetaining();
+    a->transaction().commitRetaining();
     const int held = heldSale(*a, QStringLiteral("8690000000011"));
 
     // Till 1 has the sale on screen: till 2 is told who has it and gets no screen.
@@ -152,15 +143,15 @@ TEST_F(TillsOnOneServer, AHeldSaleIsTakenUpByOneTillAtATime)
 TEST_F(TillsOnOneServer, ATillThatIsGoneHoldsNothing)
 {
     auto a = till(QStringLiteral("KASA-1"));
-    execIn(a->Isle, "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BARKOD, KDV, SATIS_FIYATI) "
+    execIn(a->transaction(), "INSERT INTO T_STOK (FRM_ID, STOK_KODU, STOK_ADI, BARKOD, KDV, SATIS_FIYATI) "
                     "VALUES (1, 'K1', 'ÇAY', '8690000000011', 0, 12.5)");
-    a->Isle.commitRetaining();
+    a->transaction().commitRetaining();
     const int held = heldSale(*a, QStringLiteral("8690000000011"));
     {
         auto gone = till(QStringLiteral("KASA-3"));
         AtTill at(*gone);
-        ASSERT_TRUE(gone->Q_Perakende_Baslik->locate("PER_ID", held));
-        gone->claimSale();
+        ASSERT_TRUE(gone->sale().Q_Perakende_Baslik()->locate("PER_ID", held));
+        gone->sale().claimSale();
         EXPECT_EQ(committed("SELECT KASA FROM X_PERAKENDE_KASA WHERE PER_ID = :P", {{"P", held}}).toString(),
                   "KASA-3");
     }

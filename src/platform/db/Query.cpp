@@ -673,4 +673,24 @@ qint64 generatorValue(Transaction &transaction, const QString &generator, int in
     return q.value(0).toLongLong();
 }
 
+qint64 execute(Transaction &transaction, const QString &sql, const QVariantMap &values)
+{
+    Query q(transaction);
+    q.prepare(sql);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execute();
+    return q.rowsAffected();
+}
+
+QVariant fetchOne(Transaction &transaction, const QString &sql, const QVariantMap &values)
+{
+    Query q(transaction);
+    q.prepare(sql);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    return q.next() ? q.value(0) : QVariant();
+}
+
 } // namespace db

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 #include <vector>
@@ -109,6 +110,12 @@ private:
     bool m_hasRow = false;
     bool m_singleton = false;  // a row returned by execute(), handed out by the next next()
 };
+
+// One-off statements in a transaction, values bound by name (":NAME"), prepared and freed on the
+// spot. execute() gives the rows the statement touched; fetchOne() the first column of the first
+// row of a select, a null QVariant when there is none.
+qint64 execute(Transaction &transaction, const QString &sql, const QVariantMap &values = {});
+QVariant fetchOne(Transaction &transaction, const QString &sql, const QVariantMap &values = {});
 
 // Next value of a generator ("SELECT GEN_ID(name, increment) FROM RDB$DATABASE").
 qint64 generatorValue(Transaction &transaction, const QString &generator, int increment = 1);

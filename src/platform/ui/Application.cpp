@@ -1,10 +1,11 @@
 #include "platform/ui/Application.h"
 
 #include "platform/dataset/Abort.h"
+#include "platform/dataset/Problems.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/Msg.h"
-#include "platform/ui/Refusal.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -27,6 +28,13 @@ Application::Application(int &argc, char **argv)
     if (m_qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslator);
+    // What the layers below hand on (a damaged template at start) shows in the one error box.
+    ds::setProblemReporter(&Application::reportError);
+}
+
+Application::~Application()
+{
+    ds::setProblemReporter({});
 }
 
 namespace {
@@ -126,12 +134,31 @@ QString Application::leadSentence(db::DbError::Kind kind)
     return QStringLiteral("Veritabanı işlemi yapılamadı; işlem durduruldu. Sorun sürerse ayrıntıları destek ile paylaşın.");
 }
 
+namespace {
+
+QMessageBox::Icon iconFor(ds::Tone tone)
+{
+    switch (tone) {
+    case ds::Tone::Information:
+        return QMessageBox::Information;
+    case ds::Tone::Warning:
+        return QMessageBox::Warning;
+    case ds::Tone::Critical:
+        return QMessageBox::Critical;
+    case ds::Tone::Plain:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
 void Application::reportError(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const Refusal &r) {
-        Msg::show(r.text, r.caption, r.icon, QMessageBox::Ok);
+    } catch (const ds::Refusal &r) {
+        Msg::show(r.text, r.caption, iconFor(r.tone), QMessageBox::Ok);
     } catch (const ds::Abort &) {
     } catch (const db::DbError &e) {
         // An error of our own (no engine code) is already written for the user.

@@ -13,11 +13,12 @@ namespace ui {
 
 // The program's application object: Turkish locale and Qt's Turkish texts, and the one place
 // where an exception leaving an event handler ends up. ds::Abort ends the operation silently, a
-// ui::Refusal after its own box; anything else is shown in the error box and the program goes on.
+// ds::Refusal after its own box; anything else is shown in the error box and the program goes on.
 class Application : public QApplication {
     Q_OBJECT
 public:
     Application(int &argc, char **argv);
+    ~Application() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
 

@@ -24,9 +24,9 @@ class FieldBound;
 //     wire({{ui->bKaydet, call(&TF_Stok::bKaydetClick), Qt::Key_F5},
 //           {ui->bCikis, closes}});
 //     onKey({ui->eArama}, Qt::Key_Return, call(&TL_Stok::Aktar));
-//     cancelOnClose(DM->Q_Stok, QStringLiteral("... Devam edilsin mi?"));
+//     cancelOnClose(dataModule().stock().Q_Stok(), QStringLiteral("... Devam edilsin mi?"));
 //
-// Every handler wired here runs inside guarded(): ds::Abort ends it silently, a ui::Refusal
+// Every handler wired here runs inside guarded(): ds::Abort ends it silently, a ds::Refusal
 // after its box, any other error in the application's error box; no exception reaches Qt's
 // event delivery. However the window closes (a closing button, Escape, the close box, accept()),
 // the datasets it names are first cancelled (asking when a question is given: No keeps the window

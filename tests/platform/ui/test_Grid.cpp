@@ -11,7 +11,7 @@
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/Navigator.h"
-#include "platform/ui/Refusal.h"
+#include "platform/dataset/Refusal.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -639,7 +639,7 @@ TEST_F(GridTest, ARefusedCellNeverUnwindsThroughQtsOwnFrames)
                 && QByteArray(info.dli_fname).contains("libQt6"))
                 qtFramesAtThrow << QString::fromLatin1(info.dli_sname);
         }
-        throw ui::Refusal(QStringLiteral("Bu satır değiştirilemez."));
+        throw ds::Refusal(QStringLiteral("Bu satır değiştirilemez."));
     };
     Grid grid;
     grid.setColumns({"STOK_ADI", "KISA_YOL"});

@@ -4,7 +4,7 @@
 #include "DataUiFixture.h"
 
 #include "platform/db/DbError.h"
-#include "platform/ui/Refusal.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/ui/Window.h"
 
 #include <QLineEdit>
@@ -59,7 +59,7 @@ TEST_F(WindowTest, HandlersRunInsideOneGuard)
         ui::MsgBox box;  // empty text: no box
     } cases[] = {
         {"abort", [] { throw ds::Abort{}; }, {}},
-        {"refusal", [] { throw ui::Refusal(QStringLiteral("Silinemez!"), QStringLiteral("UYARI")); },
+        {"refusal", [] { throw ds::Refusal(QStringLiteral("Silinemez!"), QStringLiteral("UYARI")); },
          {QStringLiteral("Silinemez!"), QStringLiteral("UYARI"), QMessageBox::NoIcon, QMessageBox::Ok}},
         {"database", [] { throw db::DbError(QStringLiteral("lock conflict")); },
          {QStringLiteral("lock conflict"), QStringLiteral("Hata"), QMessageBox::Critical, QMessageBox::Ok}},

@@ -1,8 +1,8 @@
-#include "platform/ui/ProgramDir.h"
+#include "platform/ProgramDir.h"
 
 #include <QCoreApplication>
 
-namespace ui {
+namespace platform {
 
 namespace {
 QString &overrideDir()
@@ -22,4 +22,4 @@ void setProgramDir(const QString &dir)
     overrideDir() = dir;
 }
 
-} // namespace ui
+} // namespace platform
