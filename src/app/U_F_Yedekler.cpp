@@ -64,7 +64,8 @@ void TF_Yedekler::FormCreate()
     const QLocale tr(QLocale::Turkish);
     for (const dorvika::BackupFile &b : DM->listBackups()) {
         auto *item = new QTreeWidgetItem(lvYedekler);
-        item->setText(0, b.taken.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        item->setText(0, b.taken.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                             + (b.beforeUpgrade ? QStringLiteral(" (güncelleme öncesi)") : QString()));
         item->setText(1, tr.formattedDataSize(b.size));
         item->setText(2, b.state == dorvika::BackupFile::Verified ? QStringLiteral("Evet")
                          : b.state == dorvika::BackupFile::Failed ? QStringLiteral("HATALI")

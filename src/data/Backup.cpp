@@ -22,6 +22,7 @@ namespace {
 
 const QString kVerified = QStringLiteral(".dogrulandi");
 const QString kFailed = QStringLiteral(".dogrulanamadi");
+const QString kBeforeUpgrade = QStringLiteral(".guncelleme-oncesi");
 const QString kStamp = QStringLiteral("yyyyMMdd-HHmmss");
 
 // The file part of a database path, local or "host:/path".
@@ -53,6 +54,13 @@ void writeMark(const QString &backupFile, const QString &suffix, const QString &
 }
 
 } // namespace
+
+void markTakenBeforeUpgrade(const QString &backupFile, int fromVersion)
+{
+    QFile f(backupFile + kBeforeUpgrade);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(QByteArray::number(fromVersion) + '\n') < 0)
+        throw db::DbError(QStringLiteral("Yedek işaretlenemedi: %1").arg(f.fileName()));
+}
 
 BackupSettings readBackupSettings(const QString &programDir)
 {
@@ -95,6 +103,7 @@ QList<BackupFile> listBackups(const QString &folder, const QString &database)
             b.state = BackupFile::Failed;
             b.note = QString::fromUtf8(f.readAll()).trimmed();
         }
+        b.beforeUpgrade = QFileInfo::exists(b.path + kBeforeUpgrade);
         if (b.taken.isValid())
             out << b;
     }
@@ -108,6 +117,11 @@ QStringList rotateBackups(const QString &folder, const QString &database, int da
     QSet<QString> keep;
     QSet<QDate> days;
     QSet<int> months;
+    // The last copy of the database as it was before an upgrade stays whatever the days bring:
+    // a backup taken later the same day would otherwise push it out.
+    const auto lastBeforeUpgrade = std::find_if(all.begin(), all.end(), [](const BackupFile &b) { return b.beforeUpgrade; });
+    if (lastBeforeUpgrade != all.end())
+        keep.insert(lastBeforeUpgrade->path);
     for (const BackupFile &b : all) {
         const QDate d = b.taken.date();
         if (!days.contains(d) && days.size() < daily) {
@@ -127,6 +141,7 @@ QStringList rotateBackups(const QString &folder, const QString &database, int da
         if (QFile::remove(b.path)) {
             QFile::remove(b.path + kVerified);
             QFile::remove(b.path + kFailed);
+            QFile::remove(b.path + kBeforeUpgrade);
             removed << b.path;
         }
     }

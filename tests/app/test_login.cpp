@@ -605,6 +605,7 @@ TEST_F(Login, OlderDatabaseIsBackedUpAndUpgradedAfterANotice)
     // The backup taken first is the database as it was, before the upgrade.
     const auto backups = dorvika::listBackups(dir.filePath("yedekler"), params.database);
     ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].beforeUpgrade);
     db::ConnectParams restored = params;
     restored.database = dir.filePath("geri.fdb");
     dorvika::restoreInto(restored, backups[0].path);
