@@ -1,4 +1,4 @@
-#include "reports/ufStokExcelVeriAl.h"
+#include "stock/ufStokExcelVeriAl.h"
 #include "ui_ufStokExcelVeriAl.h"
 
 #include "data/U_DB.h"
