@@ -266,7 +266,7 @@ void benchScan(TDM &dm, int cards)
         });
         QElapsedTimer t;
         t.start();
-        s.w.findChild<QAbstractButton *>(QStringLiteral("cxButton16"))->click();
+        s.w.findChild<QAbstractButton *>(QStringLiteral("bStokEkle"))->click();
         drain();
         pick.push_back(t.nsecsElapsed() / 1e6);
         if (dm.Q_PH->recordCount() != before + 1)

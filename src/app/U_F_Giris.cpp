@@ -31,15 +31,15 @@ TF_Giris::TF_Giris(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui
         move(screen->availableGeometry().center() - rect().center());
     ui->cxDBCheckBox7->bind(DM->Ds_T_Ayar, QStringLiteral("KULLANICI_HATIRLA"));
 
-    wire({{ui->cxButton1, call(&TF_Giris::cxButton1Click)},
-          {ui->cxButton2, call(&TF_Giris::cxButton2Click)},
+    wire({{ui->bGiris, call(&TF_Giris::bGirisClick)},
+          {ui->bCikis, call(&TF_Giris::bCikisClick)},
           {ui->cxDBCheckBox7, call(&TF_Giris::cxDBCheckBox7Click)}});
     // Enter in the user name or password box logs in; so does Enter on "&Giriş" itself, where
     // a remembered login puts the focus.
-    onKey({ui->eKullanici, ui->eSifre, ui->cxButton1}, Qt::Key_Return, [this] { ui->cxButton1->click(); });
+    onKey({ui->eKullanici, ui->eSifre, ui->bGiris}, Qt::Key_Return, [this] { ui->bGiris->click(); });
     connect(ui->eSifre, &QLineEdit::textEdited, this, [this] { m_sifreTouched = true; });
 
-    FormCreate();
+    loadDatabaseList();
 }
 
 TF_Giris::~TF_Giris() = default;
@@ -48,7 +48,7 @@ void TF_Giris::reject()
 {
 }
 
-void TF_Giris::FormCreate()
+void TF_Giris::loadDatabaseList()
 {
     QFile file(ui::programDir() + QStringLiteral("/database.txt"));
     QStringList lines;
@@ -71,7 +71,8 @@ bool TF_Giris::connectDatabase()
     try {
         const QString path = ui->comDataBase->currentText().trimmed();
         if (path.isEmpty())
-            throw db::DbError(QStringLiteral("database.txt yok ya da boş."));
+            throw db::DbError(QStringLiteral("database.txt dosyası yok ya da boş; programın yanındaki database.txt "
+                                             "dosyasına veritabanının yolunu yazın."));
         db::ConnectParams params = readConnectionSettings(ui::programDir());
         params.database = path;
         if (!prepareDatabase(params))
@@ -84,17 +85,21 @@ bool TF_Giris::connectDatabase()
         warnAboutUnsafeSetup(params, tillWarning);
         return true;
     } catch (const db::DbError &e) {
-        // The user may pick another database from the box and try again, or leave.
-        const QString hint = e.isFileInUse()
-            ? QStringLiteral("Bu veritabanı dosyası başka bir programda açık. O programı kapatın; birden çok kasa "
-                             "için veritabanını bir Firebird sunucusundan açın.")
-            : QStringLiteral("Veritabanı yolunu database.txt dosyasında denetleyin ya da listeden başka bir "
-                             "veritabanı seçip yeniden deneyin.");
-        // Firebird's own reason, on one line, tells a wrong user from a missing file or a bad
-        // character set.
-        Msg::show(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r") + hint + QLatin1Char('\n')
-                      + e.message().simplified(),
-                  QStringLiteral("Soru"), QMessageBox::Critical, QMessageBox::Ok);
+        // The user may pick another database from the box and try again, or leave. Firebird's own
+        // reason (a wrong user, a missing file, a bad character set) goes to the box's details.
+        const QString path = ui->comDataBase->currentText().trimmed();
+        if (e.gdsCodes().empty())  // our own words already
+            Msg::error(e.message());
+        else if (e.isFileInUse())
+            Msg::error(QStringLiteral("\"%1\" veritabanı açılamadı: dosya başka bir programda açık; o programı kapatın "
+                                      "ya da birden çok kasa için veritabanını bir Firebird sunucusundan açın.")
+                           .arg(path),
+                       e.message());
+        else
+            Msg::error(QStringLiteral("\"%1\" veritabanı açılamadı; database.txt dosyasındaki yolu denetleyin ya da "
+                                      "listeden başka bir veritabanı seçip yeniden deneyin.")
+                           .arg(path),
+                       e.message());
         ui->comDataBase->setFocus();
         return false;
     }
@@ -149,7 +154,7 @@ void TF_Giris::prepareLogin()
         m_token = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->asString();
         ui->eSifre->setText(m_token);
         m_sifreTouched = false;
-        ui->cxButton1->setFocus();
+        ui->bGiris->setFocus();
     } else {
         storeRememberedLogin(QString(), QString());
         m_token.clear();
@@ -173,7 +178,7 @@ void TF_Giris::storeRememberedLogin(const QString &name, const QString &token)
     DM->save(ayar);
 }
 
-void TF_Giris::cxButton1Click()
+void TF_Giris::bGirisClick()
 {
     if (!DM->DB.isOpen()) {
         if (!connectDatabase())
@@ -211,7 +216,7 @@ void TF_Giris::cxButton1Click()
     accept();
 }
 
-void TF_Giris::cxButton2Click()
+void TF_Giris::bCikisClick()
 {
     done(QDialog::Rejected);
 }

@@ -19,9 +19,9 @@ public:
     // Whether the user logged in (the window closed by "&Giriş" rather than "&Çıkış").
     bool loggedIn() const { return result() == QDialog::Accepted; }
 
-    void FormCreate();
-    void cxButton1Click();
-    void cxButton2Click();
+    void loadDatabaseList();
+    void bGirisClick();
+    void bCikisClick();
     void cxDBCheckBox7Click();
 
 protected:

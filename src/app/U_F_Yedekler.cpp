@@ -43,10 +43,10 @@ TF_Yedekler::TF_Yedekler(QWidget *parent) : ui::Window(parent)
     row->addWidget(bCikis);
     box->addLayout(row);
     wire({{bGeriYukle, call(&TF_Yedekler::bGeriYukleClick)}, {bCikis, closes, Qt::Key_Escape}});
-    FormCreate();
+    fillBackupList();
 }
 
-void TF_Yedekler::FormCreate()
+void TF_Yedekler::fillBackupList()
 {
     lvYedekler->clear();
     if (!DM->backupsAreLocal()) {

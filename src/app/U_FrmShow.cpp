@@ -34,12 +34,12 @@ TFrmShow::TFrmShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     setFixedSize(586, 32);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    cxButton1 = new QPushButton(this);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setIcon(QIcon(Pictures::busy()));
-    cxButton1->setStyleSheet(QStringLiteral("color: maroon; font: bold 10pt \"Tahoma\";"));
-    cxButton1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    layout->addWidget(cxButton1);
+    bMesaj = new QPushButton(this);
+    bMesaj->setObjectName(QStringLiteral("bMesaj"));
+    bMesaj->setIcon(QIcon(Pictures::busy()));
+    bMesaj->setStyleSheet(QStringLiteral("color: maroon; font: bold 10pt \"Tahoma\";"));
+    bMesaj->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(bMesaj);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -49,7 +49,7 @@ BusyNotice::BusyNotice(const QString &text)
     if (text.isEmpty() || !FrmShow)
         return;
     m_shown = FrmShow;
-    m_shown->cxButton1->setText(text);
+    m_shown->bMesaj->setText(text);
     m_shown->show();
     m_shown->repaint();
 }

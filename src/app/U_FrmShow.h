@@ -10,7 +10,7 @@ class TFrmShow : public QWidget {
     Q_OBJECT
 public:
     explicit TFrmShow(QWidget *parent = nullptr);
-    QPushButton *cxButton1;
+    QPushButton *bMesaj;
 };
 
 extern TFrmShow *FrmShow;

@@ -16,22 +16,22 @@ TL_Ayar::TL_Ayar(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
         c->bind(DM->Ds_T_Ayar, c->objectName().mid(1));
     ui->cBIRIM->bind(DM->Ds_T_Ayar, QStringLiteral("BIRIM"));
     ui->cBIRIM->setListSource(DM->Ds_T_Birim, QStringLiteral("BIRIM"));
-    wire({{ui->BitBtn1, call(&TL_Ayar::BitBtn1Click)}, {ui->BitBtn2, closes}});
+    wire({{ui->bTamam, call(&TL_Ayar::bTamamClick)}, {ui->bCikis, closes}});
     cancelOnClose(DM->T_Ayar);
     // The till's name lives beside the program, not in the shared settings row.
     ui->eKasa->setText(DM->Kasa);
-    FormCreate();
+    openUnits();
 }
 
 TL_Ayar::~TL_Ayar() = default;
 
-void TL_Ayar::FormCreate()
+void TL_Ayar::openUnits()
 {
     DM->T_Birim->open();
 }
 
 // Saving makes everything pending in the transaction durable, not only the settings.
-void TL_Ayar::BitBtn1Click()
+void TL_Ayar::bTamamClick()
 {
     if (!ds::patternShowsNumber(DM->T_Ayar->fieldByName(QStringLiteral("FORMAT_MIKTAR"))->asString())) {
         ui->eFORMAT_MIKTAR->setFocus();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -19,6 +20,9 @@
 namespace dorvika {
 
 namespace {
+
+// The backups' own log (see platform/ui/LogFile.h for where it goes).
+Q_LOGGING_CATEGORY(backupLog, "dorvika.backup")
 
 const QString kVerified = QStringLiteral(".dogrulandi");
 const QString kFailed = QStringLiteral(".dogrulanamadi");
@@ -349,7 +353,12 @@ void DailyBackup::work(bool takeToday)
                                  : QStringLiteral("Son yedek: %1 (doğrulandı)").arg(all.first().taken.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
                    false);
     } catch (const db::DbError &e) {
-        emit state(QStringLiteral("Yedek alınamadı: %1 Bir sonraki açılışta yeniden denenecek.").arg(e.message().simplified()), true);
+        // The engine's words go to the log; the line says what happened and what comes next.
+        qCWarning(backupLog, "%s", qPrintable(e.message().simplified()));
+        emit state(e.gdsCodes().empty()
+                       ? e.message().simplified() + QStringLiteral(" Bir sonraki açılışta yeniden denenecek.")
+                       : QStringLiteral("Yedek alınamadı; bir sonraki açılışta yeniden denenecek (ayrıntı: log/dorvika.log)."),
+                   true);
     }
 }
 

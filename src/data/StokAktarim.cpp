@@ -11,6 +11,8 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Refusal.h"
 
+#include <ibase.h>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -82,9 +84,9 @@ const Layout &layoutOf(const sheet::Workbook &book)
     return exportLayout();
 }
 
-[[noreturn]] void refuse(const QString &what)
+[[noreturn]] void refuse(const QString &what, const QString &detail = {})
 {
-    throw ui::Refusal(what + QStringLiteral("\rHiçbir stok aktarılmadı."), QString(), QMessageBox::Warning);
+    throw ui::Refusal(what + QStringLiteral("\rHiçbir stok aktarılmadı."), QString(), QMessageBox::Warning, detail);
 }
 
 [[noreturn]] void notANumber(int row, int column, const QString &text)
@@ -294,7 +296,14 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         refuse(QStringLiteral("%1. satır aktarılamadı.").arg(row));
     } catch (const db::DbError &e) {
         all.rollback();
-        refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
+        // A rule's own refusal is a sentence written for the user; any other reason is the
+        // engine's, kept for the details.
+        if (e.gdsCodes().empty() || e.hasCode(isc_except))
+            refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
+        refuse(QStringLiteral("%1. satır aktarılamadı: veritabanı satırı kabul etmedi; satırdaki değerleri düzeltip "
+                              "yeniden deneyin.")
+                   .arg(row),
+               e.message());
     } catch (const ds::DataSetError &e) {
         all.rollback();
         refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));

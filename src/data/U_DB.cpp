@@ -209,12 +209,12 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     Q_PH->beforeDelete = bind(&TDM::Q_PHBeforeDelete);
 
     Kasa = readTillName(ui::programDir());
-    DataModuleCreate();
+    loadStockReport();
 }
 
 // A missing template leaves the stock report empty. A damaged one does too, after the error is
 // reported: the program must still start.
-void TDM::DataModuleCreate()
+void TDM::loadStockReport()
 {
     try {
         r_Stok->loadFromFile(ui::programDir() + QStringLiteral("/rapor/r_Stok.fr3"));

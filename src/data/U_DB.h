@@ -116,7 +116,7 @@ public:
     rpt::ReportDataSet *dt_RaporDataSet;  // "a_RaporDataSet"; a window attaches its dataset
     rpt::DesignerSettings frxDesigner1;
 
-    void DataModuleCreate();
+    void loadStockReport();
 
     // --- Operations the windows share; windows call these instead of composing statements.
 

@@ -9,12 +9,16 @@
 #include "platform/ui/Refusal.h"
 
 #include <QDate>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
 
 namespace {
+
+// The data module's own log (see platform/ui/LogFile.h for where it goes).
+Q_LOGGING_CATEGORY(dataLog, "dorvika.data")
 
 const QString kStokSelect = QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID");
 
@@ -216,7 +220,11 @@ void TDM::foldBalances()
 {
     try {
         Isle.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // The save goes on; the log keeps the reason, since a fold that keeps failing lets the
+        // sums grow until someone looks.
+        qCWarning(dataLog, "Stok toplamları katlanamadı; kayıt sürüyor, sonraki kayıtta yeniden denenecek: %s",
+                  qPrintable(e.message().simplified()));
     }
 }
 

@@ -115,9 +115,9 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
           {ui->bYeniStok, call(&DocumentForm::bYeniStokClick)},
           {ui->bStokDuzenle, call(&DocumentForm::bStokDuzenleClick), Qt::Key_F8},
           {ui->bStokListesi, call(&DocumentForm::bStokListesiClick)},
-          {ui->SpeedButton1, call(&DocumentForm::SpeedButton1Click)},
-          {ui->SpeedButton2, call(&DocumentForm::SpeedButton2Click)},
-          {ui->SpeedButton3, call(&DocumentForm::SpeedButton3Click)}});
+          {ui->bKdvYenile, call(&DocumentForm::bKdvYenileClick)},
+          {ui->bYeniCari, call(&DocumentForm::bYeniCariClick)},
+          {ui->bCariListe, call(&DocumentForm::bCariListeClick)}});
 
     // The carried layout gives way to the template file beside the program, a missing file to
     // an empty report.
@@ -222,19 +222,19 @@ void DocumentForm::bStokListesiClick()
     ui::showModal<TL_Stok>(this, QStringLiteral("Stok Listesi"));
 }
 
-void DocumentForm::SpeedButton1Click()
+void DocumentForm::bKdvYenileClick()
 {
     DM->refreshVat();
 }
 
 // The new account is offered in the drop-down; the header keeps its account.
-void DocumentForm::SpeedButton2Click()
+void DocumentForm::bYeniCariClick()
 {
     TF_Cari::newAccount(this);
 }
 
 // Nothing is taken over from the list: the account is chosen in the drop-down.
-void DocumentForm::SpeedButton3Click()
+void DocumentForm::bCariListeClick()
 {
     ui::showModal<TL_Cari>(this, QStringLiteral("Cari Liste"));
 }

@@ -31,7 +31,7 @@ void PaymentDialog::setUp(const Form &form)
     form.keypad->attach(form.cash);
     Keypad::makeTouchKey(form.ok);
     Keypad::makeTouchKey(form.exit);
-    wire({{form.ok, call(&PaymentDialog::cxButton1Click)}, {form.exit, closes}});
+    wire({{form.ok, call(&PaymentDialog::bTamamClick)}, {form.exit, closes}});
     connect(form.cash, &QLineEdit::textChanged, this, guard(call(&PaymentDialog::eNakitChange)));
     form.cash->setFocus();
 }
@@ -50,7 +50,7 @@ void PaymentDialog::eNakitChange()
     m_form.result->setText(totalField()->displayTextOf(result));
 }
 
-void PaymentDialog::cxButton1Click()
+void PaymentDialog::bTamamClick()
 {
     if (m_form.cash->text().isEmpty())
         ui::Msg::stop(QStringLiteral("Lütfen Nakit Tutarı giriniz !"));

@@ -21,7 +21,7 @@ class PaymentDialog : public ui::Window {
 public:
     // Tamam: refuses an empty cash box ("Lütfen Nakit Tutarı giriniz !") and a text that is not a
     // number; then pays the sale with the cash amount, which starts the next sale, and closes.
-    void cxButton1Click();
+    void bTamamClick();
     // The cash box changed: the result box shows the result for its amount, nothing for an empty
     // box; a text that is not a number empties it and shows the conversion error.
     void eNakitChange();
@@ -34,8 +34,8 @@ protected:
         QLineEdit *cash;        // eNakit
         QLineEdit *result;      // ePos
         Keypad *keypad;
-        QAbstractButton *ok;    // cxButton1 "Tamam"
-        QAbstractButton *exit;  // cxButton2 "Çıkış"
+        QAbstractButton *ok;    // "Tamam"
+        QAbstractButton *exit;  // "Çıkış"
     };
     void setUp(const Form &form);
 

@@ -22,13 +22,13 @@
 TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Perakende>())
 {
     ui->setupUi(this);
-    Pictures::mark({{ui->ToolButton7, "TL", QColor(0x2c, 0xa0, 0x2c)},
-                    {ui->ToolButton8, "POS", QColor(0x1f, 0x77, 0xb4)},
-                    {ui->ToolButton9, "½", QColor(0x94, 0x67, 0xbd)},
-                    {ui->ToolButton10, "±", QColor(0x17, 0xbe, 0xcf)},
-                    {ui->ToolButton11, "II", QColor(0xff, 0x7f, 0x0e)},
-                    {ui->ToolButton5, "X", QColor(0xd6, 0x27, 0x28)},
-                    {ui->ToolButton12, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
+    Pictures::mark({{ui->bNakit, "TL", QColor(0x2c, 0xa0, 0x2c)},
+                    {ui->bKart, "POS", QColor(0x1f, 0x77, 0xb4)},
+                    {ui->bKismi, "½", QColor(0x94, 0x67, 0xbd)},
+                    {ui->bParaUzeri, "±", QColor(0x17, 0xbe, 0xcf)},
+                    {ui->bSatisBeklet, "II", QColor(0xff, 0x7f, 0x0e)},
+                    {ui->bSil, "X", QColor(0xd6, 0x27, 0x28)},
+                    {ui->bCikis, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
                    48);
 
     ds::DataSource *header = DM->Ds_Q_Perakende_Baslik;
@@ -57,22 +57,22 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     connect(header, &ds::DataSource::recordChanged, this, [this] { followSale(); });
     followSale();
 
-    wire({{ui->ToolButton7, call(&TF_Perakende::ToolButton7Click)},
-          {ui->ToolButton8, call(&TF_Perakende::ToolButton8Click)},
-          {ui->ToolButton9, call(&TF_Perakende::ToolButton9Click)},
-          {ui->ToolButton10, call(&TF_Perakende::ToolButton10Click)},
-          {ui->ToolButton11, call(&TF_Perakende::ToolButton11Click)},
-          {ui->ToolButton5, call(&TF_Perakende::ToolButton5Click)},
-          {ui->ToolButton12, call(&TF_Perakende::escapeClick)},
-          {ui->cxButton16, call(&TF_Perakende::cxButton16Click)},
-          {ui->cxButton15, call(&TF_Perakende::cxButton15Click)},
-          {ui->cxButton14, call(&TF_Perakende::cxButton14Click)},
-          {ui->cxButton13, call(&TF_Perakende::cxButton13Click)},
-          {ui->cxButton12, call(&TF_Perakende::cxButton12Click)},
-          {ui->cxButton10, [this] { stepClick(1); }},
-          {ui->cxButton11, [this] { stepClick(-1); }}});
-    QPushButton *const quantities[] = {ui->cxButton1, ui->cxButton2, ui->cxButton3, ui->cxButton4, ui->cxButton5,
-                                       ui->cxButton6, ui->cxButton7, ui->cxButton8, ui->cxButton9};
+    wire({{ui->bNakit, call(&TF_Perakende::bNakitClick)},
+          {ui->bKart, call(&TF_Perakende::bKartClick)},
+          {ui->bKismi, call(&TF_Perakende::bKismiClick)},
+          {ui->bParaUzeri, call(&TF_Perakende::bParaUzeriClick)},
+          {ui->bSatisBeklet, call(&TF_Perakende::bSatisBekletClick)},
+          {ui->bSil, call(&TF_Perakende::bSilClick)},
+          {ui->bCikis, call(&TF_Perakende::escapeClick)},
+          {ui->bStokEkle, call(&TF_Perakende::bStokEkleClick)},
+          {ui->bHareketSil, call(&TF_Perakende::bHareketSilClick)},
+          {ui->bIptalEksiBir, call(&TF_Perakende::bIptalEksiBirClick)},
+          {ui->bIskonto, call(&TF_Perakende::bIskontoClick)},
+          {ui->bYeniStokKarti, call(&TF_Perakende::bYeniStokKartiClick)},
+          {ui->bMiktarArti, [this] { stepClick(1); }},
+          {ui->bMiktarEksi, [this] { stepClick(-1); }}});
+    QPushButton *const quantities[] = {ui->bMiktar2, ui->bMiktar3, ui->bMiktar4, ui->bMiktar5, ui->bMiktar6,
+                                       ui->bMiktar7, ui->bMiktar8, ui->bMiktar9, ui->bMiktar10};
     for (QPushButton *b : quantities) {
         const double q = b->text().toDouble();
         connect(b, &QPushButton::clicked, this, guard([this, q] { quantityClick(q); }));
@@ -94,10 +94,10 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     const struct {
         Qt::Key key;
         QAbstractButton *button;
-    } keys[] = {{Qt::Key_Delete, ui->cxButton15},
-                {Qt::Key_F12, ui->ToolButton7},
-                {Qt::Key_F7, ui->ToolButton8},
-                {Qt::Key_Escape, ui->ToolButton12}};
+    } keys[] = {{Qt::Key_Delete, ui->bHareketSil},
+                {Qt::Key_F12, ui->bNakit},
+                {Qt::Key_F7, ui->bKart},
+                {Qt::Key_Escape, ui->bCikis}};
     ui::KeyPreview *preview = ui::KeyPreview::install(this);
     for (const auto &k : keys)
         for (int m = 0; m < 8; ++m) {
@@ -185,14 +185,14 @@ void TF_Perakende::escapeClick()
 }
 
 // The amount paid is the total once what was typed into the lines is stored.
-void TF_Perakende::ToolButton7Click()
+void TF_Perakende::bNakitClick()
 {
     DM->settleSale();
     DM->closeSale({QStringLiteral("Nakit"), true, DM->saleTotal(), std::nullopt});
     Barkod();
 }
 
-void TF_Perakende::ToolButton8Click()
+void TF_Perakende::bKartClick()
 {
     DM->settleSale();
     DM->closeSale({QStringLiteral("Kart"), true, std::nullopt, DM->saleTotal()});
@@ -200,28 +200,28 @@ void TF_Perakende::ToolButton8Click()
 }
 
 // The dialogs refuse a sale without lines or already paid before they show.
-void TF_Perakende::ToolButton9Click()
+void TF_Perakende::bKismiClick()
 {
     ui::showModal<TP_Kismi>(this);
 }
 
-void TF_Perakende::ToolButton10Click()
+void TF_Perakende::bParaUzeriClick()
 {
     ui::showModal<TP_ParaUzeri>(this);
 }
 
-void TF_Perakende::cxButton13Click()
+void TF_Perakende::bIskontoClick()
 {
     ui::showModal<TF_Per_Iskonto>(this);
 }
 
-void TF_Perakende::ToolButton11Click()
+void TF_Perakende::bSatisBekletClick()
 {
     DM->holdSale();
     reject();
 }
 
-void TF_Perakende::ToolButton5Click()
+void TF_Perakende::bSilClick()
 {
     ui::Msg::confirm(QStringLiteral("Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?"));
     DM->removeAndSave(DM->Q_Perakende_Baslik);
@@ -229,7 +229,7 @@ void TF_Perakende::ToolButton5Click()
     reject();
 }
 
-void TF_Perakende::cxButton16Click()
+void TF_Perakende::bStokEkleClick()
 {
     DM->refuseClosedSale();
     DM->settleSale();
@@ -240,19 +240,19 @@ void TF_Perakende::cxButton16Click()
     Barkod();
 }
 
-void TF_Perakende::cxButton15Click()
+void TF_Perakende::bHareketSilClick()
 {
     DM->checkSaleLineDelete();
     ui::Msg::confirm(QStringLiteral("Stok hareketi silinecek!\rOnaylıyor musunuz?"));
     DM->Q_PH->remove();
 }
 
-void TF_Perakende::cxButton14Click()
+void TF_Perakende::bIptalEksiBirClick()
 {
     quantityClick(-1);
 }
 
-void TF_Perakende::cxButton12Click()
+void TF_Perakende::bYeniStokKartiClick()
 {
     DM->Q_Stok->open();
     DM->Q_Stok->append();

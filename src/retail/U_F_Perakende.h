@@ -26,17 +26,17 @@ public:
     void Barkod();
 
     void eBarkodEnter();
-    void ToolButton7Click();   // "Nakit [F12]"
-    void ToolButton8Click();   // "Kart [F7]"
-    void ToolButton9Click();   // "Kısmı"
-    void ToolButton10Click();  // " Para Üzeri "
-    void ToolButton11Click();  // hold
-    void ToolButton5Click();   // "Sil"
-    void cxButton16Click();    // "Stok Ekle"
-    void cxButton15Click();    // delete the current line
-    void cxButton14Click();    // "İptal ..[-1]"
-    void cxButton13Click();    // "İskonto "
-    void cxButton12Click();    // "Yeni Stok Kartı"
+    void bNakitClick();
+    void bKartClick();
+    void bKismiClick();
+    void bParaUzeriClick();
+    void bSatisBekletClick();
+    void bSilClick();
+    void bStokEkleClick();
+    void bHareketSilClick();
+    void bIptalEksiBirClick();
+    void bIskontoClick();
+    void bYeniStokKartiClick();
     void quantityClick(double quantity);
     void stepClick(int step);
     // The close rule; true when the window may close.

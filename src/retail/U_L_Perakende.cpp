@@ -38,12 +38,12 @@ TL_Perakende::TL_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
           {ui->bFirst, call(&TL_Perakende::bFirstClick)},
           {ui->bLast, call(&TL_Perakende::bLastClick)},
           {ui->bExit, closes}});
-    FormCreate();
+    openSales();
 }
 
 TL_Perakende::~TL_Perakende() = default;
 
-void TL_Perakende::FormCreate()
+void TL_Perakende::openSales()
 {
     ui->ToolBar1->setFocus();
     DM->Q_Perakende_Baslik->open();

@@ -6,7 +6,7 @@
 TP_Kismi::TP_Kismi(QWidget *parent) : PaymentDialog(parent), ui(std::make_unique<Ui::P_Kismi>())
 {
     ui->setupUi(this);
-    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->Keypad1, ui->cxButton1, ui->cxButton2});
+    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->Keypad1, ui->bTamam, ui->bCikis});
 }
 
 TP_Kismi::~TP_Kismi() = default;

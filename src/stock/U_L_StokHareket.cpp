@@ -30,12 +30,12 @@ TL_StokHareket::TL_StokHareket(QWidget *parent) : ui::Window(parent), ui(std::ma
 
     wire({{ui->bDevirDuzenle, call(&TL_StokHareket::bDevirDuzenleClick)}, {ui->bCikis, closes}});
     closeOnClose(DM->Q_SH);
-    FormCreate();
+    openMovements();
 }
 
 TL_StokHareket::~TL_StokHareket() = default;
 
-void TL_StokHareket::FormCreate()
+void TL_StokHareket::openMovements()
 {
     DM->Q_SH->setMasterSource(DM->Ds_Q_Stok);
     DM->Q_SH->open();

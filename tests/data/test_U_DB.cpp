@@ -8,9 +8,11 @@
 #include "data/U_DB.h"
 #include "platform/dataset/Totals.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/LogFile.h"
 #include "platform/ui/Window.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
 #include <ibase.h>
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -362,7 +365,7 @@ TEST_F(DataModule, SaveCommitsBehindTheBusyNoticeAndHidesItHoweverItEnds)
     const QString busy = QStringLiteral("Fiş Kaydediliyor...");
     QString shownDuringPost;
     dm->T_Ayar->beforePost = [&](ds::DataSet &) {
-        shownDuringPost = notice.isVisible() ? notice.cxButton1->text() : QString();
+        shownDuringPost = notice.isVisible() ? notice.bMesaj->text() : QString();
     };
     dm->T_Ayar->edit();
     f(dm->T_Ayar, "M_PERAKENDE")->setAsString(QStringLiteral("K-"));
@@ -563,6 +566,41 @@ TEST_F(DataModule, SaveAtASafePointFoldsTheSumsItWrote)
     dm->save();
     EXPECT_EQ(sumRows(*dm, s), 1);
     EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 10.0);
+}
+
+// A fold that fails does not stop the save: the lines are committed, the balance reads right
+// from the sums left unfolded, and the program's log file says why under the data module's
+// category.
+TEST_F(DataModule, AFoldThatFailsLetsTheSaveGoOnAndIsWrittenToTheLog)
+{
+    {
+        db::Connection other;
+        other.open(params);
+        db::Transaction t(other);
+        t.start();
+        t.executeImmediate(QStringLiteral("ALTER PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN AS BEGIN "
+                                          "EXCEPTION E_DORVIKA_SINIR 'katlama denemesi'; END"));
+        t.commit();
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("log/dorvika.log"));
+    int s = 0;
+    {
+        const ui::LogFile log(path);
+        ASSERT_TRUE(log.isOpen());
+        s = newStock(QStringLiteral("ÇAY"), 10);
+        newHeader(1);
+        addLine(s, 2);
+        addLine(s, 3);
+        dm->save();
+    }
+    EXPECT_GT(sumRows(*dm, s), 1);  // nothing folded
+    EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 5.0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("warning dorvika.data: Stok toplamları katlanamadı"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("katlama denemesi"))) << written.toStdString();
 }
 
 // A shop day of 2,000 documents, each saved: the oldest snapshot keeps up with the newest

@@ -395,7 +395,7 @@ TEST_F(DocForm, CancelCommitsTheDocumentsEditsAndItsLinesLeaveTheBalances)
         dm->Q_Stok_Hareket->edit();
         f(dm->Q_Stok_Hareket, "CIKAN")->setAsFloat(5);
         boxes.answer(Btn::Yes);
-        click(w.get(), "BitBtn1");
+        click(w.get(), "bFaturaIptal");
         EXPECT_EQ(boxes.texts(), QStringList{"Fiş İptal edilecek !!\rOnaylıyor musunuz?"});
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(FisDurumu, DocumentSaved);
@@ -415,7 +415,7 @@ TEST_F(DocForm, CancelCommitsTheDocumentsEditsAndItsLinesLeaveTheBalances)
     FisDurumu = DocumentUntouched;
     auto w = window(DocKind::Sale);
     boxes.clear();
-    click(w.get(), "BitBtn1");
+    click(w.get(), "bFaturaIptal");
     boxes.answer(Btn::Yes);
     click(w.get(), "bSil");
     EXPECT_EQ(boxes.texts(), (QStringList{"Fiş zaten iptal edilmiş", "Stok hareketi silinecek!\rOnaylıyor musunuz?",
@@ -464,7 +464,7 @@ TEST_F(DocForm, KdvYenileWorksTheLinesOutForTheChosenModeAndTheTotalsAndWordsFol
         SCOPED_TRACE(mode);
         r->button(QString::fromUtf8(mode) == "Hariç" ? 0 : 1)->click();
         EXPECT_EQ(f(dm->Q_Stok_Baslik, "KDV_TURU")->asString(), QString::fromUtf8(mode));
-        click(w.get(), "SpeedButton1");
+        click(w.get(), "bKdvYenile");
         const int kdvId = QString::fromUtf8(mode) == "Hariç" ? 1 : 2;
         EXPECT_EQ(f(dm->Q_Stok_Baslik, "KDV_ID")->asInteger(), kdvId);
         EXPECT_EQ(scalar("SELECT KDV_ID FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), kdvId);
@@ -580,7 +580,7 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
     dm->T_Ayar->post();
     dm->Isle.commitRetaining();
     int n = 0;
-    for (const char *button : {"bYeniStok", "bStokDuzenle", "SpeedButton2"})
+    for (const char *button : {"bYeniStok", "bStokDuzenle", "bYeniCari"})
         for (bool saveCard : {true, false})
             for (bool saveDocument : {true, false}) {
                 const QString mark = QStringLiteral("KART %1").arg(++n);
@@ -591,7 +591,7 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
                     auto *w = static_cast<DocumentForm *>(modal);
                     id = f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger();
                     dm->addStockLine(PickerMode::ExitDocument, stockRow(s));
-                    const bool account = QLatin1String(button) == "SpeedButton2";
+                    const bool account = QLatin1String(button) == "bYeniCari";
                     ModalDriver card([&](QWidget *c) {
                         auto *edit = child<QLineEdit>(c, account ? "eCariAdi" : QLatin1String(button) == "bYeniStok" ? "eStokAdi" : "eBarkod");
                         if (QLatin1String(button) == "bYeniStok")
@@ -599,10 +599,10 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
                         edit->selectAll();
                         typeText(edit, mark);
                         if (saveCard)
-                            click(c, account ? "BitBtn1" : "bKaydet");
+                            click(c, account ? "bKaydet" : "bKaydet");
                         else if (!account)
                             boxes.answer(Btn::Yes);
-                        click(c, account ? "BitBtn3" : "bCikis");
+                        click(c, account ? "bCikis" : "bCikis");
                     });
                     click(w, button);
                     EXPECT_TRUE(card.done());
@@ -620,7 +620,7 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
                 });
                 TF_Stok_Cikis::open(nullptr, DocKind::Sale);
                 EXPECT_TRUE(driver.done());
-                const QString cards = QLatin1String(button) == "SpeedButton2"
+                const QString cards = QLatin1String(button) == "bYeniCari"
                                           ? "SELECT COUNT(*) FROM T_CARI WHERE CARI_ADI = :M"
                                           : "SELECT COUNT(*) FROM T_STOK WHERE STOK_ADI = :M OR BARKOD = :M";
                 EXPECT_EQ(committed(cards, {{"M", mark}}).toInt(), saveCard ? 1 : 0);

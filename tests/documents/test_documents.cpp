@@ -117,8 +117,8 @@ protected:
                 EXPECT_EQ(modal->windowTitle(), "[Yeni]-Cari Kart");
                 typeText(child<QLineEdit>(modal, "eCariAdi"), mark);
                 if (save)
-                    click(modal, "BitBtn1");
-                click(modal, "BitBtn3");
+                    click(modal, "bKaydet");
+                click(modal, "bCikis");
             });
             TF_Cari::newAccount(nullptr);
             EXPECT_TRUE(driver.done());
@@ -279,13 +279,13 @@ TEST_F(Accounts, CardRefusesOnlyAnEmptyNameAndStoresWhatIsTypedInUpperCase)
             auto *name = child<QLineEdit>(modal, "eCariAdi");
             typeText(name, c.typed);
             child<QLineEdit>(modal, "eAciklama")->setFocus();
-            click(modal, "BitBtn1");
+            click(modal, "bKaydet");
             if (c.refused) {
                 EXPECT_EQ(boxes.boxes().back(), (ui::MsgBox{"Cari Adı zorunlu alandır", ""}));
                 EXPECT_EQ(modal->focusWidget(), name);
                 EXPECT_EQ(dm->Q_Cari->state(), ds::DataSet::Insert);
             }
-            click(modal, "BitBtn3");
+            click(modal, "bCikis");
         });
         TF_Cari::newAccount(nullptr);
         ASSERT_TRUE(driver.done());
@@ -304,8 +304,8 @@ TEST_F(Accounts, ClosingKeepsOnlyWhatWasSaved)
             e->selectAll();
             typeText(e, name);
             if (save)
-                click(modal, "BitBtn1");
-            click(modal, "BitBtn2");
+                click(modal, "bKaydet");
+            click(modal, "bVazgec");
         });
         isNew ? TF_Cari::newAccount(nullptr) : TF_Cari::editAccount(nullptr);
         EXPECT_TRUE(driver.done());
@@ -452,10 +452,10 @@ TEST_F(Lists, NewDocumentButtonsStartTheirKindPending)
         DocKind kind;
         const char *turu, *caption;
     } cases[] = {
-        {true, "BitBtn1", DocKind::Purchase, "Alış", "[YENİ]-STOK GİRİŞ FİŞİ"},
-        {true, "BitBtn2", DocKind::SalesReturn, "Satış İade", "[YENİ]-STOK GİRİŞ FİŞİ --SATIŞ İADE"},
+        {true, "bYeniAlisFisi", DocKind::Purchase, "Alış", "[YENİ]-STOK GİRİŞ FİŞİ"},
+        {true, "bSatisIade", DocKind::SalesReturn, "Satış İade", "[YENİ]-STOK GİRİŞ FİŞİ --SATIŞ İADE"},
         {false, "bYeni", DocKind::Sale, "Satış", "[YENİ]-STOK ÇIKIŞ FİŞİ"},
-        {false, "BitBtn1", DocKind::PurchaseReturn, "Alış İade", "[YENİ]-STOK ÇIKIŞ FİŞİ -- ALIŞ İADE"},
+        {false, "bAlisIade", DocKind::PurchaseReturn, "Alış İade", "[YENİ]-STOK ÇIKIŞ FİŞİ -- ALIŞ İADE"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
@@ -493,16 +493,16 @@ TEST_F(Lists, NewDocumentClosedWithoutLinesAfterANewAccount)
         ModalDriver card([&](QWidget *modal) {
             EXPECT_EQ(modal->windowTitle(), "[Yeni]-Cari Kart");
             typeText(child<QLineEdit>(modal, "eCariAdi"), QStringLiteral("YENİ TEDARİKÇİ"));
-            click(modal, "BitBtn1");
-            click(modal, "BitBtn3");
+            click(modal, "bKaydet");
+            click(modal, "bCikis");
         });
-        click(document, "SpeedButton2");
+        click(document, "bYeniCari");
         EXPECT_TRUE(card.done());
         EXPECT_TRUE(dm->Q_Cari->locate("CARI_ADI", QStringLiteral("YENİ TEDARİKÇİ")));
         EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
         static_cast<QDialog *>(document)->reject();
     });
-    click(&list, "BitBtn1");
+    click(&list, "bYeniAlisFisi");
     ASSERT_TRUE(driver.done());
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI WHERE CARI_ADI = 'YENİ TEDARİKÇİ'").toInt(), 1);
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
@@ -637,8 +637,8 @@ TEST_F(Accounts, CardOpensWithTheFocusInTheNameSoTypingLandsThere)
         ModalDriver driver([&](QWidget *modal) {
             EXPECT_EQ(modal->focusWidget(), child<QWidget>(modal, "eCariAdi"));
             typeText(modal->focusWidget(), "ş");
-            click(modal, "BitBtn1");
-            click(modal, "BitBtn3");
+            click(modal, "bKaydet");
+            click(modal, "bCikis");
         });
         click(&list, button);
         EXPECT_TRUE(driver.done());

@@ -213,13 +213,13 @@ TEST_F(SaleScreen, CloseRule)
         if (c.scan)
             scan("111");
         if (c.existing)
-            QTest::mouseClick(button("cxButton4"), Qt::LeftButton);  // "5"
+            QTest::mouseClick(button("bMiktar5"), Qt::LeftButton);  // "5"
         if (c.answer != Btn::NoButton)
             boxes.answer(c.answer);
         if (c.hold)
-            QTest::mouseClick(button("ToolButton11"), Qt::LeftButton);
+            QTest::mouseClick(button("bSatisBeklet"), Qt::LeftButton);
         else
-            QTest::mouseClick(button("ToolButton12"), Qt::LeftButton);
+            QTest::mouseClick(button("bCikis"), Qt::LeftButton);
         EXPECT_EQ(closed(), c.closes);
         EXPECT_EQ(boxes.boxes().size(), c.answer == Btn::NoButton ? 0u : 1u);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", per}}).toInt(),
@@ -278,11 +278,11 @@ TEST_F(SaleScreen, APaidSaleRefusesChangesButCanBeDeleted)
     EXPECT_EQ(boxes.boxes()[0].caption, "Soru");
     EXPECT_EQ(boxes.boxes()[1].caption, "UYARI");
     boxes.clear();
-    for (QAbstractButton *b : {button("ToolButton7"),
-                               button("cxButton9"),
-                               button("cxButton14"),
-                               button("cxButton10"),
-                               button("ToolButton11")})
+    for (QAbstractButton *b : {button("bNakit"),
+                               button("bMiktar10"),
+                               button("bIptalEksiBir"),
+                               button("bMiktarArti"),
+                               button("bSatisBeklet")})
         QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList(5, "Satış kapatılmış!"));
     EXPECT_EQ(quantities(), QList<double>{1});
@@ -301,7 +301,7 @@ TEST_F(SaleScreen, APaidSaleRefusesChangesButCanBeDeleted)
 
     boxes.clear();
     boxes.answer(Btn::Yes);
-    QTest::mouseClick(button("ToolButton5"), Qt::LeftButton);
+    QTest::mouseClick(button("bSil"), Qt::LeftButton);
     EXPECT_TRUE(closed());
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", paid}}).toInt(), 0);
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", paid}}).toInt(), 0);
@@ -321,7 +321,7 @@ TEST_F(SaleScreen, StokEkleAddsTheChosenStockAsANewLine)
         ASSERT_TRUE(dm->Q_Stok->locate("STOK_ID", tea));
         list->Aktar();
     });
-    QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
+    QTest::mouseClick(button("bStokEkle"), Qt::LeftButton);
     EXPECT_TRUE(pick.done());
     EXPECT_EQ(caption, "Stok Listesi");
     EXPECT_EQ(quantities(), (QList<double>{1, 1}));
@@ -352,7 +352,7 @@ TEST_F(SaleScreen, ANewStockCardStandsOnItsOwn)
                 QTest::mouseClick(child<QAbstractButton>(modal, "bVazgec"), Qt::LeftButton);
             }
         });
-        QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
+        QTest::mouseClick(button("bYeniStokKarti"), Qt::LeftButton);
         EXPECT_TRUE(card.done());
         EXPECT_EQ(caption, "Yeni-Stok");
         EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK WHERE STOK_KODU = :K", {{"K", code}}).toInt(), keep ? 1 : 0);
@@ -379,7 +379,7 @@ TEST_F(SaleScreen, ASearchChoiceMadeInTheStockListLetsTheNewSaleClose)
         QTest::mouseClick(child<ui::DBRadioGroup>(list, "rFilter")->button(1), Qt::LeftButton);  // "Stok Kodu"
         QTest::keyClick(child<QLineEdit>(list, "eArama"), Qt::Key_Escape);
     });
-    QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
+    QTest::mouseClick(button("bStokEkle"), Qt::LeftButton);
     ASSERT_TRUE(picker.done());
     EXPECT_FALSE(dm->T_Ayar->isEditing());
 
