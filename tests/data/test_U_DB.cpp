@@ -116,9 +116,10 @@ TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
     for (int i = 0; i < 3; ++i)
         addLine(s, 1);
     EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 3);
-    FisDurumu = 1;
+    dm->saveDocument();
+    EXPECT_EQ(dm->documentState(), DocumentSaved);
     dm->Q_Stok_Hareket->append();
-    EXPECT_EQ(FisDurumu, 2);
+    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
     EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 0);  // the new line has no header key yet
     f(dm->Q_Stok_Hareket, "STOK_ID")->setAsInteger(s);
     f(dm->Q_Stok_Hareket, "GIREN")->setAsFloat(2);
@@ -131,7 +132,7 @@ TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
 
     // The header post writes the totals of the lines over whatever the window put there.
     dm->Q_Stok_Baslik->edit();
-    EXPECT_EQ(FisDurumu, 2);
+    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
     f(dm->Q_Stok_Baslik, "TUTAR")->setAsFloat(999);
     dm->Q_Stok_Baslik->post();
     const double total = f(dm->QryAltToplam, "T_GENEL_TUTAR")->asFloat();
