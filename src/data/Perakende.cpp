@@ -362,6 +362,7 @@ TDM::PaymentSplit TDM::splitPayment(PaymentWay way, double typedCash) const
     const double cash = kurus(typedCash);
     switch (way) {
     case PaymentWay::Cash:
+        s.cash = s.total;
         s.payment = {QStringLiteral("Nakit"), true, saleTotal(), std::nullopt};
         break;
     case PaymentWay::Card:
@@ -369,11 +370,13 @@ TDM::PaymentSplit TDM::splitPayment(PaymentWay way, double typedCash) const
         s.payment = {QStringLiteral("Kart"), true, std::nullopt, saleTotal()};
         break;
     case PaymentWay::CashWithChange:
+        s.cash = s.total;
         s.change = kurus(cash - s.total);
         s.possible = cash >= s.total;
         s.payment = {QStringLiteral("Nakit"), true, saleTotal(), std::nullopt};
         break;
     case PaymentWay::Partial:
+        s.cash = cash;
         s.card = kurus(s.total - cash);
         // Negative cash would put more than the total on the card.
         s.possible = cash >= 0 && cash <= s.total;

@@ -329,6 +329,7 @@ public:
     // summed from lines, 0,10 + 0,20, and the same amount typed, 0,3, are then equal).
     struct PaymentSplit {
         double total = 0;       // the sale's total, 0 for a sale without one
+        double cash = 0;        // what the cash box keeps (the total when change is given)
         double card = 0;        // what goes on the card (Partial: the total less the cash)
         double change = 0;      // what is given back (CashWithChange: the cash less the total)
         bool possible = true;   // false for cash the way cannot take: below the total for
