@@ -205,9 +205,7 @@ void generate(TDM &dm, int cards, int lines)
 void newSale(TDM &dm)
 {
     dm.Q_Perakende_Baslik->open();
-    dm.Q_Perakende_Baslik->append();
-    dm.Q_Perakende_Baslik->post();
-    FisDurumu = DocumentUnsaved;
+    dm.startSale();
 }
 
 void benchScan(TDM &dm, int cards)

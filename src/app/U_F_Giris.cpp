@@ -5,7 +5,6 @@
 #include "data/Backup.h"
 #include "data/Baglanti.h"
 #include "data/Upgrade.h"
-#include "data/Sifre.h"
 #include "data/U_DB.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Msg.h"
@@ -13,10 +12,8 @@
 
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTextStream>
 
 using ui::Msg;
 
@@ -50,16 +47,7 @@ void TF_Giris::reject()
 
 void TF_Giris::loadDatabaseList()
 {
-    QFile file(ui::programDir() + QStringLiteral("/database.txt"));
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            const QString line = in.readLine().trimmed();
-            if (!line.isEmpty())
-                lines << line;
-        }
-    }
+    const QStringList lines = readDatabaseList(ui::programDir());
     ui->comDataBase->addItems(lines);
     ui->comDataBase->setCurrentText(lines.value(0));
     if (connectDatabase())
@@ -146,36 +134,17 @@ void TF_Giris::warnAboutUnsafeSetup(const db::ConnectParams &params, const QStri
 // Fills the boxes from the remembered login, or wipes it.
 void TF_Giris::prepareLogin()
 {
-    ds::DataSet *ayar = DM->T_Ayar;
-    if (ayar->fieldByName(QStringLiteral("KULLANICI_HATIRLA"))->asString() == QLatin1String("True")) {
-        ui->eKullanici->setText(ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString());
-        // The password itself is never kept: the box holds the remembered token, which logs
-        // in only while it is left as it is.
-        m_token = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->asString();
+    if (const auto remembered = DM->rememberedLogin()) {
+        ui->eKullanici->setText(remembered->name);
+        // The box holds the remembered token, which logs in only while it is left as it is.
+        m_token = remembered->token;
         ui->eSifre->setText(m_token);
         m_sifreTouched = false;
         ui->bGiris->setFocus();
     } else {
-        storeRememberedLogin(QString(), QString());
         m_token.clear();
         ui->eKullanici->setFocus();
     }
-}
-
-// The remembered login lives in the one settings row that every till shares: it is written only
-// when it changes, and committed at once (nothing else is pending at login), so that no till
-// holds the row while it works.
-void TF_Giris::storeRememberedLogin(const QString &name, const QString &token)
-{
-    ds::DataSet *ayar = DM->T_Ayar;
-    ds::Field *savedName = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"));
-    ds::Field *savedToken = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"));
-    if (savedName->asString() == name && savedToken->asString() == token)
-        return;
-    ayar->edit();
-    savedName->setAsString(name);
-    savedToken->setAsString(token);
-    DM->save(ayar);
 }
 
 void TF_Giris::bGirisClick()
@@ -187,32 +156,8 @@ void TF_Giris::bGirisClick()
         if (!m_token.isEmpty())
             return;  // the remembered user is in the boxes now; one more press logs in
     }
-
-    ds::DataSet *users = DM->Q_Kullanici;
-    const QString name = ui->eKullanici->text();
-    const QString password = ui->eSifre->text();
-    if (!users->locate(QStringLiteral("ADI"), name))
-        Msg::stop(QStringLiteral("Kullanıcı hatalı"));
-
-    ds::DataSet *ayar = DM->T_Ayar;
-    const bool byToken = !m_token.isEmpty() && !m_sifreTouched && password == m_token
-        && name == ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString();
-    if (!byToken) {
-        const QString stored = users->fieldByName(QStringLiteral("SIFRE"))->asString();
-        if (!sifre::verify(password, stored))
-            Msg::stop(QStringLiteral("Şifre hatalı"));
-        if (sifre::needsRehash(stored)) {
-            // A clear-text password or an older kind of hash is replaced at its first use, and
-            // committed at once: another till logging in as the same user replaces it too.
-            users->edit();
-            users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(password));
-            DM->save(users);
-        }
-    }
-
-    // A token is remembered only when asked to; otherwise none is left to be found.
-    const bool remember = ui->cxDBCheckBox7->isChecked();
-    storeRememberedLogin(remember ? name : QString(), remember ? sifre::newToken() : QString());
+    DM->logIn(ui->eKullanici->text(), ui->eSifre->text(), !m_token.isEmpty() && !m_sifreTouched,
+              ui->cxDBCheckBox7->isChecked());
     accept();
 }
 
@@ -226,8 +171,7 @@ void TF_Giris::cxDBCheckBox7Click()
     if (ui->cxDBCheckBox7->isChecked())
         return;
     // Unticked: the remembered token stops working at once, not only at the next login.
-    if (DM->T_Ayar->isActive())
-        storeRememberedLogin(DM->T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString(), QString());
+    DM->forgetLoginToken();
     if (!m_token.isEmpty() && !m_sifreTouched)
         ui->eSifre->clear();
     m_token.clear();

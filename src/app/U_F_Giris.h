@@ -32,7 +32,6 @@ private:
     bool prepareDatabase(const db::ConnectParams &params);
     void warnAboutUnsafeSetup(const db::ConnectParams &params, const QString &tillWarning);
     void prepareLogin();
-    void storeRememberedLogin(const QString &name, const QString &token);
 
     std::unique_ptr<Ui::F_Giris> ui;
     QString m_token;         // the remembered login's token, while its box is untouched

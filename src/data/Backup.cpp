@@ -1,4 +1,5 @@
 #include "data/Backup.h"
+#include "data/Baglanti.h"
 
 #include "data/Schema.h"
 #include "data/Upgrade.h"
@@ -254,24 +255,12 @@ QString restoredPath(const QString &database, const QDateTime &now)
 QString switchDatabase(const QString &programDir, const QString &oldDatabase, const QString &newDatabase, const QDateTime &now)
 {
     // database.txt names the new file first; the other lines stay as they were.
-    const QString txt = programDir + QStringLiteral("/database.txt");
     QStringList lines;
-    QFile in(txt);
-    if (in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream s(&in);
-        while (!s.atEnd()) {
-            const QString l = s.readLine().trimmed();
-            if (!l.isEmpty() && l != oldDatabase && l != newDatabase)
-                lines << l;
-        }
-    }
+    for (const QString &l : readDatabaseList(programDir))
+        if (l != oldDatabase && l != newDatabase)
+            lines << l;
     lines.prepend(newDatabase);
-    QSaveFile out(txt);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw db::DbError(QStringLiteral("database.txt yazılamadı: %1").arg(txt));
-    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!out.commit())
-        throw db::DbError(QStringLiteral("database.txt yazılamadı: %1").arg(txt));
+    writeDatabaseList(programDir, lines);
     // Only once database.txt names the new file does the old one get its dated name: a failure
     // in between leaves the program opening the new database all the same.
     QString kept;

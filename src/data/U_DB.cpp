@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QTime>
 
-int FisDurumu = 0;
 TDM *DM = nullptr;
 
 namespace {
@@ -312,6 +311,8 @@ void TDM::Q_StokAfterInsert(ds::DataSet &)
 
 void TDM::Q_StokBeforePost(ds::DataSet &)
 {
+    if (m_checkCardOnPost)
+        checkStockCard([this](const QString &field) { return Q_Stok->fieldByName(field)->value(); });
     copyField(Q_Stok, "FRM_ID", Q_Firma, "FRM_ID");
 }
 
@@ -351,22 +352,22 @@ QString TDM::documentTotalInWords() const
 
 void TDM::Q_Stok_BaslikAfterEdit(ds::DataSet &)
 {
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterInsert(ds::DataSet &)
 {
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterEdit(ds::DataSet &)
 {
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterDelete(ds::DataSet &)
 {
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterPost(ds::DataSet &)

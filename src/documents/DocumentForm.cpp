@@ -140,7 +140,7 @@ void DocumentForm::requireLines()
 
 void DocumentForm::bYeniClick()
 {
-    if (FisDurumu == DocumentUnsaved)
+    if (DM->documentState() == DocumentUnsaved)
         ui::Msg::stop(QStringLiteral("Önce fişi Kaydediniz"));
     DM->newDocument(m_side.newKind);
     m_newBaslikId = DM->Q_Stok_Baslik->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger();
@@ -153,7 +153,6 @@ bool DocumentForm::saveStep()
         return false;
     }
     DM->saveDocument(QStringLiteral("Fiş Kaydediliyor..."));
-    FisDurumu = DocumentSaved;
     m_newBaslikId = 0;
     return true;
 }
@@ -179,8 +178,7 @@ void DocumentForm::bDizaynClick()
 void DocumentForm::SilClick()
 {
     ui::Msg::confirm(QStringLiteral("Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?"));
-    DM->removeAndSave(DM->Q_Stok_Baslik);
-    FisDurumu = DocumentSaved;
+    DM->deleteDocument();
     m_newBaslikId = 0;
     reject();
 }
@@ -241,19 +239,13 @@ void DocumentForm::bCariListeClick()
 
 void DocumentForm::closeRules()
 {
-    if (FisDurumu == DocumentSaved)
+    const TDM::Closing closing = DM->documentClosing();
+    if (closing == TDM::Closing::Nothing)
         return;
-    ds::DataSet *b = DM->Q_Stok_Baslik;
-    // A cancelled document was committed by its cancel; what was done to it since stays pending.
-    if (b->isActive() && !b->isEmpty() && b->fieldByName(QStringLiteral("REC_ID"))->asInteger() == code(RecordState::Cancelled))
-        return;
-    if (FisDurumu == DocumentUnsaved && DM->documentLineCount() > 0) {
+    if (closing == TDM::Closing::AskThenLeave)
         ui::Msg::confirm(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?"));
-        FisDurumu = DocumentSaved;
-    }
-    DM->abandonDocument(m_newBaslikId);
+    DM->leaveDocument(m_newBaslikId);
     m_newBaslikId = 0;
-    FisDurumu = DocumentSaved;
 }
 
 void DocumentForm::done(int result)

@@ -33,6 +33,5 @@ void TF_Stok_Cikis::bFaturaIptalClick()
         ui::Msg::stop(QStringLiteral("Fiş zaten iptal edilmiş"));
     ui::Msg::confirm(QStringLiteral("Fiş İptal edilecek !!\rOnaylıyor musunuz?"));
     DM->cancelDocument();
-    FisDurumu = DocumentSaved;
     accept();
 }

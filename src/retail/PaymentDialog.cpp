@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include <cmath>
 
 namespace {
 
@@ -36,17 +35,12 @@ void PaymentDialog::setUp(const Form &form)
     form.cash->setFocus();
 }
 
-double PaymentDialog::kurus(double amount)
-{
-    return std::round(amount * 100) / 100;
-}
-
 void PaymentDialog::eNakitChange()
 {
     m_form.result->clear();
     if (m_form.cash->text().isEmpty())
         return;
-    const double result = resultFor(kurus(m_form.keypad->number()), kurus(totalField()->asFloat()));
+    const double result = resultOf(DM->splitPayment(way(), m_form.keypad->number()));
     m_form.result->setText(totalField()->displayTextOf(result));
 }
 
@@ -54,10 +48,6 @@ void PaymentDialog::bTamamClick()
 {
     if (m_form.cash->text().isEmpty())
         ui::Msg::stop(QStringLiteral("Lütfen Nakit Tutarı giriniz !"));
-    const double cash = kurus(m_form.keypad->number());
-    const double total = kurus(totalField()->asFloat());
-    if (!takes(cash, total))
-        ui::Msg::stop(QStringLiteral("Hata var!"));
-    DM->closeSale(payment(cash, total));
+    DM->paySale(way(), m_form.keypad->number());
     accept();
 }

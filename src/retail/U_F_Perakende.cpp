@@ -187,15 +187,13 @@ void TF_Perakende::escapeClick()
 // The amount paid is the total once what was typed into the lines is stored.
 void TF_Perakende::bNakitClick()
 {
-    DM->settleSale();
-    DM->closeSale({QStringLiteral("Nakit"), true, DM->saleTotal(), std::nullopt});
+    DM->paySale(TDM::PaymentWay::Cash);
     Barkod();
 }
 
 void TF_Perakende::bKartClick()
 {
-    DM->settleSale();
-    DM->closeSale({QStringLiteral("Kart"), true, std::nullopt, DM->saleTotal()});
+    DM->paySale(TDM::PaymentWay::Card);
     Barkod();
 }
 
@@ -224,8 +222,7 @@ void TF_Perakende::bSatisBekletClick()
 void TF_Perakende::bSilClick()
 {
     ui::Msg::confirm(QStringLiteral("Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?"));
-    DM->removeAndSave(DM->Q_Perakende_Baslik);
-    FisDurumu = DocumentSaved;
+    DM->deleteSale();
     reject();
 }
 
@@ -271,18 +268,13 @@ void TF_Perakende::stepClick(int step)
 
 bool TF_Perakende::FormCloseQuery()
 {
-    // A held sale taken up again stays held: what the cashier added to it is kept with it, as
-    // it would be with "Satış Beklet", never left for a later rollback to drop.
-    if (DM->saleHeld()) {
-        DM->keepHeldSale();
+    const TDM::Closing closing = DM->saleClosing();
+    if (closing == TDM::Closing::Nothing)
         return true;
-    }
-    if (FisDurumu == DocumentSaved)
-        return true;
-    if (FisDurumu == DocumentUnsaved && DM->saleHasLines()
+    if (closing == TDM::Closing::AskThenLeave
         && !ui::Msg::askBeforeLoss(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?")))
         return false;
-    DM->abandonSale();
+    DM->leaveSale();
     return true;
 }
 

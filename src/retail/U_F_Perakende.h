@@ -12,8 +12,9 @@ class F_Perakende;
 
 // The point-of-sale screen: rings up the data module's current retail sale (the current row of
 // Q_Perakende_Baslik) by barcode, by the stock list and by the quantity buttons, pays it and
-// starts the next sale at once, holds it or deletes it. It owns no dataset. The opener sets
-// FisDurumu (2 for a new sale, 1 for an existing one) and the caption; the close rule reads it.
+// starts the next sale at once, holds it or deletes it. It owns no dataset. The opener starts
+// or takes up the sale through the data module (TDM::startSale, TDM::reviewSale), which gives
+// it its document state, and sets the caption; the close rule reads the state.
 class TF_Perakende : public ui::Window {
     Q_OBJECT
 public:

@@ -58,10 +58,7 @@ void TL_Perakende::openSale(const QString &caption)
 
 void TL_Perakende::bYeniClick()
 {
-    ds::DataSet *h = DM->Q_Perakende_Baslik;
-    h->append();
-    h->post();
-    FisDurumu = DocumentUnsaved;
+    DM->startSale();
     openSale(QStringLiteral("[Yeni]-Perakende Satış Fişi"));
 }
 
@@ -72,8 +69,7 @@ void TL_Perakende::bDuzenleClick()
     if (!h->isActive() || h->isEmpty() || h->recNo() < 1)
         return;
     // An unpaid sale is this till's while it is open here; another till that has it says so.
-    DM->claimSale();
-    FisDurumu = DocumentSaved;
+    DM->reviewSale();
     openSale(QStringLiteral("[İncele]-Perakende Satış Fişi"));
 }
 

@@ -12,18 +12,12 @@ TP_ParaUzeri::TP_ParaUzeri(QWidget *parent) : PaymentDialog(parent), ui(std::mak
 
 TP_ParaUzeri::~TP_ParaUzeri() = default;
 
-double TP_ParaUzeri::resultFor(double cash, double total) const
+TDM::PaymentWay TP_ParaUzeri::way() const
 {
-    return kurus(cash - total);
+    return TDM::PaymentWay::CashWithChange;
 }
 
-bool TP_ParaUzeri::takes(double cash, double total) const
+double TP_ParaUzeri::resultOf(const TDM::PaymentSplit &split) const
 {
-    return cash >= total;
-}
-
-// The customer has paid: the sale is closed like a cash sale, so it cannot change afterwards.
-TDM::SalePayment TP_ParaUzeri::payment(double, double) const
-{
-    return {QStringLiteral("Nakit"), true, DM->saleTotal(), std::nullopt};
+    return split.change;
 }

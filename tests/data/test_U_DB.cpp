@@ -119,9 +119,10 @@ TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
     for (int i = 0; i < 3; ++i)
         addLine(s, 1);
     EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 3);
-    FisDurumu = 1;
+    dm->saveDocument();
+    EXPECT_EQ(dm->documentState(), DocumentSaved);
     dm->Q_Stok_Hareket->append();
-    EXPECT_EQ(FisDurumu, 2);
+    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
     EXPECT_EQ(f(dm->QryAltToplam, "T_KAYIT")->asInteger(), 0);  // the new line has no header key yet
     f(dm->Q_Stok_Hareket, "STOK_ID")->setAsInteger(s);
     f(dm->Q_Stok_Hareket, "GIREN")->setAsFloat(2);
@@ -134,7 +135,7 @@ TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
 
     // The header post writes the totals of the lines over whatever the window put there.
     dm->Q_Stok_Baslik->edit();
-    EXPECT_EQ(FisDurumu, 2);
+    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
     f(dm->Q_Stok_Baslik, "TUTAR")->setAsFloat(999);
     dm->Q_Stok_Baslik->post();
     const double total = f(dm->QryAltToplam, "T_GENEL_TUTAR")->asFloat();
@@ -155,6 +156,36 @@ TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
 
 // The stock list's footer comes from its own aggregate (balances summed from their rows of sums);
 // whatever the search, it equals what the listed cards themselves show.
+// What closing the document's window needs follows what was done to the document: a question
+// only for unsaved work with lines, nothing for a saved or a cancelled one.
+TEST_F(DataModule, ClosingADocumentAsksOnlyForUnsavedLines)
+{
+    using C = TDM::Closing;
+    const int s = newStock(QStringLiteral("ŞEKER"), 20);
+    newHeader(1);
+    EXPECT_EQ(dm->documentClosing(), C::Leave);  // nothing written to it yet, no lines
+    const struct Step {
+        const char *what;
+        std::function<void()> act;
+        DocumentState state;
+        C closing;
+    } steps[] = {
+        {"two lines", [&] { addLine(s, 1); addLine(s, 2); }, DocumentUnsaved, C::AskThenLeave},
+        {"saved", [&] { dm->saveDocument(); }, DocumentSaved, C::Nothing},
+        {"header edited", [&] { dm->Q_Stok_Baslik->edit(); }, DocumentUnsaved, C::AskThenLeave},
+        {"left", [&] { dm->leaveDocument(0); }, DocumentSaved, C::Nothing},
+        {"line deleted", [&] { dm->Q_Stok_Hareket->remove(); }, DocumentUnsaved, C::AskThenLeave},
+        {"cancelled", [&] { dm->cancelDocument(); }, DocumentSaved, C::Nothing},
+        {"edited after its cancel", [&] { dm->Q_Stok_Baslik->edit(); }, DocumentUnsaved, C::Nothing},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(dm->documentState(), step.state);
+        EXPECT_EQ(dm->documentClosing(), step.closing);
+    }
+}
+
 TEST_F(DataModule, StockListFooterEqualsTheListedCardsOwnCountAndBalances)
 {
     const int un = newStock(QStringLiteral("UN"), 10);

@@ -175,7 +175,7 @@ TEST_F(CardOverPendingWork, SavesAndAbandonsOnlyTheCard)
                     const int counter = committed("SELECT N_STOK_KODU FROM T_AYAR").toInt();
                     pendingWork(p, s);
                     const QVariantMap k = where(p);
-                    FisDurumu = DocumentUnsaved;
+                    ASSERT_EQ(dm->documentState(), DocumentUnsaved);
 
                     useCard(card, s, mark, saveCard);
                     EXPECT_EQ(committedCards(card, mark), saveCard ? 1 : 0);
@@ -193,7 +193,7 @@ TEST_F(CardOverPendingWork, SavesAndAbandonsOnlyTheCard)
                                      k)
                                   .toInt(),
                               1);
-                    EXPECT_EQ(FisDurumu, DocumentUnsaved);
+                    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
 
                     if (saveWork)
                         dm->save(p == Pending::Document ? dm->Q_Stok_Baslik : dm->Q_Perakende_Baslik);
@@ -418,25 +418,32 @@ TEST_F(Lists, EachListShowsItsKindsInItsOrder)
 {
     const int a1 = header(DocKind::Purchase), s1 = header(DocKind::Sale), a2 = header(DocKind::SalesReturn),
               s2 = header(DocKind::PurchaseReturn), a3 = header(DocKind::Purchase);
-    FisDurumu = DocumentUnsaved;
+    // A document left with unsaved work, as an edit of its header leaves it.
+    const auto leaveUnsavedWork = [&] {
+        dm->Q_Stok_Baslik->open();
+        dm->Q_Stok_Baslik->edit();
+        dm->Q_Stok_Baslik->post();
+        ASSERT_EQ(dm->documentState(), DocumentUnsaved);
+    };
+    leaveUnsavedWork();
     {
         TL_Stok_Giris entry;
         EXPECT_EQ(listed(), (QList<int>{a3, a2, a1}));
         EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), a3);  // on the newest
-        EXPECT_EQ(FisDurumu, DocumentSaved);
+        EXPECT_EQ(dm->documentState(), DocumentSaved);
         EXPECT_EQ(entry.windowTitle(), "Stok Giriş Fiş Listesi");
         entry.reject();
     }
     EXPECT_FALSE(dm->Q_Stok_Baslik->isActive());
 
-    FisDurumu = DocumentUnsaved;
+    leaveUnsavedWork();
     {
         TL_Stok_Cikis exit;
         QList<int> ids = listed();
         EXPECT_EQ(f(dm->Q_Stok_Baslik, "BASLIK_ID")->asInteger(), ids.front());  // on the first row
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, (QList<int>{s1, s2}));
-        EXPECT_EQ(FisDurumu, DocumentUnsaved);
+        EXPECT_EQ(dm->documentState(), DocumentUnsaved);
         exit.reject();
     }
     EXPECT_TRUE(dm->Q_Stok_Baslik->isActive());
@@ -460,11 +467,10 @@ TEST_F(Lists, NewDocumentButtonsStartTheirKindPending)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         const std::unique_ptr<TL_Stok_Fis> list = makeList(c.entry);
-        FisDurumu = DocumentSaved;
         int made = 0;
         ModalDriver driver([&](QWidget *modal) {
             EXPECT_EQ(modal->windowTitle(), QString::fromUtf8(c.caption));
-            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            EXPECT_EQ(dm->documentState(), DocumentUnsaved);
             ds::DataSet *h = dm->Q_Stok_Baslik;
             made = f(h, "BASLIK_ID")->asInteger();
             EXPECT_EQ(h->state(), ds::DataSet::Browse);
@@ -548,7 +554,6 @@ TEST_F(Lists, EditOpensTheCurrentDocumentAndAnEmptyListDoesNothing)
     TL_Stok_Cikis exit;
     header(DocKind::Sale);
     click(&exit, "bYenile");
-    FisDurumu = DocumentSaved;
     {
         ModalDriver driver(noteAndClose());
         click(&exit, "bDuzenle");

@@ -35,9 +35,7 @@ protected:
     // A new sale as the list starts it.
     void newSale()
     {
-        dm->Q_Perakende_Baslik->append();
-        dm->Q_Perakende_Baslik->post();
-        FisDurumu = DocumentUnsaved;
+        dm->startSale();
     }
 
     // The counter part of a sale number.

@@ -136,7 +136,7 @@ TEST_F(Payment, TamamStoresTheAmountOnScreenAndStartsTheNextSale)
         saleOf(c.prices);
         const int paid = perId();
         const QString number = f(header(), "FIS_NO")->asString();
-        FisDurumu = DocumentSaved;
+        dm->reviewSale();
         boxes.clear();
         auto w = open(c.dialog);
         cash(w.get())->setText(c.typed);
@@ -164,7 +164,7 @@ TEST_F(Payment, TamamStoresTheAmountOnScreenAndStartsTheNextSale)
         EXPECT_NE(perId(), paid);
         EXPECT_NE(f(header(), "FIS_NO")->asString(), number);
         EXPECT_EQ(f(dm->QryPerAlt, "T_KAYIT")->asInteger(), 0);
-        EXPECT_EQ(FisDurumu, DocumentUnsaved);
+        EXPECT_EQ(dm->documentState(), DocumentUnsaved);
     }
 }
 
@@ -293,7 +293,6 @@ TEST_F(Payment, TheSaleScreenOpensEachDialog)
             newSale({});
         click(&screen, c.button);
         EXPECT_EQ(boxes.texts(), QStringList{"Satış hareketi yok!"});
-        FisDurumu = DocumentSaved;
         screen.close();
     }
 }

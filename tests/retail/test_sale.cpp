@@ -48,7 +48,7 @@ TEST_F(Sale, PaymentWritesItsColumnsCommitsAndStartsTheNextNumber)
         EXPECT_NE(perId(), paid);
         EXPECT_EQ(serial(fisNo()), serial(number) + 1);
         EXPECT_FALSE(dm->saleHasLines());
-        EXPECT_EQ(FisDurumu, DocumentUnsaved);
+        EXPECT_EQ(dm->documentState(), DocumentUnsaved);
         dm->abandonSale();
     }
 }
@@ -108,7 +108,7 @@ TEST_F(Sale, BarcodeFindsTheStockExactlyAsTyped)
         if (c.firstStock) {
             lines()->first();
             EXPECT_EQ(f(lines(), "STOK_ID")->asInteger(), c.firstStock);
-            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            EXPECT_EQ(dm->documentState(), DocumentUnsaved);
         }
         dm->abandonSale();
     }
@@ -191,7 +191,7 @@ TEST_F(Sale, AHeldSaleSurvivesALaterRollback)
     const int held = perId();
     dm->scanBarcode("111");
     dm->holdSale();
-    EXPECT_EQ(FisDurumu, DocumentSaved);
+    EXPECT_EQ(dm->documentState(), DocumentSaved);
 
     newSale();
     dm->scanBarcode("111");
@@ -218,7 +218,7 @@ TEST_F(Sale, AbandoningTakesBackTheSaleAndItsNumber)
     const int per = perId();
     dm->scanBarcode("111");
     dm->abandonSale();
-    EXPECT_EQ(FisDurumu, DocumentSaved);
+    EXPECT_EQ(dm->documentState(), DocumentSaved);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", per}}).toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", per}}).toInt(), 0);
     newSale();

@@ -351,7 +351,7 @@ TEST_F(HurriedSale, APaidSalesNoteCannotBeChanged)
     screen.reset();
 
     ASSERT_TRUE(header()->locate("PER_ID", per));
-    FisDurumu = DocumentSaved;
+    dm->reviewSale();
     open();
     EXPECT_TRUE(note()->isReadOnly());
     note()->setFocus();

@@ -206,7 +206,7 @@ TEST_F(SaleScreen, CloseRule)
         if (c.existing) {
             dm->scanBarcode("111");
             dm->save();
-            FisDurumu = DocumentSaved;
+            dm->reviewSale();
         }
         const int per = perId();
         open();
@@ -228,11 +228,10 @@ TEST_F(SaleScreen, CloseRule)
             EXPECT_EQ(scalar("SELECT CIKAN FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", per}}).toDouble(), 5.0);
         }
         if (!c.closes) {
-            FisDurumu = DocumentSaved;
+            boxes.answer(Btn::Yes);
             screen->reject();
-            dm->abandonSale();
         }
-        EXPECT_EQ(FisDurumu, DocumentSaved);
+        EXPECT_EQ(dm->documentState(), DocumentSaved);
         screen.reset();
     }
 }
@@ -268,7 +267,7 @@ TEST_F(SaleScreen, APaidSaleRefusesChangesButCanBeDeleted)
     dm->closeSale({QStringLiteral("Kart"), true, std::nullopt, dm->saleTotal()});
     dm->abandonSale();
     ASSERT_TRUE(header()->locate("PER_ID", paid));
-    FisDurumu = DocumentSaved;
+    dm->reviewSale();
     open();
 
     // Delete in the barcode field asks for the current line; the line rule refuses it.

@@ -239,6 +239,48 @@ TEST_F(StokExcel, EveryRowIsCheckedBeforeAnyIsWritten)
     EXPECT_EQ(cards(), QStringList());
 }
 
+// A card the card window refuses is refused by the import too, with the card window's words, at
+// its row and column, before any row is written: nothing of the file is kept.
+TEST_F(StokExcel, TheImportRefusesACardTheCardWindowRefuses)
+{
+    struct Case {
+        int column;  // 0-based in the row below
+        QVariant value;
+        const char *message;
+    } cases[] = {
+        {4, 101.0, "3. satır, E sütunu: KDV oranı 0 ile 100 arasında olmalıdır."},
+        {4, -1.0, "3. satır, E sütunu: KDV oranı 0 ile 100 arasında olmalıdır."},
+        {5, "100,5", "3. satır, F sütunu: İskonto 0 ile 100 arasında olmalıdır."},
+        {6, -5.0, "3. satır, G sütunu: Alış fiyatı eksi olamaz."},
+        {7, "-0,01", "3. satır, H sütunu: Satış fiyatı eksi olamaz."},
+        {1, "", "3. satır, B sütunu: Stok Adi zorunlu alandır"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        QVariantList bad = {"K-2", "Kötü", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "112", 3.0};
+        bad[c.column] = c.value;
+        const QString path = dir.filePath("kart.xlsx");
+        QFile::remove(path);
+        fixtures::makeWorkbook(path, "xlsx",
+                               Rows{kHeading, {"K-1", "İyi", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "111", 4.0}, bad,
+                                    {"K-3", "Son", "ADET", "GIDA", 100.0, 100.0, 0.0, 0.0, "113", 1.0}});
+        int mostDone = 0;
+        try {
+            dm->importStock(sheet::Workbook::open(path), [&](int done, int) {
+                mostDone = std::max(mostDone, done);
+                return true;
+            });
+            ADD_FAILURE() << "imported";
+        } catch (const ui::Refusal &r) {
+            EXPECT_EQ(r.text, QString::fromUtf8(c.message) + "\rHiçbir stok aktarılmadı.");
+        }
+        EXPECT_EQ(mostDone, 0);
+        EXPECT_EQ(cards(), QStringList());
+        EXPECT_EQ(balances(), QStringList());
+        EXPECT_EQ(committedCards(), 0);
+    }
+}
+
 // "Durdur" during an import undoes every card and balance of it, and the progress line says so.
 TEST_F(StokExcel, StoppingAnImportUndoesAllOfIt)
 {

@@ -37,7 +37,6 @@ protected:
         dm->T_Ayar->open();
         dm->Q_Kullanici->open();
         dm->Q_Firma->open();
-        FisDurumu = 0;
     }
 
     void TearDown() override
