@@ -236,9 +236,13 @@ void backupAndRestore(const QString &path)
 
 class Generator {
 public:
-    explicit Generator(const QString &path) : m_tr(m_conn)
+    // `schemaText` empty: the program's own schema.
+    explicit Generator(const QString &path, const QString &schemaText = {}) : m_tr(m_conn)
     {
-        dorvika::createDatabase(defaultConnectParams(path));
+        if (schemaText.isEmpty())
+            dorvika::createDatabase(defaultConnectParams(path));
+        else
+            dorvika::createDatabase(defaultConnectParams(path), schemaText);
         setFastStorage(path, true);
         m_conn.open(defaultConnectParams(path));
         m_tr.start();
@@ -652,6 +656,29 @@ BenchDatabase benchDatabase()
     markSchema(path);
     std::fprintf(stderr, "bench data: generated in %.1f s\n", out.generationSeconds);
     cleanOnce(out);
+    return out;
+}
+
+BenchDatabase generateWithSchema(const QString &path, const QString &schemaText)
+{
+    const QString done = path + QStringLiteral(".complete");
+    BenchDatabase out;
+    out.path = path;
+    if (QFileInfo::exists(done) && QFileInfo::exists(path)) {
+        std::fprintf(stderr, "bench data: reusing %s\n", qPrintable(path));
+        return out;
+    }
+    QFile::remove(done);
+    QFile::remove(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    std::fprintf(stderr, "bench data: generating %s from an older schema\n", qPrintable(path));
+    QElapsedTimer t;
+    t.start();
+    out = Generator(path, schemaText).run();
+    out.generationSeconds = t.elapsed() / 1000.0;
+    QFile mark(done);
+    if (!mark.open(QIODevice::WriteOnly))
+        throw db::DbError(QStringLiteral("bench data: cannot write %1").arg(done));
     return out;
 }
 

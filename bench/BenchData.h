@@ -35,6 +35,10 @@ QString barcode(int n);
 // progress on stderr.
 BenchDatabase benchDatabase();
 
+// The same data generated into `path` by another schema's text (an older one, for the upgrade);
+// a file this made completely before is reused as it is.
+BenchDatabase generateWithSchema(const QString &path, const QString &schemaText);
+
 // Whether the cached database at `path` was made by this schema (markSchema wrote its mark when
 // it was made); a file made by any other schema text is made again.
 bool matchesSchema(const QString &path);

@@ -209,7 +209,7 @@ int main(int argc, char **argv)
         }
         dm.transaction().commitRetaining();
         dm.documents().Q_Stok_Baslik()->open();
-        FisDurumu = DocumentSaved;
+        dm.documents().saveDocument();
         std::printf("bench data: %d stock cards, one exit document of %d lines\n", cards, kLines);
         {
             TF_Stok_Cikis w;
@@ -217,7 +217,7 @@ int main(int argc, char **argv)
             w.show();
             drain();
             benchmark::RunSpecifiedBenchmarks();
-            FisDurumu = DocumentSaved;
+            dm.documents().leaveDocument(0);
             window = nullptr;
         }
         dm.transaction().rollbackRetaining();

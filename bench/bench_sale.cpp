@@ -205,9 +205,7 @@ void generate(TDM &dm, int cards, int lines)
 void newSale(TDM &dm)
 {
     dm.sale().Q_Perakende_Baslik()->open();
-    dm.sale().Q_Perakende_Baslik()->append();
-    dm.sale().Q_Perakende_Baslik()->post();
-    FisDurumu = DocumentUnsaved;
+    dm.sale().startSale();
 }
 
 void benchScan(TDM &dm, int cards)
@@ -266,7 +264,7 @@ void benchScan(TDM &dm, int cards)
         });
         QElapsedTimer t;
         t.start();
-        s.w.findChild<QAbstractButton *>(QStringLiteral("cxButton16"))->click();
+        s.w.findChild<QAbstractButton *>(QStringLiteral("bStokEkle"))->click();
         drain();
         pick.push_back(t.nsecsElapsed() / 1e6);
         if (dm.sale().Q_PH()->recordCount() != before + 1)

@@ -12,7 +12,7 @@
 #include "data/U_DB.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Msg.h"
-#include "reports/ufStokExcelVeriAl.h"
+#include "stock/ufStokExcelVeriAl.h"
 #include "stock/U_L_Stok.h"
 
 #include <benchmark/benchmark.h>

@@ -43,98 +43,98 @@ TAnaMenu::TAnaMenu(QWidget *parent) : QMainWindow(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    ToolBar1 = new QWidget(central);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    auto *grid = new QGridLayout(ToolBar1);
+    pDugmeler = new QWidget(central);
+    pDugmeler->setObjectName(QStringLiteral("pDugmeler"));
+    auto *grid = new QGridLayout(pDugmeler);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(2);
-    ToolButton1 = toolButton("ToolButton1", QStringLiteral("STOK LİSTESİ"), 0);
-    ToolButton4 = toolButton("ToolButton4", QStringLiteral("PERAKENDE SATIŞ"), 3);
-    ToolButton2 = toolButton("ToolButton2", QStringLiteral("STOK GİRİŞ [ALIŞ]"), 1);
-    ToolButton3 = toolButton("ToolButton3", QStringLiteral("STOK ÇIKIŞ [SATIŞ]"), 2);
-    ToolButton8 = toolButton("ToolButton8", QStringLiteral("RAPOR"), 4);
-    ToolButton6 = toolButton("ToolButton6", QStringLiteral("PARAMETRELER"), 5);
-    ToolButton9 = toolButton("ToolButton9", QStringLiteral("Yardım"), 8);
-    ToolButton7 = toolButton("ToolButton7", QStringLiteral("ÇIKIŞ"), 7);
-    const QToolButton *order[] = {ToolButton1, ToolButton4, ToolButton2, ToolButton3,
-                                  ToolButton8, ToolButton6, ToolButton9, ToolButton7};
+    bStokListesi = toolButton("bStokListesi", QStringLiteral("STOK LİSTESİ"), 0);
+    bPerakendeSatis = toolButton("bPerakendeSatis", QStringLiteral("PERAKENDE SATIŞ"), 3);
+    bStokGiris = toolButton("bStokGiris", QStringLiteral("STOK GİRİŞ [ALIŞ]"), 1);
+    bStokCikis = toolButton("bStokCikis", QStringLiteral("STOK ÇIKIŞ [SATIŞ]"), 2);
+    bRapor = toolButton("bRapor", QStringLiteral("RAPOR"), 4);
+    bParametreler = toolButton("bParametreler", QStringLiteral("PARAMETRELER"), 5);
+    bYardim = toolButton("bYardim", QStringLiteral("Yardım"), 8);
+    bCikis = toolButton("bCikis", QStringLiteral("ÇIKIŞ"), 7);
+    const QToolButton *order[] = {bStokListesi, bPerakendeSatis, bStokGiris, bStokCikis,
+                                  bRapor, bParametreler, bYardim, bCikis};
     for (int i = 0; i < 8; ++i)
         grid->addWidget(const_cast<QToolButton *>(order[i]), i / 2, i % 2);
     grid->setRowStretch(4, 1);
-    row->addWidget(ToolBar1);
+    row->addWidget(pDugmeler);
 
-    Panel2 = new QLabel(central);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setAlignment(Qt::AlignCenter);
-    Panel2->setWordWrap(true);
-    Panel2->setStyleSheet(QStringLiteral("background-color: teal; color: white; font: bold 14pt \"Tahoma\";"));
-    Panel2->setText(QStringLiteral("Dorvika Free ücretsiz bir yazılımdır; satılamaz. "
-                                   "Kaynağı belirtilerek serbestçe dağıtılabilir."));
-    row->addWidget(Panel2, 1);
+    lTanitim = new QLabel(central);
+    lTanitim->setObjectName(QStringLiteral("lTanitim"));
+    lTanitim->setAlignment(Qt::AlignCenter);
+    lTanitim->setWordWrap(true);
+    lTanitim->setStyleSheet(QStringLiteral("background-color: teal; color: white; font: bold 14pt \"Tahoma\";"));
+    lTanitim->setText(QStringLiteral("Dorvika Free ücretsiz bir yazılımdır; satılamaz. "
+                                     "Kaynağı belirtilerek serbestçe dağıtılabilir."));
+    row->addWidget(lTanitim, 1);
     setCentralWidget(central);
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    StokEnvanterRaporu1 = PopupMenu2->addAction(QStringLiteral("Stok Raporu"));
-    StokEnvanterRaporu1->setObjectName(QStringLiteral("StokEnvanterRaporu1"));
-    SatAnaliz2 = PopupMenu2->addAction(QStringLiteral("Satış Analiz"));
-    SatAnaliz2->setObjectName(QStringLiteral("SatAnaliz2"));
+    mRapor = new QMenu(this);
+    mRapor->setObjectName(QStringLiteral("mRapor"));
+    poStokRaporu = mRapor->addAction(QStringLiteral("Stok Raporu"));
+    poStokRaporu->setObjectName(QStringLiteral("poStokRaporu"));
+    poSatisAnaliz = mRapor->addAction(QStringLiteral("Satış Analiz"));
+    poSatisAnaliz->setObjectName(QStringLiteral("poSatisAnaliz"));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    poAyar = PopupMenu1->addAction(QStringLiteral("Ayarlar"));
+    mParametreler = new QMenu(this);
+    mParametreler->setObjectName(QStringLiteral("mParametreler"));
+    poAyar = mParametreler->addAction(QStringLiteral("Ayarlar"));
     poAyar->setObjectName(QStringLiteral("poAyar"));
     // Beside the settings, for whoever may change them.
-    poYedekler = PopupMenu1->addAction(QStringLiteral("Yedekler / Geri Yükle"));
+    poYedekler = mParametreler->addAction(QStringLiteral("Yedekler / Geri Yükle"));
     poYedekler->setObjectName(QStringLiteral("poYedekler"));
-    N2 = PopupMenu1->addSeparator();
-    N2->setObjectName(QStringLiteral("N2"));
-    CariTanmlar1 = PopupMenu1->addAction(QStringLiteral("Cari Tanımlar"));
-    CariTanmlar1->setObjectName(QStringLiteral("CariTanmlar1"));
-    poBirimTanimlari = PopupMenu1->addAction(QStringLiteral("Birim Tanımları"));
+    poAyirici = mParametreler->addSeparator();
+    poAyirici->setObjectName(QStringLiteral("poAyirici"));
+    poCariTanimlari = mParametreler->addAction(QStringLiteral("Cari Tanımlar"));
+    poCariTanimlari->setObjectName(QStringLiteral("poCariTanimlari"));
+    poBirimTanimlari = mParametreler->addAction(QStringLiteral("Birim Tanımları"));
     poBirimTanimlari->setObjectName(QStringLiteral("poBirimTanimlari"));
-    StokGrupTanmlar1 = PopupMenu1->addAction(QStringLiteral("Grup Tanımları"));
-    StokGrupTanmlar1->setObjectName(QStringLiteral("StokGrupTanmlar1"));
-    KullancBilgileri1 = PopupMenu1->addAction(QStringLiteral("Kullanıcı Bilgileri"));
-    KullancBilgileri1->setObjectName(QStringLiteral("KullancBilgileri1"));
+    poGrupTanimlari = mParametreler->addAction(QStringLiteral("Grup Tanımları"));
+    poGrupTanimlari->setObjectName(QStringLiteral("poGrupTanimlari"));
+    poKullaniciBilgileri = mParametreler->addAction(QStringLiteral("Kullanıcı Bilgileri"));
+    poKullaniciBilgileri->setObjectName(QStringLiteral("poKullaniciBilgileri"));
 
     // "RAPOR" and "PARAMETRELER" drop their menus down (a right click on "RAPOR" too).
-    ToolButton8->setMenu(PopupMenu2);
-    ToolButton8->setPopupMode(QToolButton::InstantPopup);
-    ToolButton8->setContextMenuPolicy(Qt::CustomContextMenu);
+    bRapor->setMenu(mRapor);
+    bRapor->setPopupMode(QToolButton::InstantPopup);
+    bRapor->setContextMenuPolicy(Qt::CustomContextMenu);
     // Every handler runs guarded: a window that fails to open shows why, and no exception
     // reaches Qt's event delivery.
     const auto on = [this](auto *sender, auto signal, void (TAnaMenu::*handler)()) {
         connect(sender, signal, this, [this, handler] { ui::Application::guarded([this, handler] { (this->*handler)(); }); });
     };
-    connect(ToolButton8, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->exec(ToolButton8->mapToGlobal(pos)); });
-    ToolButton6->setMenu(PopupMenu1);
-    ToolButton6->setPopupMode(QToolButton::InstantPopup);
+    connect(bRapor, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { mRapor->exec(bRapor->mapToGlobal(pos)); });
+    bParametreler->setMenu(mParametreler);
+    bParametreler->setPopupMode(QToolButton::InstantPopup);
 
-    on(ToolButton9, &QToolButton::clicked, &TAnaMenu::ToolButton9Click);
-    on(ToolButton7, &QToolButton::clicked, &TAnaMenu::ToolButton7Click);
+    on(bYardim, &QToolButton::clicked, &TAnaMenu::bYardimClick);
+    on(bCikis, &QToolButton::clicked, &TAnaMenu::bCikisClick);
     on(poAyar, &QAction::triggered, &TAnaMenu::poAyarClick);
     on(poYedekler, &QAction::triggered, &TAnaMenu::poYedeklerClick);
-    on(KullancBilgileri1, &QAction::triggered, &TAnaMenu::KullancBilgileri1Click);
-    on(ToolButton1, &QToolButton::clicked, &TAnaMenu::ToolButton1Click);
-    on(ToolButton4, &QToolButton::clicked, &TAnaMenu::ToolButton4Click);
+    on(poKullaniciBilgileri, &QAction::triggered, &TAnaMenu::poKullaniciBilgileriClick);
+    on(bStokListesi, &QToolButton::clicked, &TAnaMenu::bStokListesiClick);
+    on(bPerakendeSatis, &QToolButton::clicked, &TAnaMenu::bPerakendeSatisClick);
     on(poBirimTanimlari, &QAction::triggered, &TAnaMenu::poBirimTanimlariClick);
-    on(StokGrupTanmlar1, &QAction::triggered, &TAnaMenu::StokGrupTanmlar1Click);
-    on(StokEnvanterRaporu1, &QAction::triggered, &TAnaMenu::StokEnvanterRaporu1Click);
-    on(SatAnaliz2, &QAction::triggered, &TAnaMenu::SatAnaliz2Click);
-    on(ToolButton2, &QToolButton::clicked, &TAnaMenu::ToolButton2Click);
-    on(ToolButton3, &QToolButton::clicked, &TAnaMenu::ToolButton3Click);
-    on(CariTanmlar1, &QAction::triggered, &TAnaMenu::CariTanmlar1Click);
+    on(poGrupTanimlari, &QAction::triggered, &TAnaMenu::poGrupTanimlariClick);
+    on(poStokRaporu, &QAction::triggered, &TAnaMenu::poStokRaporuClick);
+    on(poSatisAnaliz, &QAction::triggered, &TAnaMenu::poSatisAnalizClick);
+    on(bStokGiris, &QToolButton::clicked, &TAnaMenu::bStokGirisClick);
+    on(bStokCikis, &QToolButton::clicked, &TAnaMenu::bStokCikisClick);
+    on(poCariTanimlari, &QAction::triggered, &TAnaMenu::poCariTanimlariClick);
 
-    FormCreate();
+    logInAndStart();
 }
 
 TAnaMenu::~TAnaMenu() = default;
 
 QToolButton *TAnaMenu::toolButton(const char *name, const QString &caption, int picture)
 {
-    auto *b = new QToolButton(ToolBar1);
+    auto *b = new QToolButton(pDugmeler);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
     b->setIcon(Pictures::imageList(picture));
@@ -149,7 +149,7 @@ QToolButton *TAnaMenu::toolButton(const char *name, const QString &caption, int 
 
 // The login comes first (main has made the data module); the company is opened once someone has
 // logged in.
-void TAnaMenu::FormCreate()
+void TAnaMenu::logInAndStart()
 {
     TF_Giris F_Giris(this);
     F_Giris.exec();
@@ -181,19 +181,19 @@ QString TAnaMenu::closeDataAndBackUp()
     return m_backups->atExit();
 }
 
-void TAnaMenu::ToolButton9Click()
+void TAnaMenu::bYardimClick()
 {
     ui::showModal<TForm1>(this, QStringLiteral("Mail ile Destek"));
 }
 
-void TAnaMenu::ToolButton7Click()
+void TAnaMenu::bCikisClick()
 {
     close();
 }
 
 void TAnaMenu::poAyarClick()
 {
-    ui::showModal<TL_Ayar>(this, QStringLiteral("Ayalar"));
+    ui::showModal<TL_Ayar>(this, QStringLiteral("Ayarlar"));
 }
 
 // A restore that switched the database ends the program: the data module still works on the
@@ -208,17 +208,17 @@ void TAnaMenu::poYedeklerClick()
     }
 }
 
-void TAnaMenu::KullancBilgileri1Click()
+void TAnaMenu::poKullaniciBilgileriClick()
 {
     ui::showModal<TF_Kullanici>(this);
 }
 
-void TAnaMenu::ToolButton4Click()
+void TAnaMenu::bPerakendeSatisClick()
 {
-    ui::showModal<TL_Perakende>(this, QStringLiteral("Perakente Satış Listesi"));
+    ui::showModal<TL_Perakende>(this, QStringLiteral("Perakende Satış Listesi"));
 }
 
-void TAnaMenu::ToolButton1Click()
+void TAnaMenu::bStokListesiClick()
 {
     ui::showModal<TL_Stok>(this, QStringLiteral("Stok Listesi"));
 }
@@ -228,22 +228,22 @@ void TAnaMenu::poBirimTanimlariClick()
     ui::showModal<TL_Birim>(this, QStringLiteral("Stok Birim Tanımları"));
 }
 
-void TAnaMenu::ToolButton2Click()
+void TAnaMenu::bStokGirisClick()
 {
     ui::showModal<TL_Stok_Giris>(this);
 }
 
-void TAnaMenu::ToolButton3Click()
+void TAnaMenu::bStokCikisClick()
 {
     ui::showModal<TL_Stok_Cikis>(this, QStringLiteral("Stok Çıkış Listesi"));
 }
 
-void TAnaMenu::CariTanmlar1Click()
+void TAnaMenu::poCariTanimlariClick()
 {
     ui::showModal<TL_Cari>(this, QStringLiteral("Cari Liste"));
 }
 
-void TAnaMenu::StokGrupTanmlar1Click()
+void TAnaMenu::poGrupTanimlariClick()
 {
     ui::showModal<TL_Grubu>(this);
 }
@@ -266,12 +266,12 @@ void TAnaMenu::closeEvent(QCloseEvent *event)
     qApp->quit();
 }
 
-void TAnaMenu::StokEnvanterRaporu1Click()
+void TAnaMenu::poStokRaporuClick()
 {
     ui::showModal<TR_Stok>(this, QStringLiteral("Stok Raporu"));
 }
 
-void TAnaMenu::SatAnaliz2Click()
+void TAnaMenu::poSatisAnalizClick()
 {
     ui::showModal<TR_SatisAnaliz>(this, QStringLiteral("Satış Analiz"));
 }

@@ -36,29 +36,29 @@ public:
     // backup is taken. Returns what to log when it failed.
     QString closeDataAndBackUp();
 
-    QWidget *ToolBar1;
-    QToolButton *ToolButton1, *ToolButton4, *ToolButton2, *ToolButton3;
-    QToolButton *ToolButton8, *ToolButton6, *ToolButton9, *ToolButton7;
-    QLabel *Panel2;
-    QMenu *PopupMenu1, *PopupMenu2;
-    QAction *StokEnvanterRaporu1, *SatAnaliz2;
-    QAction *poAyar, *poYedekler, *N2, *CariTanmlar1, *poBirimTanimlari, *StokGrupTanmlar1, *KullancBilgileri1;
+    QWidget *pDugmeler;
+    QToolButton *bStokListesi, *bPerakendeSatis, *bStokGiris, *bStokCikis;
+    QToolButton *bRapor, *bParametreler, *bYardim, *bCikis;
+    QLabel *lTanitim;
+    QMenu *mParametreler, *mRapor;
+    QAction *poStokRaporu, *poSatisAnaliz;
+    QAction *poAyar, *poYedekler, *poAyirici, *poCariTanimlari, *poBirimTanimlari, *poGrupTanimlari, *poKullaniciBilgileri;
 
-    void FormCreate();
-    void ToolButton9Click();
-    void ToolButton7Click();
+    void logInAndStart();
+    void bYardimClick();
+    void bCikisClick();
     void poAyarClick();
     void poYedeklerClick();
-    void KullancBilgileri1Click();
-    void StokEnvanterRaporu1Click();
-    void SatAnaliz2Click();
-    void ToolButton1Click();
-    void ToolButton4Click();
+    void poKullaniciBilgileriClick();
+    void poStokRaporuClick();
+    void poSatisAnalizClick();
+    void bStokListesiClick();
+    void bPerakendeSatisClick();
     void poBirimTanimlariClick();
-    void StokGrupTanmlar1Click();
-    void ToolButton2Click();
-    void ToolButton3Click();
-    void CariTanmlar1Click();
+    void poGrupTanimlariClick();
+    void bStokGirisClick();
+    void bStokCikisClick();
+    void poCariTanimlariClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

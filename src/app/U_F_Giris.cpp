@@ -5,7 +5,6 @@
 #include "data/Backup.h"
 #include "data/Baglanti.h"
 #include "data/Upgrade.h"
-#include "data/Sifre.h"
 #include "data/U_DB.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Msg.h"
@@ -13,10 +12,8 @@
 
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTextStream>
 
 using ui::Msg;
 
@@ -31,15 +28,15 @@ TF_Giris::TF_Giris(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui
         move(screen->availableGeometry().center() - rect().center());
     ui->cxDBCheckBox7->bind(dataModule().settings().Ds_T_Ayar(), QStringLiteral("KULLANICI_HATIRLA"));
 
-    wire({{ui->cxButton1, call(&TF_Giris::cxButton1Click)},
-          {ui->cxButton2, call(&TF_Giris::cxButton2Click)},
+    wire({{ui->bGiris, call(&TF_Giris::bGirisClick)},
+          {ui->bCikis, call(&TF_Giris::bCikisClick)},
           {ui->cxDBCheckBox7, call(&TF_Giris::cxDBCheckBox7Click)}});
     // Enter in the user name or password box logs in; so does Enter on "&Giriş" itself, where
     // a remembered login puts the focus.
-    onKey({ui->eKullanici, ui->eSifre, ui->cxButton1}, Qt::Key_Return, [this] { ui->cxButton1->click(); });
+    onKey({ui->eKullanici, ui->eSifre, ui->bGiris}, Qt::Key_Return, [this] { ui->bGiris->click(); });
     connect(ui->eSifre, &QLineEdit::textEdited, this, [this] { m_sifreTouched = true; });
 
-    FormCreate();
+    loadDatabaseList();
 }
 
 TF_Giris::~TF_Giris() = default;
@@ -48,18 +45,9 @@ void TF_Giris::reject()
 {
 }
 
-void TF_Giris::FormCreate()
+void TF_Giris::loadDatabaseList()
 {
-    QFile file(platform::programDir() + QStringLiteral("/database.txt"));
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            const QString line = in.readLine().trimmed();
-            if (!line.isEmpty())
-                lines << line;
-        }
-    }
+    const QStringList lines = readDatabaseList(platform::programDir());
     ui->comDataBase->addItems(lines);
     ui->comDataBase->setCurrentText(lines.value(0));
     if (connectDatabase())
@@ -71,7 +59,8 @@ bool TF_Giris::connectDatabase()
     try {
         const QString path = ui->comDataBase->currentText().trimmed();
         if (path.isEmpty())
-            throw db::DbError(QStringLiteral("database.txt yok ya da boş."));
+            throw db::DbError(QStringLiteral("database.txt dosyası yok ya da boş; programın yanındaki database.txt "
+                                             "dosyasına veritabanının yolunu yazın."));
         db::ConnectParams params = readConnectionSettings(platform::programDir());
         params.database = path;
         if (!prepareDatabase(params))
@@ -84,17 +73,21 @@ bool TF_Giris::connectDatabase()
         warnAboutUnsafeSetup(params, tillWarning);
         return true;
     } catch (const db::DbError &e) {
-        // The user may pick another database from the box and try again, or leave.
-        const QString hint = e.isFileInUse()
-            ? QStringLiteral("Bu veritabanı dosyası başka bir programda açık. O programı kapatın; birden çok kasa "
-                             "için veritabanını bir Firebird sunucusundan açın.")
-            : QStringLiteral("Veritabanı yolunu database.txt dosyasında denetleyin ya da listeden başka bir "
-                             "veritabanı seçip yeniden deneyin.");
-        // Firebird's own reason, on one line, tells a wrong user from a missing file or a bad
-        // character set.
-        Msg::show(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r") + hint + QLatin1Char('\n')
-                      + e.message().simplified(),
-                  QStringLiteral("Soru"), QMessageBox::Critical, QMessageBox::Ok);
+        // The user may pick another database from the box and try again, or leave. Firebird's own
+        // reason (a wrong user, a missing file, a bad character set) goes to the box's details.
+        const QString path = ui->comDataBase->currentText().trimmed();
+        if (e.gdsCodes().empty())  // our own words already
+            Msg::error(e.message());
+        else if (e.isFileInUse())
+            Msg::error(QStringLiteral("\"%1\" veritabanı açılamadı: dosya başka bir programda açık; o programı kapatın "
+                                      "ya da birden çok kasa için veritabanını bir Firebird sunucusundan açın.")
+                           .arg(path),
+                       e.message());
+        else
+            Msg::error(QStringLiteral("\"%1\" veritabanı açılamadı; database.txt dosyasındaki yolu denetleyin ya da "
+                                      "listeden başka bir veritabanı seçip yeniden deneyin.")
+                           .arg(path),
+                       e.message());
         ui->comDataBase->setFocus();
         return false;
     }
@@ -141,39 +134,20 @@ void TF_Giris::warnAboutUnsafeSetup(const db::ConnectParams &params, const QStri
 // Fills the boxes from the remembered login, or wipes it.
 void TF_Giris::prepareLogin()
 {
-    ds::DataSet *ayar = dataModule().settings().T_Ayar();
-    if (ayar->fieldByName(QStringLiteral("KULLANICI_HATIRLA"))->asString() == QLatin1String("True")) {
-        ui->eKullanici->setText(ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString());
-        // The password itself is never kept: the box holds the remembered token, which logs
-        // in only while it is left as it is.
-        m_token = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->asString();
+    if (const auto remembered = dataModule().settings().rememberedLogin()) {
+        ui->eKullanici->setText(remembered->name);
+        // The box holds the remembered token, which logs in only while it is left as it is.
+        m_token = remembered->token;
         ui->eSifre->setText(m_token);
         m_sifreTouched = false;
-        ui->cxButton1->setFocus();
+        ui->bGiris->setFocus();
     } else {
-        storeRememberedLogin(QString(), QString());
         m_token.clear();
         ui->eKullanici->setFocus();
     }
 }
 
-// The remembered login lives in the one settings row that every till shares: it is written only
-// when it changes, and committed at once (nothing else is pending at login), so that no till
-// holds the row while it works.
-void TF_Giris::storeRememberedLogin(const QString &name, const QString &token)
-{
-    ds::DataSet *ayar = dataModule().settings().T_Ayar();
-    ds::Field *savedName = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"));
-    ds::Field *savedToken = ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"));
-    if (savedName->asString() == name && savedToken->asString() == token)
-        return;
-    ayar->edit();
-    savedName->setAsString(name);
-    savedToken->setAsString(token);
-    dataModule().save(ayar);
-}
-
-void TF_Giris::cxButton1Click()
+void TF_Giris::bGirisClick()
 {
     if (!dataModule().connection().isOpen()) {
         if (!connectDatabase())
@@ -182,36 +156,12 @@ void TF_Giris::cxButton1Click()
         if (!m_token.isEmpty())
             return;  // the remembered user is in the boxes now; one more press logs in
     }
-
-    ds::DataSet *users = dataModule().settings().Q_Kullanici();
-    const QString name = ui->eKullanici->text();
-    const QString password = ui->eSifre->text();
-    if (!users->locate(QStringLiteral("ADI"), name))
-        Msg::stop(QStringLiteral("Kullanıcı hatalı"));
-
-    ds::DataSet *ayar = dataModule().settings().T_Ayar();
-    const bool byToken = !m_token.isEmpty() && !m_sifreTouched && password == m_token
-        && name == ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString();
-    if (!byToken) {
-        const QString stored = users->fieldByName(QStringLiteral("SIFRE"))->asString();
-        if (!sifre::verify(password, stored))
-            Msg::stop(QStringLiteral("Şifre hatalı"));
-        if (sifre::needsRehash(stored)) {
-            // A clear-text password or an older kind of hash is replaced at its first use, and
-            // committed at once: another till logging in as the same user replaces it too.
-            users->edit();
-            users->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(password));
-            dataModule().save(users);
-        }
-    }
-
-    // A token is remembered only when asked to; otherwise none is left to be found.
-    const bool remember = ui->cxDBCheckBox7->isChecked();
-    storeRememberedLogin(remember ? name : QString(), remember ? sifre::newToken() : QString());
+    dataModule().settings().logIn(ui->eKullanici->text(), ui->eSifre->text(), !m_token.isEmpty() && !m_sifreTouched,
+              ui->cxDBCheckBox7->isChecked());
     accept();
 }
 
-void TF_Giris::cxButton2Click()
+void TF_Giris::bCikisClick()
 {
     done(QDialog::Rejected);
 }
@@ -221,8 +171,7 @@ void TF_Giris::cxDBCheckBox7Click()
     if (ui->cxDBCheckBox7->isChecked())
         return;
     // Unticked: the remembered token stops working at once, not only at the next login.
-    if (dataModule().settings().T_Ayar()->isActive())
-        storeRememberedLogin(dataModule().settings().T_Ayar()->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString(), QString());
+    dataModule().settings().forgetLoginToken();
     if (!m_token.isEmpty() && !m_sifreTouched)
         ui->eSifre->clear();
     m_token.clear();

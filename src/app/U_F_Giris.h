@@ -19,9 +19,9 @@ public:
     // Whether the user logged in (the window closed by "&Giriş" rather than "&Çıkış").
     bool loggedIn() const { return result() == QDialog::Accepted; }
 
-    void FormCreate();
-    void cxButton1Click();
-    void cxButton2Click();
+    void loadDatabaseList();
+    void bGirisClick();
+    void bCikisClick();
     void cxDBCheckBox7Click();
 
 protected:
@@ -32,7 +32,6 @@ private:
     bool prepareDatabase(const db::ConnectParams &params);
     void warnAboutUnsafeSetup(const db::ConnectParams &params, const QString &tillWarning);
     void prepareLogin();
-    void storeRememberedLogin(const QString &name, const QString &token);
 
     std::unique_ptr<Ui::F_Giris> ui;
     QString m_token;         // the remembered login's token, while its box is untouched

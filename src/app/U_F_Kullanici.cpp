@@ -15,14 +15,14 @@ TF_Kullanici::TF_Kullanici(QWidget *parent) : ui::Window(parent), ui(std::make_u
     connect(ui->DBEdit2, &QLineEdit::textChanged, this, &TF_Kullanici::DBEdit2Change);
     wire({{ui->btnKaydet, call(&TF_Kullanici::btnKaydetClick)}, {ui->btnCikis, closes}});
     cancelOnClose(dataModule().settings().Q_Kullanici());
-    FormCreate();
+    openUsers();
 }
 
 TF_Kullanici::~TF_Kullanici() = default;
 
 // The user row is the one the login found. Only a hash of the password is stored, so the
 // password box starts empty and the clear-text label shows only what is typed here.
-void TF_Kullanici::FormCreate()
+void TF_Kullanici::openUsers()
 {
     dataModule().settings().Q_Kullanici()->open();
     ui->lbSifre->clear();

@@ -15,7 +15,7 @@ public:
     explicit TF_Kullanici(QWidget *parent = nullptr);
     ~TF_Kullanici() override;
 
-    void FormCreate();
+    void openUsers();
     void DBEdit2Change(const QString &text);
     void btnKaydetClick();
 

@@ -43,10 +43,10 @@ TF_Yedekler::TF_Yedekler(QWidget *parent) : ui::Window(parent)
     row->addWidget(bCikis);
     box->addLayout(row);
     wire({{bGeriYukle, call(&TF_Yedekler::bGeriYukleClick)}, {bCikis, closes, Qt::Key_Escape}});
-    FormCreate();
+    fillBackupList();
 }
 
-void TF_Yedekler::FormCreate()
+void TF_Yedekler::fillBackupList()
 {
     lvYedekler->clear();
     if (!dataModule().settings().backupsAreLocal()) {
@@ -64,7 +64,8 @@ void TF_Yedekler::FormCreate()
     const QLocale tr(QLocale::Turkish);
     for (const dorvika::BackupFile &b : dataModule().settings().listBackups()) {
         auto *item = new QTreeWidgetItem(lvYedekler);
-        item->setText(0, b.taken.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        item->setText(0, b.taken.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                             + (b.beforeUpgrade ? QStringLiteral(" (güncelleme öncesi)") : QString()));
         item->setText(1, tr.formattedDataSize(b.size));
         item->setText(2, b.state == dorvika::BackupFile::Verified ? QStringLiteral("Evet")
                          : b.state == dorvika::BackupFile::Failed ? QStringLiteral("HATALI")

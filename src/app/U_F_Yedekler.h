@@ -22,7 +22,7 @@ public:
     QLabel *lbBilgi;
     QPushButton *bGeriYukle, *bCikis;
 
-    void FormCreate();
+    void fillBackupList();
     void bGeriYukleClick();
 
 private:

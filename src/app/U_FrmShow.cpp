@@ -14,12 +14,12 @@ TFrmShow::TFrmShow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     setFixedSize(586, 32);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    cxButton1 = new QPushButton(this);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setIcon(QIcon(Pictures::busy()));
-    cxButton1->setStyleSheet(QStringLiteral("color: maroon; font: bold 10pt \"Tahoma\";"));
-    cxButton1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    layout->addWidget(cxButton1);
+    bMesaj = new QPushButton(this);
+    bMesaj->setObjectName(QStringLiteral("bMesaj"));
+    bMesaj->setIcon(QIcon(Pictures::busy()));
+    bMesaj->setStyleSheet(QStringLiteral("color: maroon; font: bold 10pt \"Tahoma\";"));
+    bMesaj->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(bMesaj);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -30,7 +30,7 @@ void TFrmShow::showBusy(const QString &text)
         hide();
         return;
     }
-    cxButton1->setText(text);
+    bMesaj->setText(text);
     show();
     repaint();
 }

@@ -10,7 +10,7 @@ class TFrmShow : public QWidget {
     Q_OBJECT
 public:
     explicit TFrmShow(QWidget *parent = nullptr);
-    QPushButton *cxButton1;
+    QPushButton *bMesaj;
 
     // Shows the notice with the text, drawn at once without waiting for the event loop; an
     // empty text hides it.

@@ -16,22 +16,22 @@ TL_Ayar::TL_Ayar(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
         c->bind(dataModule().settings().Ds_T_Ayar(), c->objectName().mid(1));
     ui->cBIRIM->bind(dataModule().settings().Ds_T_Ayar(), QStringLiteral("BIRIM"));
     ui->cBIRIM->setListSource(dataModule().stock().Ds_T_Birim(), QStringLiteral("BIRIM"));
-    wire({{ui->BitBtn1, call(&TL_Ayar::BitBtn1Click)}, {ui->BitBtn2, closes}});
+    wire({{ui->bTamam, call(&TL_Ayar::bTamamClick)}, {ui->bCikis, closes}});
     cancelOnClose(dataModule().settings().T_Ayar());
     // The till's name lives beside the program, not in the shared settings row.
     ui->eKasa->setText(dataModule().settings().tillName());
-    FormCreate();
+    openUnits();
 }
 
 TL_Ayar::~TL_Ayar() = default;
 
-void TL_Ayar::FormCreate()
+void TL_Ayar::openUnits()
 {
     dataModule().stock().T_Birim()->open();
 }
 
 // Saving makes everything pending in the transaction durable, not only the settings.
-void TL_Ayar::BitBtn1Click()
+void TL_Ayar::bTamamClick()
 {
     if (!ds::patternShowsNumber(dataModule().settings().T_Ayar()->fieldByName(QStringLiteral("FORMAT_MIKTAR"))->asString())) {
         ui->eFORMAT_MIKTAR->setFocus();

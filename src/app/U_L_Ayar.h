@@ -18,8 +18,8 @@ public:
     explicit TL_Ayar(QWidget *parent = nullptr);
     ~TL_Ayar() override;
 
-    void FormCreate();
-    void BitBtn1Click();
+    void openUnits();
+    void bTamamClick();
 
 
 private:

@@ -6,6 +6,7 @@
 #include "data/U_DB.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LogFile.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,6 +16,9 @@
 int main(int argc, char **argv)
 {
     ui::Application app(argc, argv);
+    // What the program logs (a failed backup, a stock-sums fold that did not run) is kept beside
+    // it, for whoever looks after the shop's computer.
+    const ui::LogFile log(ui::LogFile::defaultPath());
     if (!ui::Application::guarded(db::useLockDirOfUser))
         return 1;
     // The data module lives as long as the program; the windows reach it through dataModule().

@@ -1,4 +1,5 @@
 #include "data/Backup.h"
+#include "data/Baglanti.h"
 
 #include "data/Schema.h"
 #include "data/Upgrade.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -20,8 +22,12 @@ namespace dorvika {
 
 namespace {
 
+// The backups' own log (see platform/ui/LogFile.h for where it goes).
+Q_LOGGING_CATEGORY(backupLog, "dorvika.backup")
+
 const QString kVerified = QStringLiteral(".dogrulandi");
 const QString kFailed = QStringLiteral(".dogrulanamadi");
+const QString kBeforeUpgrade = QStringLiteral(".guncelleme-oncesi");
 const QString kStamp = QStringLiteral("yyyyMMdd-HHmmss");
 
 // The file part of a database path, local or "host:/path".
@@ -53,6 +59,13 @@ void writeMark(const QString &backupFile, const QString &suffix, const QString &
 }
 
 } // namespace
+
+void markTakenBeforeUpgrade(const QString &backupFile, int fromVersion)
+{
+    QFile f(backupFile + kBeforeUpgrade);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(QByteArray::number(fromVersion) + '\n') < 0)
+        throw db::DbError(QStringLiteral("Yedek işaretlenemedi: %1").arg(f.fileName()));
+}
 
 BackupSettings readBackupSettings(const QString &programDir)
 {
@@ -95,6 +108,7 @@ QList<BackupFile> listBackups(const QString &folder, const QString &database)
             b.state = BackupFile::Failed;
             b.note = QString::fromUtf8(f.readAll()).trimmed();
         }
+        b.beforeUpgrade = QFileInfo::exists(b.path + kBeforeUpgrade);
         if (b.taken.isValid())
             out << b;
     }
@@ -108,6 +122,11 @@ QStringList rotateBackups(const QString &folder, const QString &database, int da
     QSet<QString> keep;
     QSet<QDate> days;
     QSet<int> months;
+    // The last copy of the database as it was before an upgrade stays whatever the days bring:
+    // a backup taken later the same day would otherwise push it out.
+    const auto lastBeforeUpgrade = std::find_if(all.begin(), all.end(), [](const BackupFile &b) { return b.beforeUpgrade; });
+    if (lastBeforeUpgrade != all.end())
+        keep.insert(lastBeforeUpgrade->path);
     for (const BackupFile &b : all) {
         const QDate d = b.taken.date();
         if (!days.contains(d) && days.size() < daily) {
@@ -127,6 +146,7 @@ QStringList rotateBackups(const QString &folder, const QString &database, int da
         if (QFile::remove(b.path)) {
             QFile::remove(b.path + kVerified);
             QFile::remove(b.path + kFailed);
+            QFile::remove(b.path + kBeforeUpgrade);
             removed << b.path;
         }
     }
@@ -235,24 +255,12 @@ QString restoredPath(const QString &database, const QDateTime &now)
 QString switchDatabase(const QString &programDir, const QString &oldDatabase, const QString &newDatabase, const QDateTime &now)
 {
     // database.txt names the new file first; the other lines stay as they were.
-    const QString txt = programDir + QStringLiteral("/database.txt");
     QStringList lines;
-    QFile in(txt);
-    if (in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream s(&in);
-        while (!s.atEnd()) {
-            const QString l = s.readLine().trimmed();
-            if (!l.isEmpty() && l != oldDatabase && l != newDatabase)
-                lines << l;
-        }
-    }
+    for (const QString &l : readDatabaseList(programDir))
+        if (l != oldDatabase && l != newDatabase)
+            lines << l;
     lines.prepend(newDatabase);
-    QSaveFile out(txt);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw db::DbError(QStringLiteral("database.txt yazılamadı: %1").arg(txt));
-    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!out.commit())
-        throw db::DbError(QStringLiteral("database.txt yazılamadı: %1").arg(txt));
+    writeDatabaseList(programDir, lines);
     // Only once database.txt names the new file does the old one get its dated name: a failure
     // in between leaves the program opening the new database all the same.
     QString kept;
@@ -334,7 +342,12 @@ void DailyBackup::work(bool takeToday)
                                  : QStringLiteral("Son yedek: %1 (doğrulandı)").arg(all.first().taken.toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
                    false);
     } catch (const db::DbError &e) {
-        emit state(QStringLiteral("Yedek alınamadı: %1 Bir sonraki açılışta yeniden denenecek.").arg(e.message().simplified()), true);
+        // The engine's words go to the log; the line says what happened and what comes next.
+        qCWarning(backupLog, "%s", qPrintable(e.message().simplified()));
+        emit state(e.gdsCodes().empty()
+                       ? e.message().simplified() + QStringLiteral(" Bir sonraki açılışta yeniden denenecek.")
+                       : QStringLiteral("Yedek alınamadı; bir sonraki açılışta yeniden denenecek (ayrıntı: log/dorvika.log)."),
+                   true);
     }
 }
 

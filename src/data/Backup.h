@@ -37,19 +37,25 @@ struct BackupFile {
     qint64 size = 0;
     enum State { Unverified, Verified, Failed } state = Unverified;
     QString note;  // the reason a verification failed
+    bool beforeUpgrade = false;  // taken just before an upgrade, see markTakenBeforeUpgrade
 };
 
 // The backups of `database` in `folder`, newest first.
 QList<BackupFile> listBackups(const QString &folder, const QString &database);
 
 // Deletes the backups of `database` in `folder` that the rotation does not keep, with their
-// marks; returns the files deleted.
+// marks; returns the files deleted. Besides the newest of the days and months it keeps the
+// newest backup taken before an upgrade: the database's last copy in its old shape.
 QStringList rotateBackups(const QString &folder, const QString &database, int daily, int monthly);
 
 // Takes a backup of params.database into `folder` (made when missing) and returns its path.
 // Refuses with DbError ("başka bir yedek alınıyor") while another backup of the same database
 // runs, in this or another process; a failed backup leaves no file behind.
 QString takeBackup(const db::ConnectParams &params, const QString &folder, const db::ServiceLines &lines = {});
+
+// Marks `backupFile` as the copy taken before the database was upgraded from `fromVersion`
+// (a file beside it ending in ".guncelleme-oncesi").
+void markTakenBeforeUpgrade(const QString &backupFile, int fromVersion);
 
 // Restores `backupFile` into a temporary file, checks it and drops it; marks the backup verified
 // or failed (with the reason) and returns the problems found (empty when verified). A local

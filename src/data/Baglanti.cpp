@@ -1,10 +1,14 @@
 #include "data/Baglanti.h"
 
+#include "platform/db/DbError.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSysInfo>
+#include <QTextStream>
 
 db::ConnectParams defaultConnectParams(const QString &database)
 {
@@ -137,4 +141,39 @@ QString tillNameFor(const QString &programDir, const QString &database, QString 
                                   "kasa adı verin.")
                        .arg(connectionSettingsFile(programDir), name);
     return name;
+}
+
+namespace {
+
+QString databaseListFile(const QString &programDir)
+{
+    return programDir + QStringLiteral("/database.txt");
+}
+
+} // namespace
+
+QStringList readDatabaseList(const QString &programDir)
+{
+    QStringList lines;
+    QFile file(databaseListFile(programDir));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&file);
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (!line.isEmpty())
+                lines << line;
+        }
+    }
+    return lines;
+}
+
+void writeDatabaseList(const QString &programDir, const QStringList &databases)
+{
+    const QString txt = databaseListFile(programDir);
+    QSaveFile out(txt);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw db::DbError(QStringLiteral("database.txt yazılamadı: %1").arg(txt));
+    out.write((databases.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!out.commit())
+        throw db::DbError(QStringLiteral("database.txt yazılamadı: %1").arg(txt));
 }

@@ -32,6 +32,13 @@ bool usesPublicDefaultPassword(const db::ConnectParams &params);
 // What the shop owner is told about it.
 QString publicDefaultPasswordWarning();
 
+// The databases the program may open, from the program folder's database.txt: one path a line,
+// trimmed, blank lines skipped; the first is the one opened. Empty when there is no such file.
+QStringList readDatabaseList(const QString &programDir);
+// Writes database.txt with `databases`, one a line, replacing the file whole (a failure leaves
+// the old file). Throws db::DbError ("database.txt yazılamadı: <file>") when it cannot.
+void writeDatabaseList(const QString &programDir, const QStringList &databases);
+
 // The settings file's full name in the program folder.
 QString connectionSettingsFile(const QString &programDir);
 // Makes baglanti.ini readable and writable by its owner only when others may read or write it.

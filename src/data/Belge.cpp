@@ -28,7 +28,7 @@ QString TDM::kindText(DocKind kind)
 
 void TDM::newDocument(DocKind kind)
 {
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
     ds::DataSet *b = Q_Stok_Baslik;
     if (!b->isActive())
         b->open();
@@ -82,6 +82,7 @@ void TDM::saveDocument(const QString &busyText)
         refreshVat();
     // Posted again on the final lines: the header rules write their totals and words.
     save(Q_Stok_Baslik, busyText);
+    m_documentState = DocumentSaved;
 }
 
 void TDM::cancelDocument()
@@ -100,6 +101,7 @@ void TDM::cancelDocument()
     b->fieldByName(QStringLiteral("TURU"))->setAsString(QStringLiteral("İptal"));
     b->post();
     commitWork();
+    m_documentState = DocumentSaved;
 }
 
 void TDM::abandonDocument(int newBaslikId)
@@ -121,4 +123,30 @@ void TDM::abandonDocument(int newBaslikId)
     }
     Q_Stok_Baslik->close();
     Q_Stok_Baslik->open();
+}
+
+TDM::Closing TDM::documentClosing() const
+{
+    if (m_documentState == DocumentSaved)
+        return Closing::Nothing;
+    ds::DataSet *b = Q_Stok_Baslik;
+    // A cancelled document was committed by its cancel; what was done to it since stays pending.
+    if (b->isActive() && !b->isEmpty() && b->fieldByName(QStringLiteral("REC_ID"))->asInteger() == code(RecordState::Cancelled))
+        return Closing::Nothing;
+    if (m_documentState == DocumentUnsaved && documentLineCount() > 0)
+        return Closing::AskThenLeave;
+    return Closing::Leave;
+}
+
+void TDM::leaveDocument(int newBaslikId)
+{
+    m_documentState = DocumentSaved;
+    abandonDocument(newBaslikId);
+    m_documentState = DocumentSaved;
+}
+
+void TDM::deleteDocument()
+{
+    removeAndSave(Q_Stok_Baslik);
+    m_documentState = DocumentSaved;
 }

@@ -26,7 +26,7 @@ enum class VatMode : int { Excluded = 1, Included = 2 };
 // the open entry document, exit document or retail sale.
 enum class PickerMode : int { List = 0, EntryDocument = 1, ExitDocument = 2, RetailSale = 3 };
 
-// Values of the document-changed flag FisDurumu (kept an int: windows and tests compare it).
+// Whether the document or sale on screen has unsaved work (TDM::documentState()).
 enum DocumentState : int {
     DocumentUntouched = 0,  // nothing has set it yet
     DocumentSaved = 1,      // the document or sale on screen has nothing unsaved

@@ -79,7 +79,7 @@ void TDM::closeSale(const SalePayment &payment)
     releaseSale();
     h->append();
     h->post();
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::scanBarcode(const QString &barcode)
@@ -138,7 +138,7 @@ void TDM::addSaleLine(int stokId)
     Q_PH->last();
     Q_PH->edit();
     Q_PH->post();
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::setCurrentLineQuantity(double quantity)
@@ -206,7 +206,7 @@ void TDM::holdSale()
     h->fieldByName("TAHSILAT_TURU")->setAsString(QStringLiteral("Bekliyor..."));
     save(h);
     releaseSale();
-    FisDurumu = DocumentSaved;
+    m_documentState = DocumentSaved;
 }
 
 bool TDM::saleHeld() const
@@ -221,7 +221,7 @@ void TDM::keepHeldSale()
     ds::DataSet *h = Q_Perakende_Baslik;
     save(h->isEditing() ? h : nullptr);
     releaseSale();
-    FisDurumu = DocumentSaved;
+    m_documentState = DocumentSaved;
 }
 
 void TDM::abandonSale()
@@ -237,7 +237,7 @@ void TDM::abandonSale()
     Q_PH->close();
     Q_PH->open();
     Q_Perakende_Baslik->last();
-    FisDurumu = DocumentSaved;
+    m_documentState = DocumentSaved;
 }
 
 namespace {
@@ -335,4 +335,94 @@ void TDM::releaseSale()
     } catch (const db::DbError &) {
         // Without a connection the claim is void anyway.
     }
+}
+
+namespace {
+
+// Money to the kuruş.
+double kurus(double amount)
+{
+    return std::round(amount * 100) / 100;
+}
+
+} // namespace
+
+TDM::PaymentSplit TDM::splitPayment(PaymentWay way, double typedCash) const
+{
+    PaymentSplit s;
+    s.total = kurus(saleTotal().toDouble());
+    const double cash = kurus(typedCash);
+    switch (way) {
+    case PaymentWay::Cash:
+        s.cash = s.total;
+        s.payment = {QStringLiteral("Nakit"), true, saleTotal(), std::nullopt};
+        break;
+    case PaymentWay::Card:
+        s.card = s.total;
+        s.payment = {QStringLiteral("Kart"), true, std::nullopt, saleTotal()};
+        break;
+    case PaymentWay::CashWithChange:
+        s.cash = s.total;
+        s.change = kurus(cash - s.total);
+        s.possible = cash >= s.total;
+        s.payment = {QStringLiteral("Nakit"), true, saleTotal(), std::nullopt};
+        break;
+    case PaymentWay::Partial:
+        s.cash = cash;
+        s.card = kurus(s.total - cash);
+        // Negative cash would put more than the total on the card.
+        s.possible = cash >= 0 && cash <= s.total;
+        s.payment = {QStringLiteral("Kısmı"), true, cash, s.card};
+        break;
+    }
+    return s;
+}
+
+void TDM::paySale(PaymentWay way, double typedCash)
+{
+    settleSale();
+    const PaymentSplit split = splitPayment(way, typedCash);
+    if (!split.possible)
+        throw ds::Refusal(QStringLiteral("Hata var!"));
+    closeSale(split.payment);
+}
+
+TDM::Closing TDM::saleClosing() const
+{
+    // A held sale taken up again stays held: what the cashier added to it is kept with it, as it
+    // would be with "Satış Beklet", never left for a later rollback to drop.
+    if (saleHeld())
+        return Closing::Leave;
+    if (m_documentState == DocumentSaved)
+        return Closing::Nothing;
+    if (m_documentState == DocumentUnsaved && saleHasLines())
+        return Closing::AskThenLeave;
+    return Closing::Leave;
+}
+
+void TDM::leaveSale()
+{
+    if (saleHeld())
+        keepHeldSale();
+    else
+        abandonSale();
+}
+
+void TDM::deleteSale()
+{
+    removeAndSave(Q_Perakende_Baslik);
+    m_documentState = DocumentSaved;
+}
+
+void TDM::startSale()
+{
+    Q_Perakende_Baslik->append();
+    Q_Perakende_Baslik->post();
+    m_documentState = DocumentUnsaved;
+}
+
+void TDM::reviewSale()
+{
+    claimSale();
+    m_documentState = DocumentSaved;
 }

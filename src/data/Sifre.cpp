@@ -1,5 +1,7 @@
 #include "data/Sifre.h"
 
+#include "platform/UserError.h"
+
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -23,7 +25,8 @@ void initSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw std::runtime_error("libsodium could not be started");
+        throw platform::UserError(QStringLiteral("Şifre denetlenemedi; programı kapatıp yeniden açın."),
+                                  QStringLiteral("libsodium could not be started"));
 }
 
 bool isArgon2(const QString &stored)
@@ -89,7 +92,8 @@ QString hash(const QString &password)
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pw.constData(), size_t(pw.size()), kOpsLimit, kMemLimit) != 0)
-        throw std::runtime_error("out of memory while hashing a password");
+        throw platform::UserError(QStringLiteral("Şifre işlenemedi: bellek yetmedi; öteki programları kapatıp yeniden deneyin."),
+                                  QStringLiteral("crypto_pwhash_str: out of memory"));
     return QString::fromLatin1(out);
 }
 

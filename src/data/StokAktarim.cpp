@@ -1,4 +1,5 @@
-// Stock cards in and out of spreadsheet workbooks: the import, all or nothing, and the export.
+// The rules a stock card's values keep, and stock cards in and out of spreadsheet workbooks: the
+// import, all or nothing, and the export.
 
 #include "data/U_DB.h"
 #include "data/Codes.h"
@@ -11,11 +12,15 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/dataset/Refusal.h"
 
+#include <ibase.h>
+
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -82,9 +87,9 @@ const Layout &layoutOf(const sheet::Workbook &book)
     return exportLayout();
 }
 
-[[noreturn]] void refuse(const QString &what)
+[[noreturn]] void refuse(const QString &what, const QString &detail = {})
 {
-    throw ds::Refusal(what + QStringLiteral("\rHiçbir stok aktarılmadı."), QString(), ds::Tone::Warning);
+    throw ds::Refusal(what + QStringLiteral("\rHiçbir stok aktarılmadı."), QString(), ds::Tone::Warning, detail);
 }
 
 [[noreturn]] void notANumber(int row, int column, const QString &text)
@@ -105,6 +110,54 @@ void reopen(ds::DataSet *d)
 }
 
 } // namespace
+
+void TDM::checkStockCard(const std::function<QVariant(const QString &field)> &value)
+{
+    const struct {
+        const char *field, *message;
+    } required[] = {
+        {"STOK_KODU", "Stok Kodu zorunlu alandır"},
+        {"STOK_ADI", "Stok Adi zorunlu alandır"},
+    };
+    for (const auto &r : required) {
+        const QVariant v = value(QString::fromLatin1(r.field));
+        if (v.isNull() || v.toString().isEmpty())
+            throw StockCardRefused(QString::fromUtf8(r.message), QString::fromLatin1(r.field));
+    }
+    // Values no shop means would skew every price and total computed from the card.
+    const struct {
+        const char *field;
+        double max;  // no upper limit for prices
+        const char *message;
+    } ranges[] = {
+        {"KDV", 100, "KDV oranı 0 ile 100 arasında olmalıdır."},
+        {"ISKONTO", 100, "İskonto 0 ile 100 arasında olmalıdır."},
+        {"ALIS_FIYATI", std::numeric_limits<double>::infinity(), "Alış fiyatı eksi olamaz."},
+        {"SATIS_FIYATI", std::numeric_limits<double>::infinity(), "Satış fiyatı eksi olamaz."},
+    };
+    for (const auto &r : ranges) {
+        const QVariant v = value(QString::fromLatin1(r.field));
+        if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            continue;
+        const double d = v.toDouble();
+        if (!(d >= 0 && d <= r.max))
+            throw StockCardRefused(QString::fromUtf8(r.message), QString::fromLatin1(r.field));
+    }
+}
+
+void TDM::saveStockCard()
+{
+    // Checked as the card is posted (Q_StokBeforePost), once text still in the card's editors
+    // has been written to its fields.
+    m_checkCardOnPost = true;
+    try {
+        save(Q_Stok);
+    } catch (...) {
+        m_checkCardOnPost = false;
+        throw;
+    }
+    m_checkCardOnPost = false;
+}
 
 namespace {
 
@@ -134,7 +187,9 @@ void checkRows(const sheet::Workbook &book, const Layout &layout, ds::DataSet *s
     std::vector<ds::Field *> fields;
     for (const Column &c : layout.fields)
         fields.push_back(stok->fieldByName(QString::fromLatin1(c.field)));
+    QHash<QString, QVariant> values;  // the row's cells as its card would hold them
     for (int row = 2; row <= last; ++row) {
+        values.clear();
         for (size_t i = 0; i < fields.size(); ++i) {
             const int column = layout.fields[i].column;
             const sheet::Cell &cell = book.cell(row, column);
@@ -147,7 +202,7 @@ void checkRows(const sheet::Workbook &book, const Layout &layout, ds::DataSet *s
             const QString text = cell.valueText();
             if (fields[i]->isNumeric()) {
                 try {
-                    fields[i]->fromText(text);
+                    values.insert(fields[i]->fieldName(), fields[i]->fromText(text));
                 } catch (const ds::ConversionError &) {
                     notANumber(row, column, cell.text);
                 }
@@ -156,7 +211,17 @@ void checkRows(const sheet::Workbook &book, const Layout &layout, ds::DataSet *s
                                              .arg(text.left(20) + QStringLiteral("…"))
                                              .arg(fields[i]->size())
                                              .arg(text.size()));
+            } else {
+                values.insert(fields[i]->fieldName(), text);
             }
+        }
+        // A card the card window would refuse is refused here too, at the cell that holds it.
+        try {
+            TDM::checkStockCard([&](const QString &field) { return values.value(field); });
+        } catch (const TDM::StockCardRefused &r) {
+            const auto at = std::find_if(layout.fields.begin(), layout.fields.end(),
+                                         [&](const Column &c) { return r.field == QLatin1String(c.field); });
+            cellRefused(row, at == layout.fields.end() ? 1 : at->column, r.text);
         }
         quantityOf(book.cell(row, layout.quantity), row, layout.quantity);
         if (tick)
@@ -294,7 +359,14 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         refuse(QStringLiteral("%1. satır aktarılamadı.").arg(row));
     } catch (const db::DbError &e) {
         all.rollback();
-        refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
+        // A rule's own refusal is a sentence written for the user; any other reason is the
+        // engine's, kept for the details.
+        if (e.gdsCodes().empty() || e.hasCode(isc_except))
+            refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));
+        refuse(QStringLiteral("%1. satır aktarılamadı: veritabanı satırı kabul etmedi; satırdaki değerleri düzeltip "
+                              "yeniden deneyin.")
+                   .arg(row),
+               e.message());
     } catch (const ds::DataSetError &e) {
         all.rollback();
         refuse(QStringLiteral("%1. satır aktarılamadı: %2").arg(row).arg(e.message()));

@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <vector>
 
-int FisDurumu = 0;
-
 namespace {
 
 // The data modules alive, the one dataModule() gives last: made in order, and put on top again
@@ -221,12 +219,12 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     Q_PH->beforeDelete = bind(&TDM::Q_PHBeforeDelete);
 
     Kasa = readTillName(platform::programDir());
-    DataModuleCreate();
+    loadStockReport();
 }
 
 // A missing template leaves the stock report empty. A damaged one does too, after the error is
 // reported: the program must still start.
-void TDM::DataModuleCreate()
+void TDM::loadStockReport()
 {
     try {
         r_Stok->loadFromFile(platform::programDir() + QStringLiteral("/rapor/r_Stok.fr3"));
@@ -350,6 +348,8 @@ void TDM::Q_StokAfterInsert(ds::DataSet &)
 
 void TDM::Q_StokBeforePost(ds::DataSet &)
 {
+    if (m_checkCardOnPost)
+        checkStockCard([this](const QString &field) { return Q_Stok->fieldByName(field)->value(); });
     copyField(Q_Stok, "FRM_ID", Q_Firma, "FRM_ID");
 }
 
@@ -389,22 +389,22 @@ QString TDM::documentTotalInWords() const
 
 void TDM::Q_Stok_BaslikAfterEdit(ds::DataSet &)
 {
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterInsert(ds::DataSet &)
 {
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterEdit(ds::DataSet &)
 {
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterDelete(ds::DataSet &)
 {
-    FisDurumu = DocumentUnsaved;
+    m_documentState = DocumentUnsaved;
 }
 
 void TDM::Q_Stok_HareketAfterPost(ds::DataSet &)

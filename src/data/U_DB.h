@@ -31,10 +31,6 @@ namespace sheet {
 class Workbook;
 }
 
-// The document-changed flag shared by the document, sale and list windows, a DocumentState
-// value. The data module sets it, so it lives here.
-extern int FisDurumu;
-
 // How money shows, in the datasets' fields and in the lists' footers: TL with kuruş.
 inline const QString kMoneyFormat = QStringLiteral("###,###,##0.00");
 
@@ -139,6 +135,18 @@ public:
         TDM &m_dm;
     };
 
+    // --- The open document or sale: whether it has unsaved work. One state serves the document
+    // and sale windows and their lists; only the data module's verbs and record rules change it.
+    DocumentState documentState() const { return m_documentState; }
+    // What closing a document or sale window needs first (Documents::documentClosing,
+    // Sale::saleClosing).
+    enum class Closing {
+        Nothing,       // close it as it is
+        Leave,         // leave it (leaveDocument, leaveSale), then close
+        AskThenLeave,  // ask first ("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!"):
+                       // on yes as Leave, on no the window stays open
+    };
+
     // --- Types the faces' verbs take.
 
     // The searched column of the stock list, in the order of its choices.
@@ -171,6 +179,37 @@ public:
     // Reports how far a long run has come: `done` of `total` rows; called with 0 first. Returning
     // false stops the run (as a failure would: nothing of it is kept).
     using Progress = std::function<bool(int done, int total)>;
+    // The remembered login of the settings row: a user's name and a token that logs in in place
+    // of the password while its box is left as filled. The password itself is never kept.
+    struct RememberedLogin {
+        QString name, token;
+    };
+    // How a payment splits: all in cash, all by card, cash with change given back, or part cash
+    // and the rest by card.
+    enum class PaymentWay { Cash, Card, CashWithChange, Partial };
+    // What a payment pays, from the sale total and the cash typed, both to the kuruş (a total
+    // summed from lines, 0,10 + 0,20, and the same amount typed, 0,3, are then equal).
+    struct PaymentSplit {
+        double total = 0;       // the sale's total, 0 for a sale without one
+        double cash = 0;        // what the cash box keeps (the total when change is given)
+        double card = 0;        // what goes on the card (Partial: the total less the cash)
+        double change = 0;      // what is given back (CashWithChange: the cash less the total)
+        bool possible = true;   // false for cash the way cannot take: below the total for
+                                // CashWithChange, below 0 or above the total for Partial
+        SalePayment payment;    // what paying writes into the header
+    };
+    // A stock card refused, with the card window's text; `field` is the card's column
+    // (STOK_KODU, STOK_ADI, KDV, ISKONTO, ALIS_FIYATI, SATIS_FIYATI) whose value is refused.
+    struct StockCardRefused : ds::Refusal {
+        StockCardRefused(const QString &text, QString field) : ds::Refusal(text), field(std::move(field)) {}
+        QString field;
+    };
+    // The stock card rules: one check for every path that writes a card (the card window, the
+    // spreadsheet import), so that no path stores a card another would refuse.
+    // Refuses (StockCardRefused) an empty code or name, a VAT rate or discount outside 0 to 100
+    // and a negative price; an empty number passes. `value` gives a column's value as the card
+    // holds it (null or empty when nothing is there). Checks in the order the card shows them.
+    static void checkStockCard(const std::function<QVariant(const QString &field)> &value);
 
 private:
     db::Connection DB;
@@ -223,12 +262,28 @@ private:
     QString Kasa;  // this till's name, see Settings::tillName
 
     // The stock report's template from the program folder.
-    void DataModuleCreate();
+    void loadStockReport();
 
     // The verbs behind the faces; their contracts are on the faces.
     void addStockLine(PickerMode target, ds::DataSet *stock);
     void searchStock(const QString &text, StockColumn column, bool startsWith);
     void keepSettings();
+    std::optional<RememberedLogin> rememberedLogin();
+    void logIn(const QString &name, const QString &password, bool tokenUntouched, bool remember);
+    void forgetLoginToken();
+    // Writes the remembered login into the settings row when it changes, committed at once.
+    void keepRememberedLogin(const QString &name, const QString &token);
+    Closing documentClosing() const;
+    void leaveDocument(int newBaslikId);
+    Closing saleClosing() const;
+    void leaveSale();
+    void deleteDocument();
+    void deleteSale();
+    void startSale();
+    void reviewSale();
+    PaymentSplit splitPayment(PaymentWay way, double typedCash = 0) const;
+    void paySale(PaymentWay way, double typedCash = 0);
+    void saveStockCard();
     void newDocument(DocKind kind);
     int documentLineCount() const;
     QString documentTotalInWords() const;
@@ -313,6 +368,8 @@ private:
     std::array<ds::DataSet *, 6> cardDataSets() const;
     int m_cardDepth = 0;
     int m_claimedSale = 0;  // PER_ID of the sale this till has claimed, 0 for none
+    DocumentState m_documentState = DocumentUntouched;
+    bool m_checkCardOnPost = false;  // saveStockCard is posting the card
 
     ds::DataSet *dataSet(const char *name, const QString &table, const QString &select);
     ds::DataSource *source(const char *name, ds::DataSet *dataSet);
@@ -347,6 +404,8 @@ public:
     QString nextStockCode() { return m_dm.nextNumber(Counter::StokKodu); }
     // Starts the opening-balance line of the current stock in Q_SH, left in insert state.
     void newOpeningBalance() { m_dm.newOpeningBalance(); }
+    // Checks the card being edited in Q_Stok (TDM::checkStockCard) and saves it as save(Q_Stok).
+    void saveStockCard() { m_dm.saveStockCard(); }
     // Creates a stock card (and an opening balance for a quantity above 0) from each row of the
     // book after its heading row, up to the first row whose code cell shows nothing, and commits.
     // A book whose heading row is the export's is read with the export's columns. Every row is
@@ -381,7 +440,8 @@ public:
 
     // Q_Stok_Baslik on the company's documents of one side, entry documents newest first, exit
     // documents in the database's order; opening it opens the lines, totals and accounts too.
-    // The statement stays until the next list puts in its own.
+    // The statement stays until the next list puts in its own. The entry list leaves the state
+    // Saved: no document of it is open for change yet.
     void openDocumentList(DocumentSide side) { m_dm.openDocumentList(side); }
     // Starts a document of `kind` in Q_Stok_Baslik (its label, today's date) and posts it; the
     // document then has unsaved work.
@@ -397,16 +457,27 @@ public:
     void refreshVat() { m_dm.refreshVat(); }
     // Saves the current document: posts what is being edited, works the lines out again when
     // the header's VAT mode changed after they were written (header and lines always agree once
-    // saved), then posts the header for its totals and words and commits as save().
+    // saved), then posts the header for its totals and words and commits as save(). The state
+    // is then Saved.
     void saveDocument(const QString &busyText = {}) { m_dm.saveDocument(busyText); }
     // Cancels the current document: its lines and header get REC_ID 2 (no balance counts them
     // any more) and TURU "İptal"; everything pending, the document's own edits included, is
-    // committed with it.
+    // committed with it. The state is then Saved.
     void cancelDocument() { m_dm.cancelDocument(); }
     // Discards everything pending, reads the settings and the documents again. A new document
     // (its key given) that something committed meanwhile (a card saved from it) and that has no
     // line left goes as well, so that no empty header stays behind.
     void abandonDocument(int newBaslikId = 0) { m_dm.abandonDocument(newBaslikId); }
+    // What closing the document window needs first: Nothing for a saved document and for a
+    // cancelled one (its cancel committed it; what was done to it since stays pending);
+    // AskThenLeave for unsaved work with lines; else Leave.
+    Closing documentClosing() const { return m_dm.documentClosing(); }
+    // Discards the document's pending work (abandonDocument with the key of a new document the
+    // window started, 0 for none); the state is then Saved.
+    void leaveDocument(int newBaslikId) { m_dm.leaveDocument(newBaslikId); }
+    // Deletes the current document with its lines and commits (removeAndSave); the state is
+    // then Saved.
+    void deleteDocument() { m_dm.deleteDocument(); }
 
 private:
     TDM &m_dm;
@@ -434,9 +505,9 @@ public:
     void refuseClosedSale() const { m_dm.refuseClosedSale(); }
     // Pays the sale and starts the next one: refuses a closed sale and a sale without lines,
     // stores what is typed into the lines (settleSale), writes the payment, posts and commits
-    // everything pending, then inserts and posts a new header (the next number); FisDurumu is
-    // then 2. The payment's amounts are taken as given: whoever works them out from the total
-    // settles the sale first.
+    // everything pending, then inserts and posts a new header (the next number); the state is
+    // then Unsaved. The payment's amounts are taken as given: whoever works them out from the
+    // total settles the sale first.
     void closeSale(const SalePayment &payment) { m_dm.closeSale(payment); }
     // Stores what is typed into the sale's lines and not stored yet (an open cell editor, a line
     // left in edit), so that the totals count it. Payments, the discount, the hold and the
@@ -466,15 +537,32 @@ public:
     void beginSaleLineEdit() { m_dm.beginSaleLineEdit(); }
     // Refuses, before anything is asked, what cannot delete the current line.
     void checkSaleLineDelete() { m_dm.checkSaleLineDelete(); }
-    // Marks the sale held and commits it, so no later rollback can take it; FisDurumu is then 1.
+    // Marks the sale held and commits it, so no later rollback can take it; the state is then
+    // Saved.
     void holdSale() { m_dm.holdSale(); }
     // A held sale (BEKLET 1), taken up again from the sale list or just held.
     bool saleHeld() const { return m_dm.saleHeld(); }
     // Stores whatever was changed on a held sale taken up again (lines, quantities, note) and
-    // commits: it stays held, as it now reads; FisDurumu is then 1.
+    // commits: it stays held, as it now reads; the state is then Saved.
     void keepHeldSale() { m_dm.keepHeldSale(); }
-    // Discards everything pending and shows the sale list's last sale; FisDurumu is then 1.
+    // Discards everything pending and shows the sale list's last sale; the state is then Saved.
     void abandonSale() { m_dm.abandonSale(); }
+    // What closing the sale window needs first: Leave for a held sale taken up again (it stays
+    // held with what was added to it, never left for a later rollback to drop); Nothing for a
+    // saved sale; AskThenLeave for unsaved work with lines; else Leave.
+    Closing saleClosing() const { return m_dm.saleClosing(); }
+    // Keeps a held sale as it now reads (keepHeldSale), else discards the sale's pending work
+    // (abandonSale).
+    void leaveSale() { m_dm.leaveSale(); }
+    // Deletes the current sale with its lines and commits (removeAndSave); the state is then
+    // Saved.
+    void deleteSale() { m_dm.deleteSale(); }
+    // Starts a new sale as the sale list's "Yeni" does (a new header, posted); the state is then
+    // Unsaved.
+    void startSale() { m_dm.startSale(); }
+    // Takes up the current sale of the list to look at or change it: claims it (claimSale,
+    // which refuses a sale another till has); the state is then Saved.
+    void reviewSale() { m_dm.reviewSale(); }
 
     // The payment and discount dialogs open only on a sale with lines ("Satış hareketi yok!")
     // that is not paid yet ("Satış kapatılmış!"): a paid sale does not change.
@@ -488,6 +576,15 @@ public:
     // closed sale ("Satış kapatılmış!") and a percent outside 0 to 100, changing nothing.
     // Nothing is committed: the discount is saved with the sale's payment.
     void applySaleDiscount(double percent) { m_dm.applySaleDiscount(percent); }
+
+    // How a payment splits: one rule for "Nakit [F12]", "Kart [F7]" and the two payment
+    // dialogs; the dialogs show what it works out and pay through it. `typedCash` counts for
+    // CashWithChange and Partial only. A change payment is stored as a cash sale of the total,
+    // so the sale cannot change afterwards.
+    PaymentSplit splitPayment(PaymentWay way, double typedCash = 0) const { return m_dm.splitPayment(way, typedCash); }
+    // Pays the sale and starts the next one: settles the sale (settleSale), works the payment
+    // out (splitPayment), refuses what is not possible ("Hata var!"), then closeSale.
+    void paySale(PaymentWay way, double typedCash = 0) { m_dm.paySale(way, typedCash); }
 
 private:
     TDM &m_dm;
@@ -510,6 +607,24 @@ public:
     // in progress, as "Filtre Kaydet" does: the settings row never stays in edit for a later
     // rollback to make stale. A choice the database refuses goes back to the stored one.
     void keepSettings() { m_dm.keepSettings(); }
+
+    // The login: who may use the program, and the login remembered for the next start.
+    // The remembered login when the settings ask for one (KULLANICI_HATIRLA); otherwise any that
+    // is kept is wiped and none is given.
+    std::optional<RememberedLogin> rememberedLogin() { return m_dm.rememberedLogin(); }
+    // Logs `name` in (Q_Kullanici then stands on the user): with the remembered token when
+    // `tokenUntouched` (the password box still shows what rememberedLogin gave) and it is the
+    // one kept for that name, else with the password. Refuses an unknown user ("Kullanıcı
+    // hatalı") and a wrong password ("Şifre hatalı"). A clear-text password or an older kind of
+    // hash is replaced by a new hash at its first use, committed at once. Then a new token is
+    // remembered for the user when `remember`, else none is left to be found.
+    void logIn(const QString &name, const QString &password, bool tokenUntouched, bool remember)
+    {
+        m_dm.logIn(name, password, tokenUntouched, remember);
+    }
+    // Stops the remembered token from working at once, not only at the next login; the name
+    // stays.
+    void forgetLoginToken() { m_dm.forgetLoginToken(); }
 
     // This till's name from the connection settings; empty when it is the only till. On a server
     // the login gives a till without one a name of its own (tillNameFor). Numbers drawn with a

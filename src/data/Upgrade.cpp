@@ -488,7 +488,7 @@ void prepareForUse(const db::ConnectParams &params, const QString &backupFolder,
     if (progress)
         progress(QStringLiteral("Yedek alınıyor"));
     try {
-        takeBackup(params, backupFolder);
+        markTakenBeforeUpgrade(takeBackup(params, backupFolder), state.version);
     } catch (const db::DbError &e) {
         throw SchemaRefused(QStringLiteral("Güncellemeden önce yedek alınamadı; veritabanı güncellenmedi ve "
                                            "kullanılmadı. Yedek klasörünü (%1) ve diskteki boş yeri denetleyin.\n%2")

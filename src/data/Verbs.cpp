@@ -3,18 +3,23 @@
 #include "data/U_DB.h"
 
 #include "data/BusyNotice.h"
+#include "data/Sifre.h"
 #include "platform/dataset/TableInfo.h"
 #include "platform/dataset/Totals.h"
 #include "platform/db/DbError.h"
 #include "platform/dataset/Refusal.h"
 
 #include <QDate>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
 
 namespace {
+
+// The data module's own log (see platform/ui/LogFile.h for where it goes).
+Q_LOGGING_CATEGORY(dataLog, "dorvika.data")
 
 const QString kStokSelect = QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID");
 
@@ -216,7 +221,11 @@ void TDM::foldBalances()
 {
     try {
         Isle.executeImmediate(QStringLiteral("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN"));
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // The save goes on; the log keeps the reason, since a fold that keeps failing lets the
+        // sums grow until someone looks.
+        qCWarning(dataLog, "Stok toplamları katlanamadı; kayıt sürüyor, sonraki kayıtta yeniden denenecek: %s",
+                  qPrintable(e.message().simplified()));
     }
 }
 
@@ -307,6 +316,8 @@ void TDM::openDocumentList(DocumentSide side)
     if (entry)
         q->sql() << QStringLiteral(" ORDER BY BASLIK_ID DESC");
     q->open();
+    if (entry)
+        m_documentState = DocumentSaved;
 }
 
 void TDM::newOpeningBalance()
@@ -407,4 +418,56 @@ void TDM::openSalesAnalysis(const StockFilter &filter, const QDate &from, const 
         q->setParam(QStringLiteral("D_TARIH2"), to);
     }
     q->open();
+}
+
+std::optional<TDM::RememberedLogin> TDM::rememberedLogin()
+{
+    if (T_Ayar->fieldByName(QStringLiteral("KULLANICI_HATIRLA"))->asString() == QLatin1String("True"))
+        return RememberedLogin{T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString(),
+                T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->asString()};
+    keepRememberedLogin(QString(), QString());
+    return std::nullopt;
+}
+
+// The remembered login lives in the one settings row that every till shares: it is written only
+// when it changes, and committed at once (nothing else is pending at login), so that no till
+// holds the row while it works.
+void TDM::keepRememberedLogin(const QString &name, const QString &token)
+{
+    ds::Field *savedName = T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"));
+    ds::Field *savedToken = T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"));
+    if (savedName->asString() == name && savedToken->asString() == token)
+        return;
+    T_Ayar->edit();
+    savedName->setAsString(name);
+    savedToken->setAsString(token);
+    save(T_Ayar);
+}
+
+void TDM::logIn(const QString &name, const QString &password, bool tokenUntouched, bool remember)
+{
+    if (!Q_Kullanici->locate(QStringLiteral("ADI"), name))
+        throw ds::Refusal(QStringLiteral("Kullanıcı hatalı"));
+    const QString token = T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_SIFRE"))->asString();
+    const bool byToken = tokenUntouched && !token.isEmpty() && password == token
+        && name == T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString();
+    if (!byToken) {
+        const QString stored = Q_Kullanici->fieldByName(QStringLiteral("SIFRE"))->asString();
+        if (!sifre::verify(password, stored))
+            throw ds::Refusal(QStringLiteral("Şifre hatalı"));
+        if (sifre::needsRehash(stored)) {
+            // A clear-text password or an older kind of hash is replaced at its first use, and
+            // committed at once: another till logging in as the same user replaces it too.
+            Q_Kullanici->edit();
+            Q_Kullanici->fieldByName(QStringLiteral("SIFRE"))->setAsString(sifre::hash(password));
+            save(Q_Kullanici);
+        }
+    }
+    keepRememberedLogin(remember ? name : QString(), remember ? sifre::newToken() : QString());
+}
+
+void TDM::forgetLoginToken()
+{
+    if (T_Ayar->isActive())
+        keepRememberedLogin(T_Ayar->fieldByName(QStringLiteral("SAVE_KULLANICI_ADI"))->asString(), QString());
 }

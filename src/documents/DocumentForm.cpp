@@ -115,9 +115,9 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
           {ui->bYeniStok, call(&DocumentForm::bYeniStokClick)},
           {ui->bStokDuzenle, call(&DocumentForm::bStokDuzenleClick), Qt::Key_F8},
           {ui->bStokListesi, call(&DocumentForm::bStokListesiClick)},
-          {ui->SpeedButton1, call(&DocumentForm::SpeedButton1Click)},
-          {ui->SpeedButton2, call(&DocumentForm::SpeedButton2Click)},
-          {ui->SpeedButton3, call(&DocumentForm::SpeedButton3Click)}});
+          {ui->bKdvYenile, call(&DocumentForm::bKdvYenileClick)},
+          {ui->bYeniCari, call(&DocumentForm::bYeniCariClick)},
+          {ui->bCariListe, call(&DocumentForm::bCariListeClick)}});
 
     // The carried layout gives way to the template file beside the program, a missing file to
     // an empty report.
@@ -140,7 +140,7 @@ void DocumentForm::requireLines()
 
 void DocumentForm::bYeniClick()
 {
-    if (FisDurumu == DocumentUnsaved)
+    if (dataModule().documentState() == DocumentUnsaved)
         ui::Msg::stop(QStringLiteral("Önce fişi Kaydediniz"));
     dataModule().documents().newDocument(m_side.newKind);
     m_newBaslikId = dataModule().documents().Q_Stok_Baslik()->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger();
@@ -153,7 +153,6 @@ bool DocumentForm::saveStep()
         return false;
     }
     dataModule().documents().saveDocument(QStringLiteral("Fiş Kaydediliyor..."));
-    FisDurumu = DocumentSaved;
     m_newBaslikId = 0;
     return true;
 }
@@ -179,8 +178,7 @@ void DocumentForm::bDizaynClick()
 void DocumentForm::SilClick()
 {
     ui::Msg::confirm(QStringLiteral("Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?"));
-    dataModule().removeAndSave(dataModule().documents().Q_Stok_Baslik());
-    FisDurumu = DocumentSaved;
+    dataModule().documents().deleteDocument();
     m_newBaslikId = 0;
     reject();
 }
@@ -222,38 +220,32 @@ void DocumentForm::bStokListesiClick()
     ui::showModal<TL_Stok>(this, QStringLiteral("Stok Listesi"));
 }
 
-void DocumentForm::SpeedButton1Click()
+void DocumentForm::bKdvYenileClick()
 {
     dataModule().documents().refreshVat();
 }
 
 // The new account is offered in the drop-down; the header keeps its account.
-void DocumentForm::SpeedButton2Click()
+void DocumentForm::bYeniCariClick()
 {
     TF_Cari::newAccount(this);
 }
 
 // Nothing is taken over from the list: the account is chosen in the drop-down.
-void DocumentForm::SpeedButton3Click()
+void DocumentForm::bCariListeClick()
 {
     ui::showModal<TL_Cari>(this, QStringLiteral("Cari Liste"));
 }
 
 void DocumentForm::closeRules()
 {
-    if (FisDurumu == DocumentSaved)
+    const TDM::Closing closing = dataModule().documents().documentClosing();
+    if (closing == TDM::Closing::Nothing)
         return;
-    ds::DataSet *b = dataModule().documents().Q_Stok_Baslik();
-    // A cancelled document was committed by its cancel; what was done to it since stays pending.
-    if (b->isActive() && !b->isEmpty() && b->fieldByName(QStringLiteral("REC_ID"))->asInteger() == code(RecordState::Cancelled))
-        return;
-    if (FisDurumu == DocumentUnsaved && dataModule().documents().documentLineCount() > 0) {
+    if (closing == TDM::Closing::AskThenLeave)
         ui::Msg::confirm(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?"));
-        FisDurumu = DocumentSaved;
-    }
-    dataModule().documents().abandonDocument(m_newBaslikId);
+    dataModule().documents().leaveDocument(m_newBaslikId);
     m_newBaslikId = 0;
-    FisDurumu = DocumentSaved;
 }
 
 void DocumentForm::done(int result)

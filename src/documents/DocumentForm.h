@@ -53,9 +53,9 @@ public:
     void bYeniStokClick();
     void bStokDuzenleClick();
     void bStokListesiClick();
-    void SpeedButton1Click();  // "Kdv Yenile"
-    void SpeedButton2Click();  // "Yeni Cari"
-    void SpeedButton3Click();  // "Cari Liste"
+    void bKdvYenileClick();
+    void bYeniCariClick();
+    void bCariListeClick();
 
     // However the window closes, the close rules run first; No to their question keeps it open.
     void done(int result) override;

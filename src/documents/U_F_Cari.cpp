@@ -13,7 +13,7 @@ TF_Cari::TF_Cari(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
                                {ui->eAdres2, "ADRES2"},
                                {ui->eAciklama, "ACIKLAMA"}});
     ui->eCariAdi->setTurkishUpperCase(true);
-    wire({{ui->BitBtn1, call(&TF_Cari::BitBtn1Click)}, {ui->BitBtn2, closes}, {ui->BitBtn3, closes}});
+    wire({{ui->bKaydet, call(&TF_Cari::bKaydetClick)}, {ui->bVazgec, closes}, {ui->bCikis, closes}});
     onKey({ui->eCariAdi, ui->eVergiNo, ui->eVergiDairesi, ui->eAdres, ui->eAdres2, ui->eAciklama}, Qt::Key_Return,
           [this] { focusNextChild(); });
     cancelOnClose(dataModule().documents().Q_Cari());
@@ -40,7 +40,7 @@ void TF_Cari::editAccount(QWidget *owner)
 }
 
 // Only an empty name is refused; the account's post commits it (the data module's rule).
-void TF_Cari::BitBtn1Click()
+void TF_Cari::bKaydetClick()
 {
     if (ui->eCariAdi->text().isEmpty()) {
         ui::Msg::info(QStringLiteral("Cari Adı zorunlu alandır"));

@@ -26,7 +26,7 @@ public:
     // "Düzenle" of the account list: the current account on a card owned by `owner`.
     static void editAccount(QWidget *owner);
 
-    void BitBtn1Click();
+    void bKaydetClick();
 
 private:
     TDM::CardScope card{dataModule()};  // first made, last gone: the whole window works in it

@@ -14,7 +14,7 @@ const DocumentForm::Side kExit{DocKind::Sale, PickerMode::ExitDocument, "CIKAN",
 
 TF_Stok_Cikis::TF_Stok_Cikis(QWidget *parent) : DocumentForm(kExit, parent)
 {
-    wire({{form()->BitBtn1, call(&TF_Stok_Cikis::BitBtn1Click)}});
+    wire({{form()->bFaturaIptal, call(&TF_Stok_Cikis::bFaturaIptalClick)}});
 }
 
 void TF_Stok_Cikis::open(QWidget *parent, std::optional<DocKind> newKind)
@@ -27,12 +27,11 @@ void TF_Stok_Cikis::open(QWidget *parent, std::optional<DocKind> newKind)
     openWindow<TF_Stok_Cikis>(parent, newKind, caption);
 }
 
-void TF_Stok_Cikis::BitBtn1Click()
+void TF_Stok_Cikis::bFaturaIptalClick()
 {
     if (dataModule().documents().Q_Stok_Baslik()->fieldByName(QStringLiteral("REC_ID"))->asInteger() == code(RecordState::Cancelled))
         ui::Msg::stop(QStringLiteral("Fiş zaten iptal edilmiş"));
     ui::Msg::confirm(QStringLiteral("Fiş İptal edilecek !!\rOnaylıyor musunuz?"));
     dataModule().documents().cancelDocument();
-    FisDurumu = DocumentSaved;
     accept();
 }

@@ -14,5 +14,5 @@ public:
     static void open(QWidget *parent, std::optional<DocKind> newKind = std::nullopt);
 
     // "Fatura İptal": the document stays, marked cancelled, committed with all that is pending.
-    void BitBtn1Click();
+    void bFaturaIptalClick();
 };

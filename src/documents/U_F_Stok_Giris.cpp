@@ -10,7 +10,7 @@ const DocumentForm::Side kEntry{DocKind::Purchase, PickerMode::EntryDocument, "G
 
 TF_Stok_Giris::TF_Stok_Giris(QWidget *parent) : DocumentForm(kEntry, parent)
 {
-    form()->BitBtn1->hide();  // only exit documents are cancelled
+    form()->bFaturaIptal->hide();  // only exit documents are cancelled
 }
 
 void TF_Stok_Giris::open(QWidget *parent, std::optional<DocKind> newKind)

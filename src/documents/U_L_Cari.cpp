@@ -20,12 +20,12 @@ TL_Cari::TL_Cari(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
           {ui->bDuzenle, call(&TL_Cari::bDuzenleClick)},
           {ui->bYenile, call(&TL_Cari::bYenileClick)},
           {ui->bExit, closes}});
-    FormCreate();
+    openAccounts();
 }
 
 TL_Cari::~TL_Cari() = default;
 
-void TL_Cari::FormCreate()
+void TL_Cari::openAccounts()
 {
     if (!dataModule().documents().Q_Cari()->isActive())
         dataModule().documents().Q_Cari()->open();

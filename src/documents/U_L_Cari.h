@@ -18,7 +18,7 @@ public:
 
     Ui::L_Cari *form() const { return ui.get(); }
 
-    void FormCreate();
+    void openAccounts();
     void bYeniClick();
     void bDuzenleClick();
     void bYenileClick();  // "Sil"

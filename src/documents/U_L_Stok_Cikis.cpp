@@ -13,7 +13,7 @@ TL_Stok_Cikis::TL_Stok_Cikis(QWidget *parent)
             {"KDV_TURU", 67},  {"CARI_KODU", 72}, {"TUTAR", 0},         {"KDV", 28},        {"ISKONTO", 58},
             {"ARA_TUTAR", 76}, {"GENEL_TUTAR", 88}, {"REC_ID", 0}},
            {{ui->bYeni, DocKind::Sale},
-            {ui->BitBtn1, DocKind::PurchaseReturn}},
+            {ui->bAlisIade, DocKind::PurchaseReturn}},
            ui->bDuzenle, ui->bYenile, ui->bFirst, ui->bLast, ui->bExit,
            "L_Satis.ini",
            &TF_Stok_Cikis::open});

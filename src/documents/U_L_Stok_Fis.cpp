@@ -66,8 +66,6 @@ void TL_Stok_Fis::setUp(const Form &form)
     form.newDocuments.front().button->setFocus();  // the tool bar is the active control
     g->restoreLayout();
     dataModule().documents().Q_Stok_Baslik()->first();
-    if (entry)
-        FisDurumu = DocumentSaved;
 }
 
 bool TL_Stok_Fis::hasRow() const

@@ -48,7 +48,7 @@ protected:
         // first, without one on the current row.
         void (*openDocument)(QWidget *parent, std::optional<DocKind> newKind);
     };
-    // Wires the form and opens the list (the unit's FormCreate).
+    // Wires the form and opens the list.
     void setUp(const Form &form);
 
 private:

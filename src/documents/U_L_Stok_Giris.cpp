@@ -13,8 +13,8 @@ TL_Stok_Giris::TL_Stok_Giris(QWidget *parent)
             {"CARI_KODU", 0}, {"CARI_ID", 0},     {"TUTAR", 0},         {"KDV", 0},        {"ISKONTO", 0},
             {"ARA_TUTAR", 0}, {"GENEL_TUTAR", 0}, {"TUTAR_2", 0},       {"YAZI", 0},       {"VERGI_NO", 0},
             {"VARGI_DAIRESI", 0}, {"ADRES", 0},   {"ADRES2", 0}},
-           {{ui->BitBtn1, DocKind::Purchase},
-            {ui->BitBtn2, DocKind::SalesReturn}},
+           {{ui->bYeniAlisFisi, DocKind::Purchase},
+            {ui->bSatisIade, DocKind::SalesReturn}},
            ui->bDuzenle, ui->bYenile, ui->bFirst, ui->bLast, ui->bExit,
            "L_Alis.ini",
            &TF_Stok_Giris::open});

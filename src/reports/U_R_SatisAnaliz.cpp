@@ -15,12 +15,12 @@ TR_SatisAnaliz::TR_SatisAnaliz(QWidget *parent) : ui::Window(parent), ui(std::ma
     wire({{ui->bOnizle, call(&TR_SatisAnaliz::bOnizleClick)},
           {ui->bDizayn, call(&TR_SatisAnaliz::bDizaynClick)},
           {ui->bCikis, closes}});
-    FormCreate();
+    startWithToday();
 }
 
 TR_SatisAnaliz::~TR_SatisAnaliz() = default;
 
-void TR_SatisAnaliz::FormCreate()
+void TR_SatisAnaliz::startWithToday()
 {
     ui->dTarih1->setDate(QDate::currentDate());
     ui->dTarih2->setDate(QDate::currentDate());

@@ -15,7 +15,7 @@ public:
     explicit TR_SatisAnaliz(QWidget *parent = nullptr);
     ~TR_SatisAnaliz() override;
 
-    void FormCreate();
+    void startWithToday();
     void bOnizleClick();
     void bDizaynClick();
 

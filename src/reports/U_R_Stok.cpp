@@ -10,12 +10,12 @@ TR_Stok::TR_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     wire({{ui->bOnizle, call(&TR_Stok::bOnizleClick)}, {ui->bDizayn, call(&TR_Stok::bDizaynClick)}, {ui->bCikis, closes}});
-    FormCreate();
+    chooseFirstOption();
 }
 
 TR_Stok::~TR_Stok() = default;
 
-void TR_Stok::FormCreate()
+void TR_Stok::chooseFirstOption()
 {
     setROpsiyonItemIndex(0);
 }

@@ -15,7 +15,7 @@ public:
     explicit TR_Stok(QWidget *parent = nullptr);
     ~TR_Stok() override;
 
-    void FormCreate();
+    void chooseFirstOption();
     void bOnizleClick();
     void bDizaynClick();
 

@@ -17,10 +17,10 @@ struct Key {
 
 // Laid out as a calculator's keys: 7 8 9 on top, "," 0 "SİL" at the bottom.
 constexpr Key kKeys[] = {
-    {"cxButton15", "7", 0, 0}, {"cxButton16", "8", 0, 1}, {"cxButton17", "9", 0, 2},
-    {"cxButton12", "4", 1, 0}, {"cxButton13", "5", 1, 1}, {"cxButton14", "6", 1, 2},
-    {"btn1", "1", 2, 0},       {"cxButton10", "2", 2, 1}, {"cxButton11", "3", 2, 2},
-    {"cxButton20", ",", 3, 0}, {"cxButton18", "0", 3, 1},
+    {"bTus7", "7", 0, 0}, {"bTus8", "8", 0, 1}, {"bTus9", "9", 0, 2},
+    {"bTus4", "4", 1, 0}, {"bTus5", "5", 1, 1}, {"bTus6", "6", 1, 2},
+    {"bTus1", "1", 2, 0},       {"bTus2", "2", 2, 1}, {"bTus3", "3", 2, 2},
+    {"bTusVirgul", ",", 3, 0}, {"bTus0", "0", 3, 1},
 };
 
 } // namespace
@@ -36,7 +36,7 @@ Keypad::Keypad(QWidget *parent) : QWidget(parent)
         grid->addWidget(b, k.row, k.column);
     }
     auto *clear = new QPushButton(QStringLiteral("SİL"), this);
-    clear->setObjectName(QStringLiteral("cxButton19"));
+    clear->setObjectName(QStringLiteral("bTusSil"));
     makeTouchKey(clear);
     connect(clear, &QPushButton::clicked, this, [this] {
         if (m_box)

@@ -6,8 +6,8 @@ class QAbstractButton;
 class QLineEdit;
 
 // The touch keypad of the payment and discount dialogs: large keys "1" to "9", "0", "," and
-// "SİL" (named `btn1`, `cxButton10` to `cxButton18`, `cxButton20` and `cxButton19`). A key types
-// its caption at the end of the attached box, wherever the cursor is; "SİL" empties the box.
+// "SİL" (named `bTus1` to `bTus9`, `bTus0`, `bTusVirgul` and `bTusSil`). A key types its
+// caption at the end of the attached box, wherever the cursor is; "SİL" empties the box.
 // The keys never take the focus, so a keyboard goes on typing into the box between touches.
 class Keypad : public QWidget {
     Q_OBJECT

@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include <cmath>
 
 namespace {
 
@@ -31,14 +30,9 @@ void PaymentDialog::setUp(const Form &form)
     form.keypad->attach(form.cash);
     Keypad::makeTouchKey(form.ok);
     Keypad::makeTouchKey(form.exit);
-    wire({{form.ok, call(&PaymentDialog::cxButton1Click)}, {form.exit, closes}});
+    wire({{form.ok, call(&PaymentDialog::bTamamClick)}, {form.exit, closes}});
     connect(form.cash, &QLineEdit::textChanged, this, guard(call(&PaymentDialog::eNakitChange)));
     form.cash->setFocus();
-}
-
-double PaymentDialog::kurus(double amount)
-{
-    return std::round(amount * 100) / 100;
 }
 
 void PaymentDialog::eNakitChange()
@@ -46,18 +40,14 @@ void PaymentDialog::eNakitChange()
     m_form.result->clear();
     if (m_form.cash->text().isEmpty())
         return;
-    const double result = resultFor(kurus(m_form.keypad->number()), kurus(totalField()->asFloat()));
+    const double result = resultOf(dataModule().sale().splitPayment(way(), m_form.keypad->number()));
     m_form.result->setText(totalField()->displayTextOf(result));
 }
 
-void PaymentDialog::cxButton1Click()
+void PaymentDialog::bTamamClick()
 {
     if (m_form.cash->text().isEmpty())
         ui::Msg::stop(QStringLiteral("Lütfen Nakit Tutarı giriniz !"));
-    const double cash = kurus(m_form.keypad->number());
-    const double total = kurus(totalField()->asFloat());
-    if (!takes(cash, total))
-        ui::Msg::stop(QStringLiteral("Hata var!"));
-    dataModule().sale().closeSale(payment(cash, total));
+    dataModule().sale().paySale(way(), m_form.keypad->number());
     accept();
 }

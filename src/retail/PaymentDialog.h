@@ -15,13 +15,15 @@ class DBLabel;
 // box `eNakit` with its keypad, the result box `ePos` worked out from the cash as it is typed,
 // "Tamam" and "Çıkış". The amount stored is the amount on screen: "Tamam" reads the cash box
 // again and refuses a text that is not a number, and nothing is kept from an earlier opening.
+// What is paid, and what the result box shows, is the data module's split (TDM::splitPayment).
 // A closed sale is refused when the dialog opens ("Satış kapatılmış!").
 class PaymentDialog : public ui::Window {
     Q_OBJECT
 public:
     // Tamam: refuses an empty cash box ("Lütfen Nakit Tutarı giriniz !") and a text that is not a
-    // number; then pays the sale with the cash amount, which starts the next sale, and closes.
-    void cxButton1Click();
+    // number; then pays the sale with the cash amount (TDM::paySale, which refuses cash the way
+    // cannot take with "Hata var!"), which starts the next sale, and closes.
+    void bTamamClick();
     // The cash box changed: the result box shows the result for its amount, nothing for an empty
     // box; a text that is not a number empties it and shows the conversion error.
     void eNakitChange();
@@ -34,23 +36,14 @@ protected:
         QLineEdit *cash;        // eNakit
         QLineEdit *result;      // ePos
         Keypad *keypad;
-        QAbstractButton *ok;    // cxButton1 "Tamam"
-        QAbstractButton *exit;  // cxButton2 "Çıkış"
+        QAbstractButton *ok;    // "Tamam"
+        QAbstractButton *exit;  // "Çıkış"
     };
     void setUp(const Form &form);
 
-    // Money to the kuruş: a total summed from lines (0,10 + 0,20) and the same amount typed
-    // (0,3) then compare equal.
-    static double kurus(double amount);
-
-    // Each dialog's own part, given amounts rounded to kuruş (the total 0 when empty), so that
-    // amounts equal on screen are equal here.
-    // The amount the result box shows.
-    virtual double resultFor(double cash, double total) const = 0;
-    // False for a cash amount the payment cannot take: "Tamam" then says "Hata var!".
-    virtual bool takes(double cash, double total) const = 0;
-    // What "Tamam" writes into the sale.
-    virtual TDM::SalePayment payment(double cash, double total) const = 0;
+    // Each dialog's own part: how it pays, and which amount of the split the result box shows.
+    virtual TDM::PaymentWay way() const = 0;
+    virtual double resultOf(const TDM::PaymentSplit &split) const = 0;
 
 private:
     Form m_form{};

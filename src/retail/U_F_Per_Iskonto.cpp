@@ -34,7 +34,7 @@ void TF_Per_Iskonto::btnCalcClick()
     case Amount: percent = dataModule().sale().saleDiscountPercent(value); break;
     case Percent: percent = value; break;
     default:
-        ui::Msg::show(QStringLiteral("Lütfen bir opsiyon seçiniz!"), QStringLiteral("%..Value"), QMessageBox::NoIcon);
+        ui::Msg::show(QStringLiteral("Lütfen bir opsiyon seçiniz!"), QStringLiteral("İskonto"), QMessageBox::NoIcon);
         return;
     }
     dataModule().sale().applySaleDiscount(percent);

@@ -22,13 +22,13 @@
 TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Perakende>())
 {
     ui->setupUi(this);
-    Pictures::mark({{ui->ToolButton7, "TL", QColor(0x2c, 0xa0, 0x2c)},
-                    {ui->ToolButton8, "POS", QColor(0x1f, 0x77, 0xb4)},
-                    {ui->ToolButton9, "½", QColor(0x94, 0x67, 0xbd)},
-                    {ui->ToolButton10, "±", QColor(0x17, 0xbe, 0xcf)},
-                    {ui->ToolButton11, "II", QColor(0xff, 0x7f, 0x0e)},
-                    {ui->ToolButton5, "X", QColor(0xd6, 0x27, 0x28)},
-                    {ui->ToolButton12, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
+    Pictures::mark({{ui->bNakit, "TL", QColor(0x2c, 0xa0, 0x2c)},
+                    {ui->bKart, "POS", QColor(0x1f, 0x77, 0xb4)},
+                    {ui->bKismi, "½", QColor(0x94, 0x67, 0xbd)},
+                    {ui->bParaUzeri, "±", QColor(0x17, 0xbe, 0xcf)},
+                    {ui->bSatisBeklet, "II", QColor(0xff, 0x7f, 0x0e)},
+                    {ui->bSil, "X", QColor(0xd6, 0x27, 0x28)},
+                    {ui->bCikis, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
                    48);
 
     ds::DataSource *header = dataModule().sale().Ds_Q_Perakende_Baslik();
@@ -57,22 +57,22 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     connect(header, &ds::DataSource::recordChanged, this, [this] { followSale(); });
     followSale();
 
-    wire({{ui->ToolButton7, call(&TF_Perakende::ToolButton7Click)},
-          {ui->ToolButton8, call(&TF_Perakende::ToolButton8Click)},
-          {ui->ToolButton9, call(&TF_Perakende::ToolButton9Click)},
-          {ui->ToolButton10, call(&TF_Perakende::ToolButton10Click)},
-          {ui->ToolButton11, call(&TF_Perakende::ToolButton11Click)},
-          {ui->ToolButton5, call(&TF_Perakende::ToolButton5Click)},
-          {ui->ToolButton12, call(&TF_Perakende::escapeClick)},
-          {ui->cxButton16, call(&TF_Perakende::cxButton16Click)},
-          {ui->cxButton15, call(&TF_Perakende::cxButton15Click)},
-          {ui->cxButton14, call(&TF_Perakende::cxButton14Click)},
-          {ui->cxButton13, call(&TF_Perakende::cxButton13Click)},
-          {ui->cxButton12, call(&TF_Perakende::cxButton12Click)},
-          {ui->cxButton10, [this] { stepClick(1); }},
-          {ui->cxButton11, [this] { stepClick(-1); }}});
-    QPushButton *const quantities[] = {ui->cxButton1, ui->cxButton2, ui->cxButton3, ui->cxButton4, ui->cxButton5,
-                                       ui->cxButton6, ui->cxButton7, ui->cxButton8, ui->cxButton9};
+    wire({{ui->bNakit, call(&TF_Perakende::bNakitClick)},
+          {ui->bKart, call(&TF_Perakende::bKartClick)},
+          {ui->bKismi, call(&TF_Perakende::bKismiClick)},
+          {ui->bParaUzeri, call(&TF_Perakende::bParaUzeriClick)},
+          {ui->bSatisBeklet, call(&TF_Perakende::bSatisBekletClick)},
+          {ui->bSil, call(&TF_Perakende::bSilClick)},
+          {ui->bCikis, call(&TF_Perakende::escapeClick)},
+          {ui->bStokEkle, call(&TF_Perakende::bStokEkleClick)},
+          {ui->bHareketSil, call(&TF_Perakende::bHareketSilClick)},
+          {ui->bIptalEksiBir, call(&TF_Perakende::bIptalEksiBirClick)},
+          {ui->bIskonto, call(&TF_Perakende::bIskontoClick)},
+          {ui->bYeniStokKarti, call(&TF_Perakende::bYeniStokKartiClick)},
+          {ui->bMiktarArti, [this] { stepClick(1); }},
+          {ui->bMiktarEksi, [this] { stepClick(-1); }}});
+    QPushButton *const quantities[] = {ui->bMiktar2, ui->bMiktar3, ui->bMiktar4, ui->bMiktar5, ui->bMiktar6,
+                                       ui->bMiktar7, ui->bMiktar8, ui->bMiktar9, ui->bMiktar10};
     for (QPushButton *b : quantities) {
         const double q = b->text().toDouble();
         connect(b, &QPushButton::clicked, this, guard([this, q] { quantityClick(q); }));
@@ -94,10 +94,10 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     const struct {
         Qt::Key key;
         QAbstractButton *button;
-    } keys[] = {{Qt::Key_Delete, ui->cxButton15},
-                {Qt::Key_F12, ui->ToolButton7},
-                {Qt::Key_F7, ui->ToolButton8},
-                {Qt::Key_Escape, ui->ToolButton12}};
+    } keys[] = {{Qt::Key_Delete, ui->bHareketSil},
+                {Qt::Key_F12, ui->bNakit},
+                {Qt::Key_F7, ui->bKart},
+                {Qt::Key_Escape, ui->bCikis}};
     ui::KeyPreview *preview = ui::KeyPreview::install(this);
     for (const auto &k : keys)
         for (int m = 0; m < 8; ++m) {
@@ -184,51 +184,48 @@ void TF_Perakende::escapeClick()
 }
 
 // The amount paid is the total once what was typed into the lines is stored.
-void TF_Perakende::ToolButton7Click()
+void TF_Perakende::bNakitClick()
 {
-    dataModule().sale().settleSale();
-    dataModule().sale().closeSale({QStringLiteral("Nakit"), true, dataModule().sale().saleTotal(), std::nullopt});
+    dataModule().sale().paySale(TDM::PaymentWay::Cash);
     Barkod();
 }
 
-void TF_Perakende::ToolButton8Click()
+void TF_Perakende::bKartClick()
 {
-    dataModule().sale().settleSale();
-    dataModule().sale().closeSale({QStringLiteral("Kart"), true, std::nullopt, dataModule().sale().saleTotal()});
+    dataModule().sale().paySale(TDM::PaymentWay::Card);
     Barkod();
 }
 
 // The dialogs refuse a sale without lines or already paid before they show.
-void TF_Perakende::ToolButton9Click()
+void TF_Perakende::bKismiClick()
 {
     ui::showModal<TP_Kismi>(this);
 }
 
-void TF_Perakende::ToolButton10Click()
+void TF_Perakende::bParaUzeriClick()
 {
     ui::showModal<TP_ParaUzeri>(this);
 }
 
-void TF_Perakende::cxButton13Click()
+void TF_Perakende::bIskontoClick()
 {
     ui::showModal<TF_Per_Iskonto>(this);
 }
 
-void TF_Perakende::ToolButton11Click()
+void TF_Perakende::bSatisBekletClick()
 {
     dataModule().sale().holdSale();
     reject();
 }
 
-void TF_Perakende::ToolButton5Click()
+void TF_Perakende::bSilClick()
 {
     ui::Msg::confirm(QStringLiteral("Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?"));
-    dataModule().removeAndSave(dataModule().sale().Q_Perakende_Baslik());
-    FisDurumu = DocumentSaved;
+    dataModule().sale().deleteSale();
     reject();
 }
 
-void TF_Perakende::cxButton16Click()
+void TF_Perakende::bStokEkleClick()
 {
     dataModule().sale().refuseClosedSale();
     dataModule().sale().settleSale();
@@ -239,19 +236,19 @@ void TF_Perakende::cxButton16Click()
     Barkod();
 }
 
-void TF_Perakende::cxButton15Click()
+void TF_Perakende::bHareketSilClick()
 {
     dataModule().sale().checkSaleLineDelete();
     ui::Msg::confirm(QStringLiteral("Stok hareketi silinecek!\rOnaylıyor musunuz?"));
     dataModule().sale().Q_PH()->remove();
 }
 
-void TF_Perakende::cxButton14Click()
+void TF_Perakende::bIptalEksiBirClick()
 {
     quantityClick(-1);
 }
 
-void TF_Perakende::cxButton12Click()
+void TF_Perakende::bYeniStokKartiClick()
 {
     dataModule().stock().Q_Stok()->open();
     dataModule().stock().Q_Stok()->append();
@@ -270,18 +267,13 @@ void TF_Perakende::stepClick(int step)
 
 bool TF_Perakende::FormCloseQuery()
 {
-    // A held sale taken up again stays held: what the cashier added to it is kept with it, as
-    // it would be with "Satış Beklet", never left for a later rollback to drop.
-    if (dataModule().sale().saleHeld()) {
-        dataModule().sale().keepHeldSale();
+    const TDM::Closing closing = dataModule().sale().saleClosing();
+    if (closing == TDM::Closing::Nothing)
         return true;
-    }
-    if (FisDurumu == DocumentSaved)
-        return true;
-    if (FisDurumu == DocumentUnsaved && dataModule().sale().saleHasLines()
+    if (closing == TDM::Closing::AskThenLeave
         && !ui::Msg::askBeforeLoss(QStringLiteral("Fiş kaydedilmemiş... Değişiklikler iptal edilecek!\rOnaylıyor musunuz?")))
         return false;
-    dataModule().sale().abandonSale();
+    dataModule().sale().leaveSale();
     return true;
 }
 

@@ -12,8 +12,9 @@ class F_Perakende;
 
 // The point-of-sale screen: rings up the data module's current retail sale (the current row of
 // Q_Perakende_Baslik) by barcode, by the stock list and by the quantity buttons, pays it and
-// starts the next sale at once, holds it or deletes it. It owns no dataset. The opener sets
-// FisDurumu (2 for a new sale, 1 for an existing one) and the caption; the close rule reads it.
+// starts the next sale at once, holds it or deletes it. It owns no dataset. The opener starts
+// or takes up the sale through the data module (TDM::startSale, TDM::reviewSale), which gives
+// it its document state, and sets the caption; the close rule reads the state.
 class TF_Perakende : public ui::Window {
     Q_OBJECT
 public:
@@ -26,17 +27,17 @@ public:
     void Barkod();
 
     void eBarkodEnter();
-    void ToolButton7Click();   // "Nakit [F12]"
-    void ToolButton8Click();   // "Kart [F7]"
-    void ToolButton9Click();   // "Kısmı"
-    void ToolButton10Click();  // " Para Üzeri "
-    void ToolButton11Click();  // hold
-    void ToolButton5Click();   // "Sil"
-    void cxButton16Click();    // "Stok Ekle"
-    void cxButton15Click();    // delete the current line
-    void cxButton14Click();    // "İptal ..[-1]"
-    void cxButton13Click();    // "İskonto "
-    void cxButton12Click();    // "Yeni Stok Kartı"
+    void bNakitClick();
+    void bKartClick();
+    void bKismiClick();
+    void bParaUzeriClick();
+    void bSatisBekletClick();
+    void bSilClick();
+    void bStokEkleClick();
+    void bHareketSilClick();
+    void bIptalEksiBirClick();
+    void bIskontoClick();
+    void bYeniStokKartiClick();
     void quantityClick(double quantity);
     void stepClick(int step);
     // The close rule; true when the window may close.

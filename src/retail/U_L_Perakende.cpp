@@ -38,12 +38,12 @@ TL_Perakende::TL_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
           {ui->bFirst, call(&TL_Perakende::bFirstClick)},
           {ui->bLast, call(&TL_Perakende::bLastClick)},
           {ui->bExit, closes}});
-    FormCreate();
+    openSales();
 }
 
 TL_Perakende::~TL_Perakende() = default;
 
-void TL_Perakende::FormCreate()
+void TL_Perakende::openSales()
 {
     ui->ToolBar1->setFocus();
     dataModule().sale().Q_Perakende_Baslik()->open();
@@ -58,10 +58,7 @@ void TL_Perakende::openSale(const QString &caption)
 
 void TL_Perakende::bYeniClick()
 {
-    ds::DataSet *h = dataModule().sale().Q_Perakende_Baslik();
-    h->append();
-    h->post();
-    FisDurumu = DocumentUnsaved;
+    dataModule().sale().startSale();
     openSale(QStringLiteral("[Yeni]-Perakende Satış Fişi"));
 }
 
@@ -72,8 +69,7 @@ void TL_Perakende::bDuzenleClick()
     if (!h->isActive() || h->isEmpty() || h->recNo() < 1)
         return;
     // An unpaid sale is this till's while it is open here; another till that has it says so.
-    dataModule().sale().claimSale();
-    FisDurumu = DocumentSaved;
+    dataModule().sale().reviewSale();
     openSale(QStringLiteral("[İncele]-Perakende Satış Fişi"));
 }
 

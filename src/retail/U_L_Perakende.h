@@ -18,7 +18,7 @@ public:
 
     Ui::L_Perakende *form() const { return ui.get(); }
 
-    void FormCreate();
+    void openSales();
     void bYeniClick();
     void bDuzenleClick();  // also a double click on a row; nothing on an empty list
     void bYenileClick();   // reads the focused row again

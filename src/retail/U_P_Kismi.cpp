@@ -6,25 +6,19 @@
 TP_Kismi::TP_Kismi(QWidget *parent) : PaymentDialog(parent), ui(std::make_unique<Ui::P_Kismi>())
 {
     ui->setupUi(this);
-    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->Keypad1, ui->cxButton1, ui->cxButton2});
+    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->Keypad1, ui->bTamam, ui->bCikis});
 }
 
 TP_Kismi::~TP_Kismi() = default;
 
-double TP_Kismi::resultFor(double cash, double total) const
+TDM::PaymentWay TP_Kismi::way() const
 {
-    return kurus(total - cash);
+    return TDM::PaymentWay::Partial;
 }
 
-// Negative cash would put more than the total on the card.
-bool TP_Kismi::takes(double cash, double total) const
+double TP_Kismi::resultOf(const TDM::PaymentSplit &split) const
 {
-    return cash >= 0 && cash <= total;
-}
-
-TDM::SalePayment TP_Kismi::payment(double cash, double total) const
-{
-    return {QStringLiteral("Kısmı"), true, cash, kurus(total - cash)};
+    return split.card;
 }
 
 // Only "Çıkış" leaves without paying; a stray Esc keeps the amounts typed.

@@ -5,25 +5,19 @@ TP_ParaUzeri::TP_ParaUzeri(QWidget *parent) : PaymentDialog(parent), ui(std::mak
 {
     ui->setupUi(this);
     setFixedSize(sizeHint().expandedTo(size()));
-    for (QAbstractButton *banknote : {ui->cxButton3, ui->cxButton4, ui->cxButton5, ui->cxButton6, ui->cxButton7, ui->cxButton8})
+    for (QAbstractButton *banknote : {ui->bPara5, ui->bPara10, ui->bPara20, ui->bPara50, ui->bPara100, ui->bPara200})
         ui->Keypad1->addKey(banknote);
-    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->Keypad1, ui->cxButton1, ui->cxButton2});
+    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->Keypad1, ui->bTamam, ui->bCikis});
 }
 
 TP_ParaUzeri::~TP_ParaUzeri() = default;
 
-double TP_ParaUzeri::resultFor(double cash, double total) const
+TDM::PaymentWay TP_ParaUzeri::way() const
 {
-    return kurus(cash - total);
+    return TDM::PaymentWay::CashWithChange;
 }
 
-bool TP_ParaUzeri::takes(double cash, double total) const
+double TP_ParaUzeri::resultOf(const TDM::PaymentSplit &split) const
 {
-    return cash >= total;
-}
-
-// The customer has paid: the sale is closed like a cash sale, so it cannot change afterwards.
-TDM::SalePayment TP_ParaUzeri::payment(double, double) const
-{
-    return {QStringLiteral("Nakit"), true, dataModule().sale().saleTotal(), std::nullopt};
+    return split.change;
 }

@@ -20,9 +20,8 @@ public:
     Ui::P_ParaUzeri *form() const { return ui.get(); }
 
 protected:
-    double resultFor(double cash, double total) const override;
-    bool takes(double cash, double total) const override;
-    TDM::SalePayment payment(double cash, double total) const override;
+    TDM::PaymentWay way() const override;
+    double resultOf(const TDM::PaymentSplit &split) const override;
 
 private:
     std::unique_ptr<Ui::P_ParaUzeri> ui;

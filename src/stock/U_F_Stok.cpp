@@ -10,7 +10,6 @@
 
 #include <QApplication>
 
-#include <limits>
 
 TF_Stok::TF_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::F_Stok>())
 {
@@ -68,38 +67,15 @@ void TF_Stok::bKodVerClick()
 
 void TF_Stok::bKaydetClick()
 {
-    for (ui::DBEdit *required : {ui->eStokKodu, ui->eStokAdi}) {
-        if (required->text().isEmpty()) {
-            ui::Msg::info(required == ui->eStokKodu ? QStringLiteral("Stok Kodu zorunlu alandır")
-                                                    : QStringLiteral("Stok Adi zorunlu alandır"));
-            required->setFocus();
-            throw ds::Abort{};
-        }
+    try {
+        dataModule().stock().saveStockCard();
+    } catch (const TDM::StockCardRefused &refused) {
+        // The refused value's editor takes the focus, so the fix is typed where it is needed.
+        for (ui::DBEdit *e : {ui->eStokKodu, ui->eStokAdi, ui->eKdv, ui->eIskonto, ui->eAlisFiyati, ui->eSatisFiyati})
+            if (e->fieldName() == refused.field)
+                e->setFocus();
+        throw;
     }
-    // Values no shop means would skew every price and total computed from the card.
-    const struct {
-        ui::DBEdit *editor;
-        const char *field;
-        double max;  // no upper limit for prices
-        const char *message;
-    } ranges[] = {
-        {ui->eKdv, "KDV", 100, "KDV oranı 0 ile 100 arasında olmalıdır."},
-        {ui->eIskonto, "ISKONTO", 100, "İskonto 0 ile 100 arasında olmalıdır."},
-        {ui->eAlisFiyati, "ALIS_FIYATI", std::numeric_limits<double>::infinity(), "Alış fiyatı eksi olamaz."},
-        {ui->eSatisFiyati, "SATIS_FIYATI", std::numeric_limits<double>::infinity(), "Satış fiyatı eksi olamaz."},
-    };
-    for (const auto &r : ranges) {
-        const ds::Field *f = dataModule().stock().Q_Stok()->fieldByName(QString::fromLatin1(r.field));
-        if (f->isNull())
-            continue;
-        const double v = f->asFloat();
-        if (!(v >= 0 && v <= r.max)) {
-            ui::Msg::info(QString::fromUtf8(r.message));
-            r.editor->setFocus();
-            throw ds::Abort{};
-        }
-    }
-    dataModule().save(dataModule().stock().Q_Stok());
 }
 
 void TF_Stok::bYeniStokClick()

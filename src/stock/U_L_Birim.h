@@ -16,7 +16,7 @@ public:
     ~TL_Birim() override;
 
     Ui::L_Birim *form() const { return ui.get(); }
-    void FormCreate();
+    void openUnits();
 
 private:
     std::unique_ptr<Ui::L_Birim> ui;

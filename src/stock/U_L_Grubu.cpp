@@ -9,13 +9,13 @@ TL_Grubu::TL_Grubu(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui
     ui->DBNavigator1->setup(dataModule().stock().T_Grubu(), {ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Post, ui::Navigator::Cancel});
     ui->cxGrid1->setDataSource(dataModule().stock().Ds_T_Grubu());
     ui->cxGrid1->setColumns({QStringLiteral("GRUBU")});
-    FormCreate();
+    openGroups();
 }
 
 // The table stays open afterwards: the stock card's drop-down lists read it.
 TL_Grubu::~TL_Grubu() = default;
 
-void TL_Grubu::FormCreate()
+void TL_Grubu::openGroups()
 {
     dataModule().stock().T_Grubu()->open();
 }

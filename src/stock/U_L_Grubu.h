@@ -16,7 +16,7 @@ public:
     ~TL_Grubu() override;
 
     Ui::L_Grubu *form() const { return ui.get(); }
-    void FormCreate();
+    void openGroups();
 
 private:
     std::unique_ptr<Ui::L_Grubu> ui;

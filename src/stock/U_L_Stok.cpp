@@ -8,9 +8,9 @@
 #include "platform/ui/Msg.h"
 #include "platform/ProgramDir.h"
 #include "platform/ui/TurkishUpperCase.h"
-#include "reports/ufStokExcelVeriAl.h"
 #include "stock/U_F_Stok.h"
 #include "stock/U_L_StokHareket.h"
+#include "stock/ufStokExcelVeriAl.h"
 
 #include <QKeyEvent>
 #include <QTableView>
@@ -68,7 +68,7 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     onKey({ui->eArama}, Qt::Key_Return, call(&TL_Stok::Aktar));
     onKey({ui->eArama}, Qt::Key_Down, [this] { ui->cxGrid1->view()->setFocus(); });
     closeOnClose(dataModule().stock().Q_Stok());
-    FormCreate();
+    openCards();
 }
 
 TL_Stok::~TL_Stok() = default;
@@ -87,7 +87,7 @@ void TL_Stok::setPickerMode(PickerMode mode)
     ui->StokSevk->setText(QString::number(code(mode)));
 }
 
-void TL_Stok::FormCreate()
+void TL_Stok::openCards()
 {
     ui->cxGrid1->restoreLayout();
     // Read afresh: a window before this one (a document's card) may have left the cards open

@@ -33,7 +33,7 @@ public:
     void setPickerMode(PickerMode mode);
     PickerMode pickerMode() const { return m_mode; }
 
-    void FormCreate();
+    void openCards();
     void eAramaChange();
     void bYeniStokClick();
     void bStokDuzenleClick();

@@ -30,12 +30,12 @@ TL_StokHareket::TL_StokHareket(QWidget *parent) : ui::Window(parent), ui(std::ma
 
     wire({{ui->bDevirDuzenle, call(&TL_StokHareket::bDevirDuzenleClick)}, {ui->bCikis, closes}});
     closeOnClose(dataModule().stock().Q_SH());
-    FormCreate();
+    openMovements();
 }
 
 TL_StokHareket::~TL_StokHareket() = default;
 
-void TL_StokHareket::FormCreate()
+void TL_StokHareket::openMovements()
 {
     dataModule().stock().Q_SH()->setMasterSource(dataModule().stock().Ds_Q_Stok());
     dataModule().stock().Q_SH()->open();

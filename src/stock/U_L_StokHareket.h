@@ -17,7 +17,7 @@ public:
 
     Ui::L_StokHareket *form() const { return ui.get(); }
 
-    void FormCreate();
+    void openMovements();
     void bDevirDuzenleClick();
 
 

@@ -87,7 +87,7 @@ protected:
         auto *e = child<QLineEdit>(&w, "eKullanici");
         e->setText(user);
         child<QLineEdit>(&w, "eSifre")->setText(password);
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "bGiris"), Qt::LeftButton);
     }
 
     QString ayar(const char *column) { return dm->settings().T_Ayar()->fieldByName(QString::fromLatin1(column))->asString(); }
@@ -159,8 +159,8 @@ TEST_F(Login, RememberedLoginUsesAToken)
         w->show();
         EXPECT_EQ(child<QLineEdit>(w.get(), "eKullanici")->text(), "Admin");
         EXPECT_EQ(child<QLineEdit>(w.get(), "eSifre")->text(), token);
-        EXPECT_EQ(w->focusWidget(), child<QPushButton>(w.get(), "cxButton1"));
-        QTest::mouseClick(child<QPushButton>(w.get(), "cxButton1"), Qt::LeftButton);
+        EXPECT_EQ(w->focusWidget(), child<QPushButton>(w.get(), "bGiris"));
+        QTest::mouseClick(child<QPushButton>(w.get(), "bGiris"), Qt::LeftButton);
         EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
         EXPECT_TRUE(w->loggedIn());
         EXPECT_NE(ayar("SAVE_KULLANICI_SIFRE"), token);  // a fresh token every login
@@ -173,7 +173,7 @@ TEST_F(Login, RememberedLoginUsesAToken)
         child<QLineEdit>(w.get(), "eSifre")->setFocus();
         QTest::keyClick(child<QLineEdit>(w.get(), "eSifre"), Qt::Key_End);
         QTest::keyClicks(child<QLineEdit>(w.get(), "eSifre"), "x");
-        QTest::mouseClick(child<QPushButton>(w.get(), "cxButton1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w.get(), "bGiris"), Qt::LeftButton);
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Şifre hatalı")});
         EXPECT_FALSE(w->loggedIn());
 
@@ -192,7 +192,7 @@ TEST_F(Login, EnterOnTheLoginButtonOfARememberedUserLogsIn)
         sql("UPDATE T_AYAR SET KULLANICI_HATIRLA = 'True', SAVE_KULLANICI_ADI = 'Admin', SAVE_KULLANICI_SIFRE = 'tok1'");
         auto w = open();
         w->show();
-        auto *button = child<QPushButton>(w.get(), "cxButton1");
+        auto *button = child<QPushButton>(w.get(), "bGiris");
         ASSERT_EQ(w->focusWidget(), button);
         QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         EXPECT_TRUE(w->loggedIn()) << key << ": " << boxes.texts().join("|").toStdString();
@@ -205,7 +205,7 @@ TEST_F(Login, ChangedPasswordEndsTheRememberedLogin)
 {
     sql("UPDATE T_AYAR SET KULLANICI_HATIRLA = 'True', SAVE_KULLANICI_ADI = 'Admin', SAVE_KULLANICI_SIFRE = 'tok1'");
     {
-        ModalDriver login([](QWidget *modal) { QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton); });
+        ModalDriver login([](QWidget *modal) { QTest::mouseClick(child<QPushButton>(modal, "bGiris"), Qt::LeftButton); });
         dm = std::make_unique<TDM>();
         TAnaMenu main;
         ASSERT_TRUE(main.loggedIn());
@@ -214,14 +214,14 @@ TEST_F(Login, ChangedPasswordEndsTheRememberedLogin)
             QTest::mouseClick(child<QPushButton>(modal, "btnKaydet"), Qt::LeftButton);
             QTest::mouseClick(child<QPushButton>(modal, "btnCikis"), Qt::LeftButton);
         });
-        main.KullancBilgileri1->trigger();
+        main.poKullaniciBilgileri->trigger();
         EXPECT_TRUE(user.done());
         EXPECT_TRUE(ayar("SAVE_KULLANICI_SIFRE").isEmpty());
         dm->transaction().commitRetaining();
     }
     auto w = open();
     EXPECT_TRUE(child<QLineEdit>(w.get(), "eSifre")->text().isEmpty());
-    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "bGiris"), Qt::LeftButton);
     EXPECT_FALSE(w->loggedIn());
 }
 
@@ -239,7 +239,7 @@ TEST_F(Login, UserWindowRefusesAnEmptyName)
             QTest::mouseClick(child<QPushButton>(modal, "btnKaydet"), Qt::LeftButton);
             QTest::mouseClick(child<QPushButton>(modal, "btnCikis"), Qt::LeftButton);
         });
-        main->KullancBilgileri1->trigger();
+        main->poKullaniciBilgileri->trigger();
         EXPECT_TRUE(user.done());
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Kullanıcı adı boş olamaz.")}) << '"' << name << '"';
         EXPECT_EQ(runElsewhere(params, "SELECT ADI FROM T_KULLANICI").toString(), "Admin");
@@ -266,9 +266,9 @@ TEST_F(Login, SettingsRefuseAQuantityFormatThatShowsNoNumber)
             format->selectAll();
             QTest::keyClick(format, Qt::Key_Delete);
             QTest::keyClicks(format, QString::fromUtf8(c.format));
-            QTest::mouseClick(child<QPushButton>(modal, "BitBtn1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(modal, "bTamam"), Qt::LeftButton);
             if (modal->isVisible())
-                QTest::mouseClick(child<QPushButton>(modal, "BitBtn2"), Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(modal, "bCikis"), Qt::LeftButton);
         });
         main->poAyar->trigger();
         EXPECT_TRUE(settings.done());
@@ -343,9 +343,9 @@ TEST_F(Login, FailedConnectionLetsTheUserPickAnotherDatabase)
     writeDatabaseTxt({dir.filePath("yok.fdb"), params.database});
     auto w = open();
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].caption, "Soru");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Hata");
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r")));
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("\"%1\" veritabanı açılamadı").arg(dir.filePath("yok.fdb"))));
     EXPECT_FALSE(dm->connection().isOpen());
 
     boxes.clear();
@@ -355,19 +355,29 @@ TEST_F(Login, FailedConnectionLetsTheUserPickAnotherDatabase)
     EXPECT_TRUE(w->loggedIn());
 }
 
-TEST_F(Login, FailedConnectionEndsWithFirebirdsReason)
+// A failed connection is one Turkish sentence saying what to do; Firebird's own reason, which
+// tells a missing file from a bad character set, is only in the box's details.
+TEST_F(Login, FailedConnectionIsOneTurkishSentenceWithFirebirdsReasonInTheDetails)
 {
+    const QString notFound = QStringLiteral("\"%1\" veritabanı açılamadı; database.txt dosyasındaki yolu denetleyin ya da "
+                                            "listeden başka bir veritabanı seçip yeniden deneyin.");
     const struct {
         const char *what;
-        QString database;
+        QStringList databaseTxt;
         QString ini;     // baglanti.ini's [Baglanti] lines
-        QString reason;  // in the message's last line
+        QString text;    // the whole message
+        QString reason;  // in the details; empty: no details
     } cases[] = {
-        {"missing file", dir.filePath("yok.fdb"), {}, dir.filePath("yok.fdb")},
-        {"bad character set", params.database, QStringLiteral("KarakterSeti=XYZ"), QStringLiteral("XYZ")},
+        {"missing file", {dir.filePath("yok.fdb")}, {}, notFound.arg(dir.filePath("yok.fdb")), dir.filePath("yok.fdb")},
+        {"bad character set", {params.database}, QStringLiteral("KarakterSeti=XYZ"), notFound.arg(params.database),
+         QStringLiteral("XYZ")},
+        {"empty database.txt", {}, {},
+         QStringLiteral("database.txt dosyası yok ya da boş; programın yanındaki database.txt dosyasına veritabanının "
+                        "yolunu yazın."),
+         {}},
     };
     for (const auto &c : cases) {
-        writeDatabaseTxt({c.database});
+        writeDatabaseTxt(c.databaseTxt);
         QFile ini(dir.filePath("baglanti.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(("[Baglanti]\n" + c.ini + "\n").toUtf8());
@@ -375,10 +385,14 @@ TEST_F(Login, FailedConnectionEndsWithFirebirdsReason)
         boxes.clear();
         auto w = open();
         ASSERT_EQ(boxes.boxes().size(), 1u) << c.what;
-        const QString text = boxes.boxes()[0].text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Hata oluştu!!!Database programı kurulamadı!\r"))) << c.what;
-        const QString last = text.section(QLatin1Char('\n'), -1);
-        EXPECT_TRUE(last.contains(c.reason)) << c.what << ": " << text.toStdString();
+        const ui::MsgBox box = boxes.boxes()[0];
+        EXPECT_EQ(box.caption, QStringLiteral("Hata")) << c.what;
+        EXPECT_EQ(box.text, c.text) << c.what;
+        if (c.reason.isEmpty())
+            EXPECT_TRUE(box.detail.isEmpty()) << c.what << ": " << box.detail.toStdString();
+        else
+            EXPECT_TRUE(box.detail.contains(c.reason)) << c.what << ": " << box.detail.toStdString();
+        EXPECT_FALSE(dm->connection().isOpen()) << c.what;
         w.reset();
         dm.reset();
     }
@@ -447,9 +461,9 @@ TEST_F(Login, SettingsWindowShowsAndChangesTheTillName)
             kasa->selectAll();
             QTest::keyClick(kasa, Qt::Key_Delete);
             QTest::keyClicks(kasa, QString::fromUtf8(c.typed));
-            QTest::mouseClick(child<QPushButton>(modal, "BitBtn1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(modal, "bTamam"), Qt::LeftButton);
             if (modal->isVisible())
-                QTest::mouseClick(child<QPushButton>(modal, "BitBtn2"), Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(modal, "bCikis"), Qt::LeftButton);
         });
         main->poAyar->trigger();
         ASSERT_TRUE(settings.done());
@@ -496,7 +510,7 @@ TEST_F(Login, LeavingKeepsAPostedLineAndDropsAnOpenCardWhetherClosedOrSignalled)
         const char *path;
         std::function<void(TAnaMenu &)> leave;
     } cases[] = {
-        {"clean exit", [](TAnaMenu &m) { QTest::mouseClick(m.ToolButton7, Qt::LeftButton); }},
+        {"clean exit", [](TAnaMenu &m) { QTest::mouseClick(m.bCikis, Qt::LeftButton); }},
         {"termination signal", [](TAnaMenu &) { ::raise(SIGTERM); }},
     };
     for (const auto &c : cases) {
@@ -570,12 +584,12 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
     // Settings: a changed prefix is posted and committed by "&Tamam".
     {
         ModalDriver settings([](QWidget *modal) {
-            EXPECT_EQ(modal->windowTitle(), "Ayalar");
+            EXPECT_EQ(modal->windowTitle(), "Ayarlar");
             auto *prefix = child<QLineEdit>(modal, "eM_PERAKENDE");
             prefix->setFocus();
             prefix->selectAll();
             QTest::keyClicks(prefix, "S-");
-            QTest::mouseClick(child<QPushButton>(modal, "BitBtn1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(modal, "bTamam"), Qt::LeftButton);
         });
         main->poAyar->trigger();
         EXPECT_TRUE(settings.done());
@@ -585,7 +599,7 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
     // User window: the red label shows what is typed; saving stores the new password's hash.
     {
         ModalDriver user([](QWidget *modal) {
-            EXPECT_EQ(modal->windowTitle(), "User And Password");
+            EXPECT_EQ(modal->windowTitle(), "Kullanıcı ve Şifre");
             auto *label = child<QLabel>(modal, "lbSifre");
             EXPECT_TRUE(label->text().isEmpty());
             auto *password = child<QLineEdit>(modal, "DBEdit2");
@@ -597,7 +611,7 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
             QTest::mouseClick(child<QPushButton>(modal, "btnKaydet"), Qt::LeftButton);
             QTest::mouseClick(child<QPushButton>(modal, "btnCikis"), Qt::LeftButton);
         });
-        main->KullancBilgileri1->trigger();
+        main->poKullaniciBilgileri->trigger();
         EXPECT_TRUE(user.done());
     }
     EXPECT_TRUE(sifre::verify("yeni", dm->settings().Q_Kullanici()->fieldByName("SIFRE")->asString()));
@@ -611,23 +625,23 @@ TEST_F(Login, MainWindowOpensSettingsAndUserWindows)
         };
         ModalDriver stock(closeIt);
         stock.then(closeIt).then(closeIt).then(closeIt).then(closeIt).then(closeIt).then(closeIt);
-        QTest::mouseClick(main->ToolButton1, Qt::LeftButton);
+        QTest::mouseClick(main->bStokListesi, Qt::LeftButton);
         main->poBirimTanimlari->trigger();
-        main->StokGrupTanmlar1->trigger();
-        QTest::mouseClick(main->ToolButton2, Qt::LeftButton);
-        QTest::mouseClick(main->ToolButton3, Qt::LeftButton);
-        main->CariTanmlar1->trigger();
-        QTest::mouseClick(main->ToolButton4, Qt::LeftButton);
+        main->poGrupTanimlari->trigger();
+        QTest::mouseClick(main->bStokGiris, Qt::LeftButton);
+        QTest::mouseClick(main->bStokCikis, Qt::LeftButton);
+        main->poCariTanimlari->trigger();
+        QTest::mouseClick(main->bPerakendeSatis, Qt::LeftButton);
         EXPECT_TRUE(stock.done());
     }
     EXPECT_EQ(titles, (QStringList{"Stok Listesi", "Stok Birim Tanımları", "Stok Grup Listesi",
                                    "Stok Giriş Fiş Listesi", "Stok Çıkış Listesi", "Cari Liste",
-                                   "Perakente Satış Listesi"}));
+                                   "Perakende Satış Listesi"}));
 
     // Every window can be chosen now.
-    for (QToolButton *b : {main->ToolButton1, main->ToolButton2, main->ToolButton3, main->ToolButton4})
+    for (QToolButton *b : {main->bStokListesi, main->bStokGiris, main->bStokCikis, main->bPerakendeSatis})
         EXPECT_TRUE(b->isEnabled());
-    EXPECT_TRUE(main->ToolButton9->isEnabled());
+    EXPECT_TRUE(main->bYardim->isEnabled());
 }
 
 TEST_F(Login, OlderDatabaseIsBackedUpAndUpgradedAfterANotice)
@@ -653,6 +667,7 @@ TEST_F(Login, OlderDatabaseIsBackedUpAndUpgradedAfterANotice)
     // The backup taken first is the database as it was, before the upgrade.
     const auto backups = dorvika::listBackups(dir.filePath("yedekler"), params.database);
     ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].beforeUpgrade);
     db::ConnectParams restored = params;
     restored.database = dir.filePath("geri.fdb");
     dorvika::restoreInto(restored, backups[0].path);

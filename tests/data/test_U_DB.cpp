@@ -9,9 +9,11 @@
 #include "data/U_DB.h"
 #include "platform/dataset/Totals.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/LogFile.h"
 #include "platform/ui/Window.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
 #include <ibase.h>
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -117,9 +120,10 @@ TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
     for (int i = 0; i < 3; ++i)
         addLine(s, 1);
     EXPECT_EQ(f(dm->documents().QryAltToplam(), "T_KAYIT")->asInteger(), 3);
-    FisDurumu = 1;
+    dm->documents().saveDocument();
+    EXPECT_EQ(dm->documentState(), DocumentSaved);
     dm->documents().Q_Stok_Hareket()->append();
-    EXPECT_EQ(FisDurumu, 2);
+    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
     EXPECT_EQ(f(dm->documents().QryAltToplam(), "T_KAYIT")->asInteger(), 0);  // the new line has no header key yet
     f(dm->documents().Q_Stok_Hareket(), "STOK_ID")->setAsInteger(s);
     f(dm->documents().Q_Stok_Hareket(), "GIREN")->setAsFloat(2);
@@ -132,7 +136,7 @@ TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
 
     // The header post writes the totals of the lines over whatever the window put there.
     dm->documents().Q_Stok_Baslik()->edit();
-    EXPECT_EQ(FisDurumu, 2);
+    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
     f(dm->documents().Q_Stok_Baslik(), "TUTAR")->setAsFloat(999);
     dm->documents().Q_Stok_Baslik()->post();
     const double total = f(dm->documents().QryAltToplam(), "T_GENEL_TUTAR")->asFloat();
@@ -153,6 +157,36 @@ TEST_F(DataModule, DocumentHeaderAndLinesFollowTheRules)
 
 // The stock list's footer comes from its own aggregate (balances summed from their rows of sums);
 // whatever the search, it equals what the listed cards themselves show.
+// What closing the document's window needs follows what was done to the document: a question
+// only for unsaved work with lines, nothing for a saved or a cancelled one.
+TEST_F(DataModule, ClosingADocumentAsksOnlyForUnsavedLines)
+{
+    using C = TDM::Closing;
+    const int s = newStock(QStringLiteral("ŞEKER"), 20);
+    newHeader(1);
+    EXPECT_EQ(dm->documents().documentClosing(), C::Leave);  // nothing written to it yet, no lines
+    const struct Step {
+        const char *what;
+        std::function<void()> act;
+        DocumentState state;
+        C closing;
+    } steps[] = {
+        {"two lines", [&] { addLine(s, 1); addLine(s, 2); }, DocumentUnsaved, C::AskThenLeave},
+        {"saved", [&] { dm->documents().saveDocument(); }, DocumentSaved, C::Nothing},
+        {"header edited", [&] { dm->documents().Q_Stok_Baslik()->edit(); }, DocumentUnsaved, C::AskThenLeave},
+        {"left", [&] { dm->documents().leaveDocument(0); }, DocumentSaved, C::Nothing},
+        {"line deleted", [&] { dm->documents().Q_Stok_Hareket()->remove(); }, DocumentUnsaved, C::AskThenLeave},
+        {"cancelled", [&] { dm->documents().cancelDocument(); }, DocumentSaved, C::Nothing},
+        {"edited after its cancel", [&] { dm->documents().Q_Stok_Baslik()->edit(); }, DocumentUnsaved, C::Nothing},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(dm->documentState(), step.state);
+        EXPECT_EQ(dm->documents().documentClosing(), step.closing);
+    }
+}
+
 TEST_F(DataModule, StockListFooterEqualsTheListedCardsOwnCountAndBalances)
 {
     const int un = newStock(QStringLiteral("UN"), 10);
@@ -359,7 +393,7 @@ TEST_F(DataModule, SaveCommitsBehindTheBusyNoticeAndHidesItHoweverItEnds)
     const QString busy = QStringLiteral("Fiş Kaydediliyor...");
     QString shownDuringPost;
     dm->settings().T_Ayar()->beforePost = [&](ds::DataSet &) {
-        shownDuringPost = notice.isVisible() ? notice.cxButton1->text() : QString();
+        shownDuringPost = notice.isVisible() ? notice.bMesaj->text() : QString();
     };
     dm->settings().T_Ayar()->edit();
     f(dm->settings().T_Ayar(), "M_PERAKENDE")->setAsString(QStringLiteral("K-"));
@@ -560,6 +594,41 @@ TEST_F(DataModule, SaveAtASafePointFoldsTheSumsItWrote)
     dm->save();
     EXPECT_EQ(sumRows(*dm, s), 1);
     EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 10.0);
+}
+
+// A fold that fails does not stop the save: the lines are committed, the balance reads right
+// from the sums left unfolded, and the program's log file says why under the data module's
+// category.
+TEST_F(DataModule, AFoldThatFailsLetsTheSaveGoOnAndIsWrittenToTheLog)
+{
+    {
+        db::Connection other;
+        other.open(params);
+        db::Transaction t(other);
+        t.start();
+        t.executeImmediate(QStringLiteral("ALTER PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN AS BEGIN "
+                                          "EXCEPTION E_DORVIKA_SINIR 'katlama denemesi'; END"));
+        t.commit();
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("log/dorvika.log"));
+    int s = 0;
+    {
+        const ui::LogFile log(path);
+        ASSERT_TRUE(log.isOpen());
+        s = newStock(QStringLiteral("ÇAY"), 10);
+        newHeader(1);
+        addLine(s, 2);
+        addLine(s, 3);
+        dm->save();
+    }
+    EXPECT_GT(sumRows(*dm, s), 1);  // nothing folded
+    EXPECT_DOUBLE_EQ(runElsewhere(params, "SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 5.0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("warning dorvika.data: Stok toplamları katlanamadı"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("katlama denemesi"))) << written.toStdString();
 }
 
 // A shop day of 2,000 documents, each saved: the oldest snapshot keeps up with the newest

@@ -164,3 +164,33 @@ TEST(Backup, RotationKeepsExactlyTheNewestOfTheLastDaysAndMonths)
         EXPECT_EQ(QDir(dir.path()).entryList({"*.dogrulandi"}).size(), c.kept.size());
     }
 }
+
+// The copy taken before an upgrade is the only one in the database's old shape: backups later
+// that day, or on the days after, do not push it out; a newer upgrade's copy takes its place.
+TEST(Backup, RotationKeepsTheLastCopyTakenBeforeAnUpgrade)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath("DORVIKA.FDB");
+    auto backup = [&](const char *stamp, bool beforeUpgrade) {
+        const QString name = dir.filePath(QStringLiteral("DORVIKA-%1.fbk").arg(stamp));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (beforeUpgrade)
+            dorvika::markTakenBeforeUpgrade(name, 8);
+        dorvika::rotateBackups(dir.path(), db, 2, 0);
+    };
+    auto kept = [&] {
+        QStringList out;
+        for (const auto &b : dorvika::listBackups(dir.path(), db))
+            out.prepend(b.taken.toString("yyyyMMdd-HHmmss") + (b.beforeUpgrade ? "*" : ""));
+        return out;
+    };
+    backup("20261213-090000", true);
+    backup("20261213-180000", false);
+    backup("20261214-180000", false);
+    backup("20261215-180000", false);
+    EXPECT_EQ(kept(), QStringList({"20261213-090000*", "20261214-180000", "20261215-180000"}));
+    backup("20261216-090000", true);
+    EXPECT_EQ(kept(), QStringList({"20261215-180000", "20261216-090000*"}));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.guncelleme-oncesi"}).size(), 1);
+}

@@ -118,6 +118,13 @@ protected:
 
     static void click(QWidget *w, const char *name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 
+    // Touches the header as typing into it does, which leaves the document with unsaved work.
+    void touchHeader()
+    {
+        dm->documents().Q_Stok_Baslik()->edit();
+        dm->documents().Q_Stok_Baslik()->post();
+    }
+
     void setAciklama(const QString &text)
     {
         dm->documents().Q_Stok_Baslik()->edit();
@@ -156,7 +163,6 @@ TEST_F(DocForm, CloseRulesFollowTheStateTheLinesAndTheAnswer)
         bool keepsEdit;  // the pending header edit is still there afterwards
     };
     const Case cases[] = {
-        {DocumentUntouched, false, {}, true, false},     {DocumentUntouched, true, {}, true, false},
         {DocumentSaved, false, {}, true, true},          {DocumentSaved, true, {}, true, true},
         {DocumentUnsaved, false, {}, true, false},       {DocumentUnsaved, true, Btn::Yes, true, false},
         {DocumentUnsaved, true, Btn::No, false, true},
@@ -167,8 +173,9 @@ TEST_F(DocForm, CloseRulesFollowTheStateTheLinesAndTheAnswer)
                                             << " answer " << (c.answer ? int(*c.answer) : 0));
             const int id = document(kind, c.withLines ? std::vector<int>{s} : std::vector<int>{});
             auto w = window(kind);
-            setAciklama("DEĞİŞTİ");
-            FisDurumu = c.state;
+            setAciklama("DEĞİŞTİ");  // unsaved work
+            if (c.state == DocumentSaved)
+                dm->documents().saveDocument();
             boxes.clear();
             if (c.answer)
                 boxes.answer(*c.answer);
@@ -176,7 +183,7 @@ TEST_F(DocForm, CloseRulesFollowTheStateTheLinesAndTheAnswer)
             EXPECT_EQ(boxes.texts(), c.answer ? QStringList{kUnsaved} : QStringList{});
             EXPECT_EQ(w->isVisible(), !c.closes);
             EXPECT_EQ(aciklama(id) == "DEĞİŞTİ", c.keepsEdit);
-            EXPECT_EQ(FisDurumu, c.closes ? int(DocumentSaved) : int(DocumentUnsaved));
+            EXPECT_EQ(dm->documentState(), c.closes ? int(DocumentSaved) : int(DocumentUnsaved));
             // The list's dataset shows what the database holds.
             if (c.closes && !c.keepsEdit)
                 EXPECT_TRUE(dm->documents().Q_Stok_Baslik()->isActive());
@@ -199,7 +206,7 @@ TEST_F(DocForm, EveryWayOfClosingRunsTheSameRules)
         [&] { w->close(); },
     };
     for (const auto &way : ways) {
-        FisDurumu = DocumentUnsaved;
+        touchHeader();
         boxes.clear();
         boxes.answer(Btn::No);
         way();
@@ -222,20 +229,20 @@ TEST_F(DocForm, NewIsRefusedWhileDirtyAndAlwaysMakesThePurchaseOrTheSale)
         ModalDriver driver([&](QWidget *modal) {
             auto *w = static_cast<DocumentForm *>(modal);
             EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "TURU_ID")->asInteger(), code(c.opened));
-            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            EXPECT_EQ(dm->documentState(), DocumentUnsaved);
             // Straight after the list made the document: refused.
             click(w, "bYeni");
             EXPECT_EQ(boxes.texts(), QStringList{"Önce fişi Kaydediniz"});
             dm->stock().addStockLine(isEntry(c.opened) ? PickerMode::EntryDocument : PickerMode::ExitDocument, stockRow(s));
             QTest::keyClick(child<ui::Grid>(w, "cxGrid1")->view(), Qt::Key_F5);
-            EXPECT_EQ(FisDurumu, DocumentSaved);
+            EXPECT_EQ(dm->documentState(), DocumentSaved);
             const int saved = f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger();
             click(w, "bYeni");
             EXPECT_NE(f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger(), saved);
             EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "TURU_ID")->asInteger(), code(c.made));
             EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "TURU")->asString(), TDM::kindText(c.made));
             EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "TARIH")->asDate(), QDate::currentDate());
-            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            EXPECT_EQ(dm->documentState(), DocumentUnsaved);
             w->reject();
         });
         if (isEntry(c.opened))
@@ -265,7 +272,7 @@ TEST_F(DocForm, EmptyDocumentIsNotSavedAndLeavesNoHeaderEvenAfterACardWasSavedFr
             id = f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger();
             click(modal, "bKaydet");
             EXPECT_EQ(boxes.texts(), QStringList{kEmpty});
-            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            EXPECT_EQ(dm->documentState(), DocumentUnsaved);
             // A stock card made from the document is saved; whatever that commits, the document
             // closed without lines must not stay.
             ModalDriver card([&](QWidget *F_Stok) {
@@ -291,7 +298,7 @@ TEST_F(DocForm, EmptyDocumentIsNotSavedAndLeavesNoHeaderEvenAfterACardWasSavedFr
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
         EXPECT_FALSE(dm->documents().Q_Stok_Baslik()->locate("BASLIK_ID", id));
         EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK WHERE STOK_ADI = 'YENİ KART'").toInt(), 1);
-        EXPECT_EQ(FisDurumu, DocumentSaved);
+        EXPECT_EQ(dm->documentState(), DocumentSaved);
         scalar("DELETE FROM T_STOK");
         dm->transaction().commitRetaining();
     }
@@ -306,7 +313,7 @@ TEST_F(DocForm, SavingCommitsTheLinesAndTheHeaderTotalsAndWords)
     dm->stock().addStockLine(PickerMode::ExitDocument, stockRow(s));
     // F5 from a header editor.
     QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F5);
-    EXPECT_EQ(FisDurumu, DocumentSaved);
+    EXPECT_EQ(dm->documentState(), DocumentSaved);
     EXPECT_EQ(lines(id, true), 2);
     const double total = committed("SELECT GENEL_TUTAR FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toDouble();
     EXPECT_DOUBLE_EQ(total, f(dm->documents().QryAltToplam(), "T_GENEL_TUTAR")->asFloat());
@@ -362,7 +369,7 @@ TEST_F(DocForm, AllLinesDeletedFromASavedDocumentComeBackOnClose)
     const int s = stock("ÇAY");
     const int id = document(DocKind::Purchase, {s, s});
     auto w = window(DocKind::Purchase);
-    FisDurumu = DocumentSaved;
+    dm->documents().saveDocument();
     for (int i = 0; i < 2; ++i) {
         boxes.answer(Btn::Yes);
         click(w.get(), "bSil");
@@ -385,7 +392,7 @@ TEST_F(DocForm, CancelCommitsTheDocumentsEditsAndItsLinesLeaveTheBalances)
 {
     const int s = stock("ÇAY"), t = stock("KEK");
     document(DocKind::Purchase, {s});  // 2 in stock
-    FisDurumu = DocumentSaved;
+    dm->documents().saveDocument();
     const int id = document(DocKind::Sale, {s, t});
     EXPECT_DOUBLE_EQ(scalar("SELECT BAKIYE FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble(), 0);
     {
@@ -395,10 +402,10 @@ TEST_F(DocForm, CancelCommitsTheDocumentsEditsAndItsLinesLeaveTheBalances)
         dm->documents().Q_Stok_Hareket()->edit();
         f(dm->documents().Q_Stok_Hareket(), "CIKAN")->setAsFloat(5);
         boxes.answer(Btn::Yes);
-        click(w.get(), "BitBtn1");
+        click(w.get(), "bFaturaIptal");
         EXPECT_EQ(boxes.texts(), QStringList{"Fiş İptal edilecek !!\rOnaylıyor musunuz?"});
         EXPECT_FALSE(w->isVisible());
-        EXPECT_EQ(FisDurumu, DocumentSaved);
+        EXPECT_EQ(dm->documentState(), DocumentSaved);
     }
     EXPECT_EQ(committed("SELECT TURU || '/' || REC_ID || '/' || TURU_ID FROM T_STOK_BASLIK WHERE BASLIK_ID = :B",
                         {{"B", id}}).toString(),
@@ -412,10 +419,9 @@ TEST_F(DocForm, CancelCommitsTheDocumentsEditsAndItsLinesLeaveTheBalances)
     // Opened again: no second cancel, no line deleted, and edits close without a question and
     // stay pending.
     openOn(id);
-    FisDurumu = DocumentUntouched;
     auto w = window(DocKind::Sale);
     boxes.clear();
-    click(w.get(), "BitBtn1");
+    click(w.get(), "bFaturaIptal");
     boxes.answer(Btn::Yes);
     click(w.get(), "bSil");
     EXPECT_EQ(boxes.texts(), (QStringList{"Fiş zaten iptal edilmiş", "Stok hareketi silinecek!\rOnaylıyor musunuz?",
@@ -427,7 +433,7 @@ TEST_F(DocForm, CancelCommitsTheDocumentsEditsAndItsLinesLeaveTheBalances)
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(aciklama(id), "SONRADAN");
-    EXPECT_EQ(FisDurumu, DocumentUnsaved);
+    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
 }
 
 TEST_F(DocForm, DeletingTheDocumentTakesItsLines)
@@ -445,7 +451,7 @@ TEST_F(DocForm, DeletingTheDocumentTakesItsLines)
         click(w.get(), "Sil");
         EXPECT_EQ(boxes.texts().last(), "Fiş hareketler ile beraber kalıcı olarak silinecek!\rOnaylıyor musunuz?");
         EXPECT_FALSE(w->isVisible());
-        EXPECT_EQ(FisDurumu, DocumentSaved);
+        EXPECT_EQ(dm->documentState(), DocumentSaved);
         EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), 0);
         EXPECT_EQ(lines(id, true), 0);
     }
@@ -464,7 +470,7 @@ TEST_F(DocForm, KdvYenileWorksTheLinesOutForTheChosenModeAndTheTotalsAndWordsFol
         SCOPED_TRACE(mode);
         r->button(QString::fromUtf8(mode) == "Hariç" ? 0 : 1)->click();
         EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "KDV_TURU")->asString(), QString::fromUtf8(mode));
-        click(w.get(), "SpeedButton1");
+        click(w.get(), "bKdvYenile");
         const int kdvId = QString::fromUtf8(mode) == "Hariç" ? 1 : 2;
         EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "KDV_ID")->asInteger(), kdvId);
         EXPECT_EQ(scalar("SELECT KDV_ID FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toInt(), kdvId);
@@ -527,7 +533,6 @@ TEST_F(DocForm, PickerAddsTheLineAndTheFocusGoesToItsQuantity)
         });
         QTest::keyClick(g->view(), Qt::Key_F8);
         EXPECT_TRUE(card.done());
-        FisDurumu = DocumentSaved;
     }
 }
 
@@ -547,7 +552,7 @@ TEST_F(DocForm, PrintSavesThenPreviewsEvenAnEmptyDocumentUnderTheWindowsTitle)
     for (const Case &c : cases) {
         SCOPED_TRACE(code(c.kind));
         document(c.kind, {});
-        FisDurumu = DocumentUnsaved;
+        touchHeader();
         auto w = window(c.kind);
         if (c.withLine)
             dm->stock().addStockLine(isEntry(c.kind) ? PickerMode::EntryDocument : PickerMode::ExitDocument, stockRow(s));
@@ -558,7 +563,7 @@ TEST_F(DocForm, PrintSavesThenPreviewsEvenAnEmptyDocumentUnderTheWindowsTitle)
             EXPECT_TRUE(driver.done());
         }
         EXPECT_EQ(boxes.texts(), c.withLine ? QStringList{} : QStringList{kEmpty});
-        EXPECT_EQ(FisDurumu, c.withLine ? DocumentSaved : DocumentUnsaved);
+        EXPECT_EQ(dm->documentState(), c.withLine ? DocumentSaved : DocumentUnsaved);
         rpt::Report *r = w->report();
         ASSERT_EQ(r->pageCount(), 1);
         const rpt::PreparedPage &p = r->page(0);
@@ -567,7 +572,6 @@ TEST_F(DocForm, PrintSavesThenPreviewsEvenAnEmptyDocumentUnderTheWindowsTitle)
         const QString pdf = dir.filePath(QStringLiteral("fis.pdf"));
         r->exportPdf(pdf);
         EXPECT_GT(QFile(pdf).size(), 0);
-        FisDurumu = DocumentSaved;
     }
 }
 
@@ -580,7 +584,7 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
     dm->settings().T_Ayar()->post();
     dm->transaction().commitRetaining();
     int n = 0;
-    for (const char *button : {"bYeniStok", "bStokDuzenle", "SpeedButton2"})
+    for (const char *button : {"bYeniStok", "bStokDuzenle", "bYeniCari"})
         for (bool saveCard : {true, false})
             for (bool saveDocument : {true, false}) {
                 const QString mark = QStringLiteral("KART %1").arg(++n);
@@ -591,7 +595,7 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
                     auto *w = static_cast<DocumentForm *>(modal);
                     id = f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger();
                     dm->stock().addStockLine(PickerMode::ExitDocument, stockRow(s));
-                    const bool account = QLatin1String(button) == "SpeedButton2";
+                    const bool account = QLatin1String(button) == "bYeniCari";
                     ModalDriver card([&](QWidget *c) {
                         auto *edit = child<QLineEdit>(c, account ? "eCariAdi" : QLatin1String(button) == "bYeniStok" ? "eStokAdi" : "eBarkod");
                         if (QLatin1String(button) == "bYeniStok")
@@ -599,16 +603,16 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
                         edit->selectAll();
                         typeText(edit, mark);
                         if (saveCard)
-                            click(c, account ? "BitBtn1" : "bKaydet");
+                            click(c, account ? "bKaydet" : "bKaydet");
                         else if (!account)
                             boxes.answer(Btn::Yes);
-                        click(c, account ? "BitBtn3" : "bCikis");
+                        click(c, account ? "bCikis" : "bCikis");
                     });
                     click(w, button);
                     EXPECT_TRUE(card.done());
                     // Only the card is stored; the document's work waits for its own window.
                     EXPECT_EQ(lines(id, true), 0);
-                    EXPECT_EQ(FisDurumu, DocumentUnsaved);
+                    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
                     if (saveDocument) {
                         click(w, "bKaydet");
                         w->reject();
@@ -620,7 +624,7 @@ TEST_F(DocForm, CardOpenedFromTheDocumentStandsOnItsOwn)
                 });
                 TF_Stok_Cikis::open(nullptr, DocKind::Sale);
                 EXPECT_TRUE(driver.done());
-                const QString cards = QLatin1String(button) == "SpeedButton2"
+                const QString cards = QLatin1String(button) == "bYeniCari"
                                           ? "SELECT COUNT(*) FROM T_CARI WHERE CARI_ADI = :M"
                                           : "SELECT COUNT(*) FROM T_STOK WHERE STOK_ADI = :M OR BARKOD = :M";
                 EXPECT_EQ(committed(cards, {{"M", mark}}).toInt(), saveCard ? 1 : 0);
@@ -691,7 +695,6 @@ TEST_F(DocForm, AmountInWordsFollowsTheTotalBeforeTheSave)
     typeText(editor, "2");
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(yazi->text(), TutarYazi("TL", " Krş", 2, 24.70));
-    FisDurumu = DocumentSaved;
     Q_UNUSED(s);
 }
 
@@ -728,7 +731,6 @@ TEST_F(DocForm, OnlyCellsTheDatabaseKeepsAsTypedTakeTyping)
     ASSERT_TRUE(editor);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(scalar("SELECT GIREN FROM T_STOK_HAREKET WHERE BASLIK_ID = :B", {{"B", id}}).toDouble(), 5);
-    FisDurumu = DocumentSaved;
 }
 
 TEST_F(DocForm, StockListShowsTheBalanceTheSavedDocumentLeft)
@@ -837,7 +839,7 @@ TEST_F(DocForm, EscRightAfterAPickKeepsTheDocument)
 {
     stock("ÇAY");
     const int id = document(DocKind::Sale, {});
-    FisDurumu = DocumentUnsaved;
+    touchHeader();
     auto w = window(DocKind::Sale);
     ModalDriver pick([](QWidget *modal) { QTest::keyClick(child<QLineEdit>(modal, "eArama"), Qt::Key_Return); });
     QTest::keyClick(child<QLineEdit>(w.get(), "eFisNo"), Qt::Key_F2);
@@ -859,5 +861,4 @@ TEST_F(DocForm, EscRightAfterAPickKeepsTheDocument)
     EXPECT_TRUE(asked.startsWith("Fiş kaydedilmemiş")) << asked.toStdString();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(lines(id), 1);
-    FisDurumu = DocumentSaved;
 }

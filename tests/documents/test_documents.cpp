@@ -117,8 +117,8 @@ protected:
                 EXPECT_EQ(modal->windowTitle(), "[Yeni]-Cari Kart");
                 typeText(child<QLineEdit>(modal, "eCariAdi"), mark);
                 if (save)
-                    click(modal, "BitBtn1");
-                click(modal, "BitBtn3");
+                    click(modal, "bKaydet");
+                click(modal, "bCikis");
             });
             TF_Cari::newAccount(nullptr);
             EXPECT_TRUE(driver.done());
@@ -175,7 +175,7 @@ TEST_F(CardOverPendingWork, SavesAndAbandonsOnlyTheCard)
                     const int counter = committed("SELECT N_STOK_KODU FROM T_AYAR").toInt();
                     pendingWork(p, s);
                     const QVariantMap k = where(p);
-                    FisDurumu = DocumentUnsaved;
+                    ASSERT_EQ(dm->documentState(), DocumentUnsaved);
 
                     useCard(card, s, mark, saveCard);
                     EXPECT_EQ(committedCards(card, mark), saveCard ? 1 : 0);
@@ -193,7 +193,7 @@ TEST_F(CardOverPendingWork, SavesAndAbandonsOnlyTheCard)
                                      k)
                                   .toInt(),
                               1);
-                    EXPECT_EQ(FisDurumu, DocumentUnsaved);
+                    EXPECT_EQ(dm->documentState(), DocumentUnsaved);
 
                     if (saveWork)
                         dm->save(p == Pending::Document ? dm->documents().Q_Stok_Baslik() : dm->sale().Q_Perakende_Baslik());
@@ -279,13 +279,13 @@ TEST_F(Accounts, CardRefusesOnlyAnEmptyNameAndStoresWhatIsTypedInUpperCase)
             auto *name = child<QLineEdit>(modal, "eCariAdi");
             typeText(name, c.typed);
             child<QLineEdit>(modal, "eAciklama")->setFocus();
-            click(modal, "BitBtn1");
+            click(modal, "bKaydet");
             if (c.refused) {
                 EXPECT_EQ(boxes.boxes().back(), (ui::MsgBox{"Cari Adı zorunlu alandır", ""}));
                 EXPECT_EQ(modal->focusWidget(), name);
                 EXPECT_EQ(dm->documents().Q_Cari()->state(), ds::DataSet::Insert);
             }
-            click(modal, "BitBtn3");
+            click(modal, "bCikis");
         });
         TF_Cari::newAccount(nullptr);
         ASSERT_TRUE(driver.done());
@@ -304,8 +304,8 @@ TEST_F(Accounts, ClosingKeepsOnlyWhatWasSaved)
             e->selectAll();
             typeText(e, name);
             if (save)
-                click(modal, "BitBtn1");
-            click(modal, "BitBtn2");
+                click(modal, "bKaydet");
+            click(modal, "bVazgec");
         });
         isNew ? TF_Cari::newAccount(nullptr) : TF_Cari::editAccount(nullptr);
         EXPECT_TRUE(driver.done());
@@ -418,25 +418,32 @@ TEST_F(Lists, EachListShowsItsKindsInItsOrder)
 {
     const int a1 = header(DocKind::Purchase), s1 = header(DocKind::Sale), a2 = header(DocKind::SalesReturn),
               s2 = header(DocKind::PurchaseReturn), a3 = header(DocKind::Purchase);
-    FisDurumu = DocumentUnsaved;
+    // A document left with unsaved work, as an edit of its header leaves it.
+    const auto leaveUnsavedWork = [&] {
+        dm->documents().Q_Stok_Baslik()->open();
+        dm->documents().Q_Stok_Baslik()->edit();
+        dm->documents().Q_Stok_Baslik()->post();
+        ASSERT_EQ(dm->documentState(), DocumentUnsaved);
+    };
+    leaveUnsavedWork();
     {
         TL_Stok_Giris entry;
         EXPECT_EQ(listed(), (QList<int>{a3, a2, a1}));
         EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger(), a3);  // on the newest
-        EXPECT_EQ(FisDurumu, DocumentSaved);
+        EXPECT_EQ(dm->documentState(), DocumentSaved);
         EXPECT_EQ(entry.windowTitle(), "Stok Giriş Fiş Listesi");
         entry.reject();
     }
     EXPECT_FALSE(dm->documents().Q_Stok_Baslik()->isActive());
 
-    FisDurumu = DocumentUnsaved;
+    leaveUnsavedWork();
     {
         TL_Stok_Cikis exit;
         QList<int> ids = listed();
         EXPECT_EQ(f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger(), ids.front());  // on the first row
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, (QList<int>{s1, s2}));
-        EXPECT_EQ(FisDurumu, DocumentUnsaved);
+        EXPECT_EQ(dm->documentState(), DocumentUnsaved);
         exit.reject();
     }
     EXPECT_TRUE(dm->documents().Q_Stok_Baslik()->isActive());
@@ -452,19 +459,18 @@ TEST_F(Lists, NewDocumentButtonsStartTheirKindPending)
         DocKind kind;
         const char *turu, *caption;
     } cases[] = {
-        {true, "BitBtn1", DocKind::Purchase, "Alış", "[YENİ]-STOK GİRİŞ FİŞİ"},
-        {true, "BitBtn2", DocKind::SalesReturn, "Satış İade", "[YENİ]-STOK GİRİŞ FİŞİ --SATIŞ İADE"},
+        {true, "bYeniAlisFisi", DocKind::Purchase, "Alış", "[YENİ]-STOK GİRİŞ FİŞİ"},
+        {true, "bSatisIade", DocKind::SalesReturn, "Satış İade", "[YENİ]-STOK GİRİŞ FİŞİ --SATIŞ İADE"},
         {false, "bYeni", DocKind::Sale, "Satış", "[YENİ]-STOK ÇIKIŞ FİŞİ"},
-        {false, "BitBtn1", DocKind::PurchaseReturn, "Alış İade", "[YENİ]-STOK ÇIKIŞ FİŞİ -- ALIŞ İADE"},
+        {false, "bAlisIade", DocKind::PurchaseReturn, "Alış İade", "[YENİ]-STOK ÇIKIŞ FİŞİ -- ALIŞ İADE"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         const std::unique_ptr<TL_Stok_Fis> list = makeList(c.entry);
-        FisDurumu = DocumentSaved;
         int made = 0;
         ModalDriver driver([&](QWidget *modal) {
             EXPECT_EQ(modal->windowTitle(), QString::fromUtf8(c.caption));
-            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            EXPECT_EQ(dm->documentState(), DocumentUnsaved);
             ds::DataSet *h = dm->documents().Q_Stok_Baslik();
             made = f(h, "BASLIK_ID")->asInteger();
             EXPECT_EQ(h->state(), ds::DataSet::Browse);
@@ -493,16 +499,16 @@ TEST_F(Lists, NewDocumentClosedWithoutLinesAfterANewAccount)
         ModalDriver card([&](QWidget *modal) {
             EXPECT_EQ(modal->windowTitle(), "[Yeni]-Cari Kart");
             typeText(child<QLineEdit>(modal, "eCariAdi"), QStringLiteral("YENİ TEDARİKÇİ"));
-            click(modal, "BitBtn1");
-            click(modal, "BitBtn3");
+            click(modal, "bKaydet");
+            click(modal, "bCikis");
         });
-        click(document, "SpeedButton2");
+        click(document, "bYeniCari");
         EXPECT_TRUE(card.done());
         EXPECT_TRUE(dm->documents().Q_Cari()->locate("CARI_ADI", QStringLiteral("YENİ TEDARİKÇİ")));
         EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
         static_cast<QDialog *>(document)->reject();
     });
-    click(&list, "BitBtn1");
+    click(&list, "bYeniAlisFisi");
     ASSERT_TRUE(driver.done());
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_CARI WHERE CARI_ADI = 'YENİ TEDARİKÇİ'").toInt(), 1);
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_BASLIK").toInt(), 0);
@@ -548,7 +554,6 @@ TEST_F(Lists, EditOpensTheCurrentDocumentAndAnEmptyListDoesNothing)
     TL_Stok_Cikis exit;
     header(DocKind::Sale);
     click(&exit, "bYenile");
-    FisDurumu = DocumentSaved;
     {
         ModalDriver driver(noteAndClose());
         click(&exit, "bDuzenle");
@@ -637,8 +642,8 @@ TEST_F(Accounts, CardOpensWithTheFocusInTheNameSoTypingLandsThere)
         ModalDriver driver([&](QWidget *modal) {
             EXPECT_EQ(modal->focusWidget(), child<QWidget>(modal, "eCariAdi"));
             typeText(modal->focusWidget(), "ş");
-            click(modal, "BitBtn1");
-            click(modal, "BitBtn3");
+            click(modal, "bKaydet");
+            click(modal, "bCikis");
         });
         click(&list, button);
         EXPECT_TRUE(driver.done());

@@ -331,9 +331,9 @@ TEST(ReportMenu, RaporOpensTheStockReportAndTheSalesAnalysis)
     auto main = logInAsAdmin();
     ASSERT_TRUE(main->loggedIn());
 
-    EXPECT_TRUE(main->ToolButton8->isEnabled());
-    EXPECT_TRUE(main->StokEnvanterRaporu1->isEnabled());
-    EXPECT_TRUE(main->SatAnaliz2->isEnabled());
+    EXPECT_TRUE(main->bRapor->isEnabled());
+    EXPECT_TRUE(main->poStokRaporu->isEnabled());
+    EXPECT_TRUE(main->poSatisAnaliz->isEnabled());
     QStringList titles;
     const auto closeIt = [&](QWidget *modal) {
         titles << modal->windowTitle();
@@ -342,8 +342,8 @@ TEST(ReportMenu, RaporOpensTheStockReportAndTheSalesAnalysis)
     {
         ModalDriver windows(closeIt);
         windows.then(closeIt);
-        main->StokEnvanterRaporu1->trigger();
-        main->SatAnaliz2->trigger();
+        main->poStokRaporu->trigger();
+        main->poSatisAnaliz->trigger();
         EXPECT_TRUE(windows.done());
     }
     EXPECT_EQ(titles, (QStringList{"Stok Raporu", "Satış Analiz"}));

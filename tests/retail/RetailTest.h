@@ -35,9 +35,7 @@ protected:
     // A new sale as the list starts it.
     void newSale()
     {
-        dm->sale().Q_Perakende_Baslik()->append();
-        dm->sale().Q_Perakende_Baslik()->post();
-        FisDurumu = DocumentUnsaved;
+        dm->sale().startSale();
     }
 
     // The counter part of a sale number.

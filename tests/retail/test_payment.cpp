@@ -61,11 +61,11 @@ TEST_F(Payment, KeypadKeysTypeTheirCaptionsAndSilClearsBothBoxes)
     for (Dialog d : {Dialog::Cash, Dialog::Split}) {
         SCOPED_TRACE(name(d));
         auto w = open(d);
-        clickAll(w.get(), {"btn1", "cxButton10", "cxButton11", "cxButton12", "cxButton13", "cxButton14",
-                           "cxButton15", "cxButton16", "cxButton17", "cxButton18", "cxButton20", "cxButton13"});
+        clickAll(w.get(), {"bTus1", "bTus2", "bTus3", "bTus4", "bTus5", "bTus6",
+                           "bTus7", "bTus8", "bTus9", "bTus0", "bTusVirgul", "bTus5"});
         EXPECT_EQ(cash(w.get())->text(), "1234567890,5");
         EXPECT_FALSE(result(w.get())->text().isEmpty());
-        click(w.get(), "cxButton19");
+        click(w.get(), "bTusSil");
         EXPECT_EQ(cash(w.get())->text(), "");
         EXPECT_EQ(result(w.get())->text(), "");
     }
@@ -80,15 +80,15 @@ TEST_F(Payment, ResultFollowsTheCashAsItIsTyped)
         std::vector<const char *> buttons;
         QString cash, shown;
     } cases[] = {
-        {Dialog::Cash, {12.5}, {"cxButton10", "cxButton18"}, "20", "7,50"},
-        {Dialog::Cash, {12.5}, {"btn1", "cxButton18"}, "10", "-2,50"},
-        {Dialog::Cash, {12.5}, {"btn1", "cxButton10", "cxButton20", "cxButton13"}, "12,5", "0,00"},
+        {Dialog::Cash, {12.5}, {"bTus2", "bTus0"}, "20", "7,50"},
+        {Dialog::Cash, {12.5}, {"bTus1", "bTus0"}, "10", "-2,50"},
+        {Dialog::Cash, {12.5}, {"bTus1", "bTus2", "bTusVirgul", "bTus5"}, "12,5", "0,00"},
         // Banknotes append their digits: 50 then 20 is 5020, not 70.
-        {Dialog::Cash, {12.5}, {"cxButton6", "cxButton5"}, "5020", "5.007,50"},
-        {Dialog::Cash, {12.5}, {"cxButton8", "cxButton20", "cxButton13"}, "200,5", "188,00"},
-        {Dialog::Split, {100}, {"cxButton11", "cxButton18"}, "30", "70,00"},
-        {Dialog::Split, {100}, {"cxButton18"}, "0", "100,00"},
-        {Dialog::Split, {60, 40}, {"btn1", "cxButton18", "cxButton18"}, "100", "0,00"},
+        {Dialog::Cash, {12.5}, {"bPara50", "bPara20"}, "5020", "5.007,50"},
+        {Dialog::Cash, {12.5}, {"bPara200", "bTusVirgul", "bTus5"}, "200,5", "188,00"},
+        {Dialog::Split, {100}, {"bTus3", "bTus0"}, "30", "70,00"},
+        {Dialog::Split, {100}, {"bTus0"}, "0", "100,00"},
+        {Dialog::Split, {60, 40}, {"bTus1", "bTus0", "bTus0"}, "100", "0,00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2").arg(name(c.dialog), c.cash)));
@@ -136,11 +136,11 @@ TEST_F(Payment, TamamStoresTheAmountOnScreenAndStartsTheNextSale)
         saleOf(c.prices);
         const int paid = perId();
         const QString number = f(header(), "FIS_NO")->asString();
-        FisDurumu = DocumentSaved;
+        dm->sale().reviewSale();
         boxes.clear();
         auto w = open(c.dialog);
         cash(w.get())->setText(c.typed);
-        click(w.get(), "cxButton1");
+        click(w.get(), "bTamam");
         EXPECT_EQ(boxes.texts(), c.refusal);
         if (!c.refusal.isEmpty()) {
             EXPECT_TRUE(w->isVisible());
@@ -164,7 +164,7 @@ TEST_F(Payment, TamamStoresTheAmountOnScreenAndStartsTheNextSale)
         EXPECT_NE(perId(), paid);
         EXPECT_NE(f(header(), "FIS_NO")->asString(), number);
         EXPECT_EQ(f(dm->sale().QryPerAlt(), "T_KAYIT")->asInteger(), 0);
-        EXPECT_EQ(FisDurumu, DocumentUnsaved);
+        EXPECT_EQ(dm->documentState(), DocumentUnsaved);
     }
 }
 
@@ -178,14 +178,14 @@ TEST_F(Payment, TextThatIsNotANumberIsShownAndRefused)
         const int sale = perId();
         boxes.clear();
         auto w = open(d);
-        clickAll(w.get(), {"cxButton10", "cxButton18", "cxButton20"});
+        clickAll(w.get(), {"bTus2", "bTus0", "bTusVirgul"});
         EXPECT_FALSE(result(w.get())->text().isEmpty());
         EXPECT_TRUE(boxes.boxes().empty());
-        click(w.get(), "cxButton20");
+        click(w.get(), "bTusVirgul");
         ASSERT_EQ(boxes.texts(), QStringList{"'20,,' geçerli bir sayı değil"});
         EXPECT_EQ(boxes.boxes()[0].caption, "Hata");
         EXPECT_EQ(result(w.get())->text(), "");
-        click(w.get(), "cxButton1");
+        click(w.get(), "bTamam");
         EXPECT_EQ(boxes.texts(), QStringList(2, "'20,,' geçerli bir sayı değil"));
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(perId(), sale);
@@ -201,8 +201,8 @@ TEST_F(Payment, ASecondOpeningKeepsNothingOfTheFirst)
         boxes.clear();
         {
             auto first = open(d);
-            clickAll(first.get(), {"btn1", "cxButton18"});
-            click(first.get(), "cxButton2");
+            clickAll(first.get(), {"bTus1", "bTus0"});
+            click(first.get(), "bCikis");
             EXPECT_EQ(first->result(), QDialog::Rejected);
             EXPECT_FALSE(first->isVisible());
         }
@@ -210,9 +210,9 @@ TEST_F(Payment, ASecondOpeningKeepsNothingOfTheFirst)
         auto second = open(d);
         EXPECT_EQ(cash(second.get())->text(), "");
         EXPECT_EQ(result(second.get())->text(), "");
-        click(second.get(), "cxButton1");
+        click(second.get(), "bTamam");
         QTest::keyClicks(cash(second.get()), "5x");
-        click(second.get(), "cxButton1");
+        click(second.get(), "bTamam");
         EXPECT_EQ(boxes.texts(), (QStringList{"Lütfen Nakit Tutarı giriniz !", "'5x' geçerli bir sayı değil",
                                               "'5x' geçerli bir sayı değil"}));
         EXPECT_TRUE(second->isVisible());
@@ -246,19 +246,19 @@ TEST_F(Payment, TheSaleScreenOpensEachDialog)
         QString kind;   // stored by a payment; empty for the discount
         QString total;  // on screen afterwards
     } cases[] = {
-        {"ToolButton10", "Para üzeri hesaplama",
+        {"bParaUzeri", "Para üzeri hesaplama",
          [](QWidget *d) {
              cash(d)->setText("20");
-             click(d, "cxButton1");
+             click(d, "bTamam");
          },
          "Nakit", ""},
-        {"ToolButton9", "Kısmı Tahsilat",
+        {"bKismi", "Kısmı Tahsilat",
          [](QWidget *d) {
              cash(d)->setText("5");
-             click(d, "cxButton1");
+             click(d, "bTamam");
          },
          "Kısmı", ""},
-        {"cxButton13", "İskonto Formu[Value,%]",
+        {"bIskonto", "İskonto Formu [Tutar, %]",
          [](QWidget *d) {
              child<ui::DBRadioGroup>(d, "RadioGroup1")->setItemIndex(1);
              QTest::keyClicks(child<QLineEdit>(d, "eValue"), "10");
@@ -293,7 +293,6 @@ TEST_F(Payment, TheSaleScreenOpensEachDialog)
             newSale({});
         click(&screen, c.button);
         EXPECT_EQ(boxes.texts(), QStringList{"Satış hareketi yok!"});
-        FisDurumu = DocumentSaved;
         screen.close();
     }
 }

@@ -120,7 +120,7 @@ TEST_F(Discount, APercentThatMakesNoSenseIsRefused)
         {{150, 50}, Tutar, "250", "İskonto tutarı 0 ile satış tutarı (200,00) arasında olmalı!", ""},
         {{150, 50}, Yuzde, "", "'' geçerli bir sayı değil", "Hata"},
         {{150, 50}, Yuzde, "1,,5", "'1,,5' geçerli bir sayı değil", "Hata"},
-        {{150, 50}, None, "10", "Lütfen bir opsiyon seçiniz!", "%..Value"},
+        {{150, 50}, None, "10", "Lütfen bir opsiyon seçiniz!", "İskonto"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.value));

@@ -48,7 +48,7 @@ TEST_F(Sale, PaymentWritesItsColumnsCommitsAndStartsTheNextNumber)
         EXPECT_NE(perId(), paid);
         EXPECT_EQ(serial(fisNo()), serial(number) + 1);
         EXPECT_FALSE(dm->sale().saleHasLines());
-        EXPECT_EQ(FisDurumu, DocumentUnsaved);
+        EXPECT_EQ(dm->documentState(), DocumentUnsaved);
         dm->sale().abandonSale();
     }
 }
@@ -108,7 +108,7 @@ TEST_F(Sale, BarcodeFindsTheStockExactlyAsTyped)
         if (c.firstStock) {
             lines()->first();
             EXPECT_EQ(f(lines(), "STOK_ID")->asInteger(), c.firstStock);
-            EXPECT_EQ(FisDurumu, DocumentUnsaved);
+            EXPECT_EQ(dm->documentState(), DocumentUnsaved);
         }
         dm->sale().abandonSale();
     }
@@ -191,7 +191,7 @@ TEST_F(Sale, AHeldSaleSurvivesALaterRollback)
     const int held = perId();
     dm->sale().scanBarcode("111");
     dm->sale().holdSale();
-    EXPECT_EQ(FisDurumu, DocumentSaved);
+    EXPECT_EQ(dm->documentState(), DocumentSaved);
 
     newSale();
     dm->sale().scanBarcode("111");
@@ -218,7 +218,7 @@ TEST_F(Sale, AbandoningTakesBackTheSaleAndItsNumber)
     const int per = perId();
     dm->sale().scanBarcode("111");
     dm->sale().abandonSale();
-    EXPECT_EQ(FisDurumu, DocumentSaved);
+    EXPECT_EQ(dm->documentState(), DocumentSaved);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", per}}).toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", per}}).toInt(), 0);
     newSale();

@@ -136,7 +136,7 @@ TEST_F(HurriedSale, AScanGoesToTheBarcodeWhereverTheFocusIs)
         {"after +", [&] {
              view()->setFocus();
              view()->setCurrentIndex(cell(0, "CIKAN"));
-             QTest::mouseClick(button("cxButton10"), Qt::LeftButton);
+             QTest::mouseClick(button("bMiktarArti"), Qt::LeftButton);
          }},
     };
     double expectedTea = 1, expectedWater = 0;
@@ -221,7 +221,7 @@ TEST_F(HurriedSale, ANewCardThenStokEkleKeepsTheSale)
         QTest::mouseClick(child<QAbstractButton>(modal, "bKaydet"), Qt::LeftButton);
         QTest::mouseClick(child<QAbstractButton>(modal, "bCikis"), Qt::LeftButton);
     });
-    QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
+    QTest::mouseClick(button("bYeniStokKarti"), Qt::LeftButton);
     ASSERT_TRUE(card.done());
     activate();
     const int made = committed("SELECT STOK_ID FROM T_STOK WHERE STOK_ADI = 'YENİ ÜRÜN'").toInt();
@@ -231,7 +231,7 @@ TEST_F(HurriedSale, ANewCardThenStokEkleKeepsTheSale)
         ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", made));
         static_cast<TL_Stok *>(modal)->Aktar();
     });
-    QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
+    QTest::mouseClick(button("bStokEkle"), Qt::LeftButton);
     ASSERT_TRUE(pick.done());
     activate();
     EXPECT_EQ(quantities(), (QList<double>{1, 1}));
@@ -255,7 +255,7 @@ TEST_F(HurriedSale, AQuantityTypedWithoutEnterIsWhatIsPaid)
     const auto cash = [](const char *amount) {
         return [amount](QWidget *modal) {
             typeText(child<QLineEdit>(modal, "eNakit"), QString::fromLatin1(amount));
-            QTest::mouseClick(child<QAbstractButton>(modal, "cxButton1"), Qt::LeftButton);
+            QTest::mouseClick(child<QAbstractButton>(modal, "bTamam"), Qt::LeftButton);
         };
     };
     const struct Case {
@@ -268,15 +268,15 @@ TEST_F(HurriedSale, AQuantityTypedWithoutEnterIsWhatIsPaid)
     } cases[] = {
         {"F12", nullptr, Qt::Key_F12, {}, 52.5, 0, 52.5, false},
         {"F7", nullptr, Qt::Key_F7, {}, 0, 52.5, 52.5, false},
-        {"Kısmı", "ToolButton9", Qt::Key_unknown, cash("50"), 50, 2.5, 52.5, false},
-        {"Para Üzeri", "ToolButton10", Qt::Key_unknown, cash("100"), 52.5, 0, 52.5, false},
-        {"İskonto then F12", "cxButton13", Qt::Key_unknown, dialog([](QWidget *modal) {
+        {"Kısmı", "bKismi", Qt::Key_unknown, cash("50"), 50, 2.5, 52.5, false},
+        {"Para Üzeri", "bParaUzeri", Qt::Key_unknown, cash("100"), 52.5, 0, 52.5, false},
+        {"İskonto then F12", "bIskonto", Qt::Key_unknown, dialog([](QWidget *modal) {
              child<ui::DBRadioGroup>(modal, "RadioGroup1")->setItemIndex(1);
              typeText(child<QLineEdit>(modal, "eValue"), QStringLiteral("10"));
              QTest::mouseClick(child<QAbstractButton>(modal, "btnCalc"), Qt::LeftButton);
          }),
          47.25, 0, 47.25, false},
-        {"Satış Beklet", "ToolButton11", Qt::Key_unknown, {}, 0, 0, 52.5, true},
+        {"Satış Beklet", "bSatisBeklet", Qt::Key_unknown, {}, 0, 0, 52.5, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +351,7 @@ TEST_F(HurriedSale, APaidSalesNoteCannotBeChanged)
     screen.reset();
 
     ASSERT_TRUE(header()->locate("PER_ID", per));
-    FisDurumu = DocumentSaved;
+    dm->sale().reviewSale();
     open();
     EXPECT_TRUE(note()->isReadOnly());
     note()->setFocus();
@@ -384,7 +384,7 @@ TEST_F(HurriedSale, EscThenAScansEnterKeepsTheSale)
         std::function<void()> ask;
     } cases[] = {
         {"Esc", [&] { QTest::keyClick(barcode(), Qt::Key_Escape); }},
-        {"Sil", [&] { QTest::mouseClick(button("ToolButton5"), Qt::LeftButton); }},
+        {"Sil", [&] { QTest::mouseClick(button("bSil"), Qt::LeftButton); }},
         {"Hareket SİL [Del]", [&] { QTest::keyClick(barcode(), Qt::Key_Delete); }},
     };
     for (const Case &c : cases) {
@@ -413,7 +413,7 @@ TEST_F(HurriedSale, EscRightAfterAPickDoesNotAskToClose)
         ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", water));
         static_cast<TL_Stok *>(modal)->Aktar();
     });
-    QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
+    QTest::mouseClick(button("bStokEkle"), Qt::LeftButton);
     ASSERT_TRUE(pick.done());
     activate();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -206,20 +206,20 @@ TEST_F(SaleScreen, CloseRule)
         if (c.existing) {
             dm->sale().scanBarcode("111");
             dm->save();
-            FisDurumu = DocumentSaved;
+            dm->sale().reviewSale();
         }
         const int per = perId();
         open();
         if (c.scan)
             scan("111");
         if (c.existing)
-            QTest::mouseClick(button("cxButton4"), Qt::LeftButton);  // "5"
+            QTest::mouseClick(button("bMiktar5"), Qt::LeftButton);  // "5"
         if (c.answer != Btn::NoButton)
             boxes.answer(c.answer);
         if (c.hold)
-            QTest::mouseClick(button("ToolButton11"), Qt::LeftButton);
+            QTest::mouseClick(button("bSatisBeklet"), Qt::LeftButton);
         else
-            QTest::mouseClick(button("ToolButton12"), Qt::LeftButton);
+            QTest::mouseClick(button("bCikis"), Qt::LeftButton);
         EXPECT_EQ(closed(), c.closes);
         EXPECT_EQ(boxes.boxes().size(), c.answer == Btn::NoButton ? 0u : 1u);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", per}}).toInt(),
@@ -228,11 +228,10 @@ TEST_F(SaleScreen, CloseRule)
             EXPECT_EQ(scalar("SELECT CIKAN FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", per}}).toDouble(), 5.0);
         }
         if (!c.closes) {
-            FisDurumu = DocumentSaved;
+            boxes.answer(Btn::Yes);
             screen->reject();
-            dm->sale().abandonSale();
         }
-        EXPECT_EQ(FisDurumu, DocumentSaved);
+        EXPECT_EQ(dm->documentState(), DocumentSaved);
         screen.reset();
     }
 }
@@ -268,7 +267,7 @@ TEST_F(SaleScreen, APaidSaleRefusesChangesButCanBeDeleted)
     dm->sale().closeSale({QStringLiteral("Kart"), true, std::nullopt, dm->sale().saleTotal()});
     dm->sale().abandonSale();
     ASSERT_TRUE(header()->locate("PER_ID", paid));
-    FisDurumu = DocumentSaved;
+    dm->sale().reviewSale();
     open();
 
     // Delete in the barcode field asks for the current line; the line rule refuses it.
@@ -278,11 +277,11 @@ TEST_F(SaleScreen, APaidSaleRefusesChangesButCanBeDeleted)
     EXPECT_EQ(boxes.boxes()[0].caption, "Soru");
     EXPECT_EQ(boxes.boxes()[1].caption, "UYARI");
     boxes.clear();
-    for (QAbstractButton *b : {button("ToolButton7"),
-                               button("cxButton9"),
-                               button("cxButton14"),
-                               button("cxButton10"),
-                               button("ToolButton11")})
+    for (QAbstractButton *b : {button("bNakit"),
+                               button("bMiktar10"),
+                               button("bIptalEksiBir"),
+                               button("bMiktarArti"),
+                               button("bSatisBeklet")})
         QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList(5, "Satış kapatılmış!"));
     EXPECT_EQ(quantities(), QList<double>{1});
@@ -301,7 +300,7 @@ TEST_F(SaleScreen, APaidSaleRefusesChangesButCanBeDeleted)
 
     boxes.clear();
     boxes.answer(Btn::Yes);
-    QTest::mouseClick(button("ToolButton5"), Qt::LeftButton);
+    QTest::mouseClick(button("bSil"), Qt::LeftButton);
     EXPECT_TRUE(closed());
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_PERAKENDE_BASLIK WHERE PER_ID = :P", {{"P", paid}}).toInt(), 0);
     EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", paid}}).toInt(), 0);
@@ -321,7 +320,7 @@ TEST_F(SaleScreen, StokEkleAddsTheChosenStockAsANewLine)
         ASSERT_TRUE(dm->stock().Q_Stok()->locate("STOK_ID", tea));
         list->Aktar();
     });
-    QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
+    QTest::mouseClick(button("bStokEkle"), Qt::LeftButton);
     EXPECT_TRUE(pick.done());
     EXPECT_EQ(caption, "Stok Listesi");
     EXPECT_EQ(quantities(), (QList<double>{1, 1}));
@@ -352,7 +351,7 @@ TEST_F(SaleScreen, ANewStockCardStandsOnItsOwn)
                 QTest::mouseClick(child<QAbstractButton>(modal, "bVazgec"), Qt::LeftButton);
             }
         });
-        QTest::mouseClick(button("cxButton12"), Qt::LeftButton);
+        QTest::mouseClick(button("bYeniStokKarti"), Qt::LeftButton);
         EXPECT_TRUE(card.done());
         EXPECT_EQ(caption, "Yeni-Stok");
         EXPECT_EQ(committed("SELECT COUNT(*) FROM T_STOK WHERE STOK_KODU = :K", {{"K", code}}).toInt(), keep ? 1 : 0);
@@ -379,7 +378,7 @@ TEST_F(SaleScreen, ASearchChoiceMadeInTheStockListLetsTheNewSaleClose)
         QTest::mouseClick(child<ui::DBRadioGroup>(list, "rFilter")->button(1), Qt::LeftButton);  // "Stok Kodu"
         QTest::keyClick(child<QLineEdit>(list, "eArama"), Qt::Key_Escape);
     });
-    QTest::mouseClick(button("cxButton16"), Qt::LeftButton);
+    QTest::mouseClick(button("bStokEkle"), Qt::LeftButton);
     ASSERT_TRUE(picker.done());
     EXPECT_FALSE(dm->settings().T_Ayar()->isEditing());
 

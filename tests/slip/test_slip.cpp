@@ -510,7 +510,7 @@ private:
                        .arg(headers->fieldByName(QStringLiteral("BASLIK_ID"))->asInteger());
         } else {
             const bool first = chance(75);
-            button = entry ? (first ? "BitBtn1" : "BitBtn2") : (first ? "bYeni" : "BitBtn1");
+            button = entry ? (first ? "bYeniAlisFisi" : "bSatisIade") : (first ? "bYeni" : "bAlisIade");
             what = QStringLiteral("%1 list: new %2").arg(entry ? "entry" : "exit", first ? "document" : "return");
         }
         openScene(what, [&] { QTest::mouseClick(child<QAbstractButton>(list.get(), button), Qt::LeftButton); });
@@ -599,8 +599,8 @@ private:
     {
         auto *s = static_cast<TF_Perakende *>(m_scene.data());
         auto *grid = s->findChild<ui::Grid *>(QStringLiteral("cxGrid1"));
-        static const char *quantities[] = {"cxButton1", "cxButton2", "cxButton3", "cxButton4", "cxButton5",
-                                           "cxButton6", "cxButton7", "cxButton8", "cxButton9"};
+        static const char *quantities[] = {"bMiktar2", "bMiktar3", "bMiktar4", "bMiktar5", "bMiktar6",
+                                           "bMiktar7", "bMiktar8", "bMiktar9", "bMiktar10"};
         static const Qt::Key otherKeys[] = {Qt::Key_F2, Qt::Key_F5, Qt::Key_F8, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home};
         const std::vector<Action> actions = {
             {"scan", 24, [&] { scanOnSaleScreen(); }},
@@ -629,19 +629,19 @@ private:
                      m_detail = cell + QStringLiteral(" typed ") + m_detail;
                  }
              }},
-            {"plus", 3, [&] { clickButton("cxButton10"); }},
-            {"minus", 3, [&] { clickButton("cxButton11"); }},
+            {"plus", 3, [&] { clickButton("bMiktarArti"); }},
+            {"minus", 3, [&] { clickButton("bMiktarEksi"); }},
             {"quantity", 3, [&] { clickButton(quantities[pick(std::size(quantities))]); }},
-            {"cancelOne", 1, [&] { clickButton("cxButton14"); }},
-            {"deleteLine", 1, [&] { clickButton("cxButton15"); }},
-            {"partial", 3, [&] { clickButton("ToolButton9"); }},
-            {"change", 3, [&] { clickButton("ToolButton10"); }},
-            {"discount", 3, [&] { clickButton("cxButton13"); }},
-            {"hold", 3, [&] { clickButton("ToolButton11"); }},
-            {"deleteSale", 1, [&] { clickButton("ToolButton5"); }},
-            {"addStock", 2, [&] { clickButton("cxButton16"); }},
-            {"newCard", 1, [&] { clickButton("cxButton12"); }},
-            {"exit", 1, [&] { clickButton("ToolButton12"); }},
+            {"cancelOne", 1, [&] { clickButton("bIptalEksiBir"); }},
+            {"deleteLine", 1, [&] { clickButton("bHareketSil"); }},
+            {"partial", 3, [&] { clickButton("bKismi"); }},
+            {"change", 3, [&] { clickButton("bParaUzeri"); }},
+            {"discount", 3, [&] { clickButton("bIskonto"); }},
+            {"hold", 3, [&] { clickButton("bSatisBeklet"); }},
+            {"deleteSale", 1, [&] { clickButton("bSil"); }},
+            {"addStock", 2, [&] { clickButton("bStokEkle"); }},
+            {"newCard", 1, [&] { clickButton("bYeniStokKarti"); }},
+            {"exit", 1, [&] { clickButton("bCikis"); }},
         };
         runOne(actions);
     }
@@ -691,7 +691,7 @@ private:
         auto *grid = d->findChild<ui::Grid *>(QStringLiteral("cxGrid1"));
         static const char *header[] = {"eTarih", "eFisNo", "eAciklama", "cCari"};
         static const char *buttons[] = {"bYeni",   "bKaydet",      "Sil",          "bSil",         "bYazdir",
-                                        "bStokListesi", "SpeedButton1", "SpeedButton2", "SpeedButton3", "BitBtn1",
+                                        "bStokListesi", "bKdvYenile", "bYeniCari", "bCariListe", "bFaturaIptal",
                                         "bYeniStok", "bStokDuzenle", "bStokEkle",   "bVazgec",      "bExit"};
         static const int buttonWeights[] = {2, 3, 1, 3, 1, 1, 3, 1, 1, 1, 1, 1, 3, 1, 1};
         static const Qt::Key otherKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_F12, Qt::Key_F7, Qt::Key_Home, Qt::Key_Right};
@@ -790,7 +790,7 @@ private:
         if (done < limit) {
             what = modalAction(m);
         } else if (done < limit + 2) {
-            static const char *exits[] = {"bCikis", "cxButton2", "BitBtn3", "bExit", "bClose"};
+            static const char *exits[] = {"bCikis", "bExit", "bClose"};
             QAbstractButton *exit = nullptr;
             for (const char *e : exits)
                 if (auto *b = m->findChild<QAbstractButton *>(QString::fromLatin1(e)); b && b->isVisible())

@@ -281,8 +281,8 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
         dm->documents().Q_Stok_Baslik()->append();
         f(dm->documents().Q_Stok_Baslik(), "TURU_ID")->setAsInteger(mode == 1 ? 1 : 3);
         f(dm->documents().Q_Stok_Baslik(), "KDV_ID")->setAsInteger(2);
-        dm->documents().Q_Stok_Baslik()->post();
-        FisDurumu = 1;
+        dm->documents().saveDocument();
+        ASSERT_EQ(dm->documentState(), DocumentSaved);
         // The unit cost is the database's own figure for the card (after mode 1's purchase line).
         const double cost = scalar("SELECT BIRIM_MALIYET FROM T_STOK WHERE STOK_ID = :S", {{"S", s}}).toDouble();
         TL_Stok w;
@@ -303,7 +303,7 @@ TEST_F(Stock, PickerModesWriteTheCallersLines)
         if (mode == 2) {
             EXPECT_DOUBLE_EQ(f(h, "BIRIM_MALIYET")->asFloat(), cost);
         }
-        EXPECT_EQ(FisDurumu, 2);
+        EXPECT_EQ(dm->documentState(), DocumentUnsaved);
         dm->documents().Q_Stok_Baslik()->close();
     }
 }
@@ -313,7 +313,8 @@ TEST_F(Stock, RetailPickerAddsANewLineEachTime)
     const int s = stock("SİMİT", "STK1");
     openRetailSale();
     for (int pick = 1; pick <= 2; ++pick) {
-        FisDurumu = 1;
+        dm->sale().reviewSale();
+        ASSERT_EQ(dm->documentState(), DocumentSaved);
         TL_Stok w;
         w.setPickerMode(PickerMode::RetailSale);
         if (pick == 1) {
@@ -324,7 +325,7 @@ TEST_F(Stock, RetailPickerAddsANewLineEachTime)
             QTest::keyClick(view, Qt::Key_A, Qt::NoModifier);
         }
         EXPECT_EQ(w.result(), QDialog::Accepted);
-        EXPECT_EQ(FisDurumu, 2);
+        EXPECT_EQ(dm->documentState(), DocumentUnsaved);
         EXPECT_EQ(dm->sale().Q_PH()->recordCount(), pick);
         EXPECT_EQ(dm->sale().Q_PH()->state(), ds::DataSet::Browse);
     }

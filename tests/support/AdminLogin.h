@@ -19,7 +19,7 @@ inline std::unique_ptr<TAnaMenu> logInAsAdmin()
     ModalDriver login([](QWidget *modal) {
         child<QLineEdit>(modal, "eKullanici")->setText("Admin");
         child<QLineEdit>(modal, "eSifre")->setText("6194");
-        QTest::mouseClick(child<QPushButton>(modal, "cxButton1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(modal, "bGiris"), Qt::LeftButton);
     });
     return std::make_unique<TAnaMenu>();
 }

@@ -37,7 +37,6 @@ protected:
         dm->settings().T_Ayar()->open();
         dm->settings().Q_Kullanici()->open();
         dm->settings().Q_Firma()->open();
-        FisDurumu = 0;
     }
 
     void TearDown() override

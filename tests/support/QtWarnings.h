@@ -5,7 +5,9 @@
 
 // Collects Qt's warnings and worse while it lives, for a test to fail on: Qt's model checks
 // ("endRemoveRows: Invalid index ...") report faults that way. The headless platform's remark
-// about size hints is no fault of the code under test. Other messages go on as before.
+// about size hints is no fault of the code under test, and the program's own log (categories
+// "dorvika.*", such as a stock-sums fold that failed and was retried) is its record, not a Qt
+// report. Other messages go on as before.
 class QtWarnings {
 public:
     QtWarnings()
@@ -29,7 +31,8 @@ private:
         QtWarnings *self = s_current;
         if (!self)
             return;
-        if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
+        const bool ownLog = context.category && qstrncmp(context.category, "dorvika.", 8) == 0;
+        if (type != QtDebugMsg && type != QtInfoMsg && !ownLog && !message.contains(QLatin1String("propagateSizeHints")))
             self->m_messages << message;
         else if (self->m_previous)
             self->m_previous(type, context, message);

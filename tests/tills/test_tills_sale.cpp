@@ -120,7 +120,7 @@ TEST_F(TillsOnOneServer, AHeldSaleIsTakenUpByOneTillAtATime)
         boxes.clear();
         scanBurst(QStringLiteral("8690000000011"));
         // Left held again: the sale is free for the next till.
-        QTest::mouseClick(child<QAbstractButton>(screen, "ToolButton11"), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(screen, "bSatisBeklet"), Qt::LeftButton);
     });
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join(" | ").toStdString();
 

@@ -38,6 +38,15 @@ IUtil *util()
     return master()->getUtilInterface();
 }
 
+void shutdownEngine()
+{
+    CheckStatusWrapper status(master()->getStatus());
+    IProvider *dispatcher = master()->getDispatcher();
+    dispatcher->shutdown(&status, 0, fb_shutrsn_app_stopped);
+    dispatcher->release();
+    status.dispose();
+}
+
 namespace {
 
 // The client turns a UTF-8 file name into the C library's character type before it opens the

@@ -81,6 +81,10 @@ private:
 // used instead (see privateLockDir). Call before the first connection of the process; throws
 // DbError when the user's folder is not safe to use.
 void useLockDirOfUser();
+// Stops the engine's work in this process (its threads, its cache, the embedded files' locks)
+// so that none of it still runs while the process tears down; the engine asks embedding
+// programs to do this before they exit. Call once, after every connection and service is closed.
+void shutdownEngine();
 // Makes the folder with mode 0700, or accepts an existing one only when it is a real folder
 // (not a link) of the running user that no one else may enter; otherwise throws DbError.
 // Whoever can write in the lock folder can block or corrupt the user's databases.

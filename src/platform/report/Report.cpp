@@ -470,7 +470,8 @@ bool Report::loadFromFile(const QString &path)
     if (!QFileInfo(path).isFile())
         return false;
     if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Rapor şablonu açılamadı: %1: %2").arg(path, f.errorString()));
+        throw ReportError(QStringLiteral("Rapor şablonu açılamadı: %1; dosyanın okuma iznini denetleyin.").arg(path),
+                          f.errorString());
     m_template = readTemplate(f.readAll(), path);
     m_fileName = path;
     return true;
@@ -486,7 +487,9 @@ void Report::saveToFile(const QString &path) const
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(writeTemplate(m_template)) < 0 || !f.commit())
-        throw ReportError(QStringLiteral("Rapor şablonu yazılamadı: %1: %2").arg(path, f.errorString()));
+        throw ReportError(QStringLiteral("Rapor şablonu yazılamadı: %1; diskte yer ve klasörün yazma iznini denetleyin.")
+                              .arg(path),
+                          f.errorString());
 }
 
 void Report::setDataSet(const QString &name, ds::DataSet *dataSet)
@@ -539,7 +542,9 @@ void Report::exportPdf(const QString &path)
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter painter;
     if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("PDF dosyası yazılamadı: %1").arg(path));
+        throw ReportError(QStringLiteral("PDF dosyası yazılamadı: %1; başka bir klasör seçin ya da o klasörün yazma "
+                                         "iznini denetleyin.")
+                              .arg(path));
     for (std::size_t i = 0; i < m_pages.size(); ++i) {
         if (i > 0) {
             writer.setPageSize(sizeOf(m_pages[i]));

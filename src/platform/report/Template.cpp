@@ -89,18 +89,21 @@ private:
     QXmlStreamReader r;
     QString source;
 
-    [[noreturn]] void fail(const QString &why)
+    // `detail`: the XML reader's own words, for the error box's details.
+    [[noreturn]] void fail(const QString &why, const QString &detail = {})
     {
-        throw ReportError(QStringLiteral("Rapor şablonu okunamadı: %1, satır %2, sütun %3: %4")
+        throw ReportError(QStringLiteral("Rapor şablonu okunamadı: %1, satır %2, sütun %3: %4; şablonu programla "
+                                         "gelen asıl dosyayla değiştirin.")
                               .arg(source)
                               .arg(r.lineNumber())
                               .arg(r.columnNumber())
-                              .arg(why));
+                              .arg(why),
+                          detail);
     }
     void check()
     {
         if (r.hasError())
-            fail(r.errorString());
+            fail(QStringLiteral("XML yapısı bozuk"), r.errorString());
     }
 
     double number(const char *name, double fallback)

@@ -3,6 +3,8 @@
 // A report template: the page, its bands and the objects on them. Positions and sizes are in
 // millimetres from the band's top left corner (inside the page margins).
 
+#include "platform/UserError.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,13 +16,11 @@ class QIODevice;
 namespace rpt {
 
 // A template file could not be read; the text names the file and the place.
-class ReportError : public std::runtime_error {
+// The detail keeps a library's own words.
+class ReportError : public platform::UserError {
 public:
-    explicit ReportError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
+    using platform::UserError::UserError;
+    QString text() const { return message(); }
 };
 
 struct FontSpec {

@@ -178,8 +178,10 @@ void readXls(const QString &path, Workbook &book)
     reader.setChildProcessModifier(limitChild);
     reader.start(QIODevice::ReadOnly);
     if (!reader.waitForStarted(30000))
-        throw SheetError(QStringLiteral("\"%1\" dosyası okunamadı: .xls okuyucusu (%2) çalıştırılamadı.")
-                             .arg(name, QFileInfo(program).fileName()));
+        throw SheetError(QStringLiteral("\"%1\" dosyası okunamadı: .xls okuyucusu (%2) çalıştırılamadı; programı "
+                                        "yeniden kurun ya da dosyayı .xlsx olarak kaydedip onu seçin.")
+                             .arg(name, QFileInfo(program).fileName()),
+                         reader.errorString());
 
     Records records(path, book);
     const QDeadlineTimer deadline(timeoutMs);
@@ -187,7 +189,8 @@ void readXls(const QString &path, Workbook &book)
         if (deadline.hasExpired()) {
             reader.kill();
             reader.waitForFinished(5000);
-            throw SheetError(QStringLiteral("\"%1\" dosyası okunamadı: okuma %2 saniyede bitmedi; dosya bozuk olabilir.")
+            throw SheetError(QStringLiteral("\"%1\" dosyası okunamadı: okuma %2 saniyede bitmedi; dosya bozuk olabilir, tablo "
+                                            "programında açıp .xlsx olarak yeniden kaydedin.")
                                  .arg(name)
                                  .arg(timeoutMs / 1000.0, 0, 'f', timeoutMs % 1000 ? 1 : 0));
         }

@@ -52,7 +52,7 @@ private:
 qint64 partSize(QIODevice *part);
 // The value of the element's attribute of that local name, whatever its namespace prefix.
 QString attribute(const QXmlStreamReader &x, QLatin1StringView name);
-[[noreturn]] void damaged(const QString &path, const QString &why = {});
+[[noreturn]] void damaged(const QString &path, const QString &why = {}, const QString &detail = {});
 // A cell beyond the sheet's limits; a book over the memory budget.
 [[noreturn]] void outOfSheet(const QString &path, qint64 row, qint64 column);
 [[noreturn]] void tooBig(const QString &path);

@@ -76,13 +76,14 @@ void tooBig(const QString &path)
                          .arg(kMemoryBudget >> 20));
 }
 
-void damaged(const QString &path, const QString &why)
+void damaged(const QString &path, const QString &why, const QString &detail)
 {
-    QString text = QStringLiteral("\"%1\" dosyası okunamadı: bozuk ya da tanınmayan bir çalışma kitabı.")
+    QString text = QStringLiteral("\"%1\" dosyası okunamadı: bozuk ya da tanınmayan bir çalışma kitabı")
                        .arg(QFileInfo(path).fileName());
     if (!why.isEmpty())
         text += QStringLiteral(" (%1)").arg(why);
-    throw SheetError(text);
+    text += QStringLiteral("; dosyayı tablo programında açıp .xlsx olarak yeniden kaydedin.");
+    throw SheetError(text, detail);
 }
 
 } // namespace detail
@@ -174,7 +175,8 @@ Workbook Workbook::open(const QString &path, const OpenProgress &progress)
                              .arg(name));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw SheetError(QStringLiteral("\"%1\" dosyası açılamadı: %2").arg(name, f.errorString()));
+        throw SheetError(QStringLiteral("\"%1\" dosyası açılamadı; dosyanın okuma iznini denetleyin.").arg(name),
+                         f.errorString());
     const QByteArray head = f.read(8);
     f.close();
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/UserError.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -14,14 +16,11 @@
 
 namespace sheet {
 
-// A file that cannot be read or written; the message names the file and is meant for the user.
-class SheetError : public std::runtime_error {
+// A file that cannot be read or written; the message names the file and is meant for the user,
+// the detail keeps a library's own words.
+class SheetError : public platform::UserError {
 public:
-    explicit SheetError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using platform::UserError::UserError;
 };
 
 // The reading was stopped by whoever asked for it (its progress said so).

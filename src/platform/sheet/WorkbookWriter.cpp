@@ -26,7 +26,9 @@ WorkbookWriter::WorkbookWriter(const QString &path) : m_path(path), m_h(std::mak
     if (m_h->book)
         m_h->sheet = workbook_add_worksheet(m_h->book, nullptr);
     if (!m_h->sheet)
-        throw SheetError(QStringLiteral("\"%1\" dosyası oluşturulamadı.").arg(path));
+        throw SheetError(QStringLiteral("\"%1\" dosyası oluşturulamadı; başka bir klasör seçin ya da o klasörün "
+                                        "yazma iznini denetleyin.")
+                             .arg(path));
 }
 
 WorkbookWriter::~WorkbookWriter()
@@ -38,9 +40,11 @@ WorkbookWriter::~WorkbookWriter()
 void WorkbookWriter::check(int error, const char *what) const
 {
     if (error != LXW_NO_ERROR)
-        throw SheetError(QStringLiteral("\"%1\" dosyasına yazılamadı: %2 (%3)")
-                             .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(lxw_strerror(lxw_error(error))),
-                                  QString::fromLatin1(what)));
+        throw SheetError(QStringLiteral("\"%1\" dosyasına yazılamadı; diskte yer ve klasörün yazma iznini denetleyip "
+                                        "yeniden deneyin.")
+                             .arg(QFileInfo(m_path).fileName()),
+                         QStringLiteral("%1 (%2)").arg(QString::fromUtf8(lxw_strerror(lxw_error(error))),
+                                                       QString::fromLatin1(what)));
 }
 
 void WorkbookWriter::noteWidth(int column, int chars)

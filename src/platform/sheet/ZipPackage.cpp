@@ -103,7 +103,7 @@ void ZipPackage::check(const QXmlStreamReader &x)
     if (m_tooLarge)
         tooBig(m_path);
     if (x.hasError())
-        damaged(m_path, x.errorString());
+        damaged(m_path, QStringLiteral("XML yapısı bozuk"), x.errorString());
 }
 
 } // namespace sheet::detail

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/UserError.h"
 #include "platform/dataset/Abort.h"
 #include "platform/dataset/Problems.h"
 #include "platform/dataset/Refusal.h"
@@ -158,7 +159,7 @@ void Application::reportError(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const ds::Refusal &r) {
-        Msg::show(r.text, r.caption, iconFor(r.tone), QMessageBox::Ok);
+        Msg::show(r.text, r.caption, iconFor(r.tone), QMessageBox::Ok, QMessageBox::NoButton, r.detail);
     } catch (const ds::Abort &) {
     } catch (const db::DbError &e) {
         // An error of our own (no engine code) is already written for the user.
@@ -166,6 +167,8 @@ void Application::reportError(const std::exception_ptr &error)
             Msg::error(e.message());
         else
             Msg::error(leadSentence(e.kind()), e.message());
+    } catch (const platform::UserError &e) {
+        Msg::error(e.message(), e.detail());
     } catch (const std::exception &e) {
         Msg::error(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -52,9 +52,9 @@ MsgResponder *Msg::setResponder(MsgResponder *responder)
 
 QMessageBox::StandardButton Msg::show(const QString &text, const QString &caption, QMessageBox::Icon icon,
                                       QMessageBox::StandardButtons buttons,
-                                      QMessageBox::StandardButton defaultButton)
+                                      QMessageBox::StandardButton defaultButton, const QString &detail)
 {
-    return responder().respond(MsgBox{text, caption, icon, buttons, defaultButton});
+    return responder().respond(MsgBox{text, caption, icon, buttons, defaultButton, detail});
 }
 
 void Msg::info(const QString &text)

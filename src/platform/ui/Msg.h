@@ -43,11 +43,12 @@ public:
     // The error box: caption "Hata", error icon, OK; `detail` (a library's own words) is shown
     // only on request.
     static void error(const QString &text, const QString &detail = {});
-    // Any other box.
+    // Any other box; `detail` as for error().
     static QMessageBox::StandardButton show(const QString &text, const QString &caption,
                                             QMessageBox::Icon icon,
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                            const QString &detail = {});
 
     // Installs a responder (nullptr: the real modal boxes) and returns the one it replaces.
     static MsgResponder *setResponder(MsgResponder *responder);

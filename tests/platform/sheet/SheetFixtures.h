@@ -164,6 +164,8 @@ elif kind == 'row-1048577':
     xlsx(cells('<row r="1"><c r="A1"><v>1</v></c></row><row r="1048577"><c r="A1048577"><v>1</v></c></row>'))
 elif kind == 'column-ZZZZZZ':
     xlsx(cells('<row r="1"><c r="ZZZZZZ1"><v>1</v></c></row>'))
+elif kind == 'broken-xml':
+    xlsx(cells('<row r="1"><c r="A1"><v>1</v></row>'))
 elif kind == 'last-cell':
     xlsx(cells('<row r="1048576"><c r="XFD1048576"><v>7</v></c></row>'))
 elif kind == 'inflated':

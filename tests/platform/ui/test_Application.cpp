@@ -5,7 +5,9 @@
 
 #include "TestDatabase.h"
 
+#include "platform/UserError.h"
 #include "platform/dataset/Abort.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/ui/Application.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Msg.h"
@@ -58,6 +60,18 @@ TEST(Application, EventLoopSwallowsAbortAndShowsAnyOtherErrorInOneBox)
         // One of the program's own, already written for the user.
         {"own database error", [] { throw db::DbError(QStringLiteral("Veritabanı dosyası açılamadı: /veri/a.fdb")); },
          {errorBox(QStringLiteral("Veritabanı dosyası açılamadı: /veri/a.fdb"))}},
+        // A library's failure (a workbook, a template, a PDF): our sentence, the library's words
+        // in the details; a refusal may carry the engine's words the same way.
+        {"library error",
+         [] { throw platform::UserError(QStringLiteral("\"a.xlsx\" dosyasına yazılamadı; diskte yer açıp yeniden deneyin."),
+                                        QStringLiteral("Error writing to file (worksheet)")); },
+         {errorBox(QStringLiteral("\"a.xlsx\" dosyasına yazılamadı; diskte yer açıp yeniden deneyin."),
+                   QStringLiteral("Error writing to file (worksheet)"))}},
+        {"refusal with the engine's words",
+         [] { throw ds::Refusal(QStringLiteral("3. satır aktarılamadı."), {}, ds::Tone::Warning,
+                                QStringLiteral("validation error for column BIRIM")); },
+         {{QStringLiteral("3. satır aktarılamadı."), {}, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton,
+           QStringLiteral("validation error for column BIRIM")}}},
         {"other exception", [] { throw std::runtime_error("Şablon okunamadı"); },
          {errorBox(QStringLiteral("Şablon okunamadı"))}},
         {"unknown exception", [] { throw 42; }, {errorBox(QStringLiteral("Beklenmeyen bir hata oluştu."))}},

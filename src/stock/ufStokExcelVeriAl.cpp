@@ -1,4 +1,4 @@
-#include "reports/ufStokExcelVeriAl.h"
+#include "stock/ufStokExcelVeriAl.h"
 #include "ui_ufStokExcelVeriAl.h"
 
 #include "data/U_DB.h"
@@ -95,7 +95,7 @@ sheet::Workbook TfStokExcelVeriAl::openBook(const QString &path)
             });
         } catch (const std::bad_alloc &) {
             shared->error = std::make_exception_ptr(sheet::SheetError(
-                QStringLiteral("\"%1\" dosyası okunamadı: açmaya bellek yetmedi.").arg(QFileInfo(path).fileName())));
+                QStringLiteral("\"%1\" dosyası okunamadı: açmaya bellek yetmedi; öteki programları kapatıp yeniden deneyin.").arg(QFileInfo(path).fileName())));
         } catch (...) {
             shared->error = std::current_exception();
         }

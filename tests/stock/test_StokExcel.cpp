@@ -10,7 +10,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/dataset/Refusal.h"
-#include "reports/ufStokExcelVeriAl.h"
+#include "stock/ufStokExcelVeriAl.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +182,8 @@ TEST_F(StokExcel, ABadCellKeepsNothingAndNamesTheCell)
     EXPECT_EQ(balances(), (QStringList{"K-1|4|10|6"}));
 }
 
-// A row the database refuses stops the run the same way, naming the row and the server's reason.
+// A row the database refuses stops the run the same way, naming the row in Turkish; the
+// server's reason is in the details.
 TEST_F(StokExcel, ARowTheDatabaseRefusesKeepsNothingAndNamesTheRow)
 {
     scalarIn(dm->transaction(), "ALTER TABLE X_STOK_KART ADD CONSTRAINT CHK_TEST_BIRIM CHECK (BIRIM <> 'YOK')");
@@ -195,9 +196,9 @@ TEST_F(StokExcel, ARowTheDatabaseRefusesKeepsNothingAndNamesTheRow)
         dm->stock().importStock(sheet::Workbook::open(path));
         ADD_FAILURE() << "imported";
     } catch (const ds::Refusal &r) {
-        EXPECT_TRUE(r.text.startsWith("3. satır aktarılamadı: ")) << r.text.toStdString();
-        EXPECT_TRUE(r.text.contains("CHK_TEST_BIRIM")) << r.text.toStdString();
-        EXPECT_TRUE(r.text.endsWith("\rHiçbir stok aktarılmadı.")) << r.text.toStdString();
+        EXPECT_EQ(r.text, QStringLiteral("3. satır aktarılamadı: veritabanı satırı kabul etmedi; satırdaki değerleri "
+                                         "düzeltip yeniden deneyin.\rHiçbir stok aktarılmadı."));
+        EXPECT_TRUE(r.detail.contains("CHK_TEST_BIRIM")) << r.detail.toStdString();
     }
     EXPECT_EQ(cards(), QStringList());
     EXPECT_EQ(balances(), QStringList());
@@ -208,6 +209,7 @@ TEST_F(StokExcel, ARowTheDatabaseRefusesKeepsNothingAndNamesTheRow)
     press(w, child<QPushButton>(&w, "bExcelSec"), path);
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_TRUE(boxes.boxes()[1].text.startsWith("3. satır aktarılamadı: ")) << boxes.boxes()[1].text.toStdString();
+    EXPECT_TRUE(boxes.boxes()[1].detail.contains("CHK_TEST_BIRIM")) << boxes.boxes()[1].detail.toStdString();
     EXPECT_EQ(child<QLabel>(&w, "lbNext")->text(), "0");
     EXPECT_EQ(child<QProgressBar>(&w, "ProgressBar1")->value(), 0);
     EXPECT_EQ(cards(), QStringList());
@@ -235,6 +237,48 @@ TEST_F(StokExcel, EveryRowIsCheckedBeforeAnyIsWritten)
     }
     EXPECT_EQ(mostDone, 0);
     EXPECT_EQ(cards(), QStringList());
+}
+
+// A card the card window refuses is refused by the import too, with the card window's words, at
+// its row and column, before any row is written: nothing of the file is kept.
+TEST_F(StokExcel, TheImportRefusesACardTheCardWindowRefuses)
+{
+    struct Case {
+        int column;  // 0-based in the row below
+        QVariant value;
+        const char *message;
+    } cases[] = {
+        {4, 101.0, "3. satır, E sütunu: KDV oranı 0 ile 100 arasında olmalıdır."},
+        {4, -1.0, "3. satır, E sütunu: KDV oranı 0 ile 100 arasında olmalıdır."},
+        {5, "100,5", "3. satır, F sütunu: İskonto 0 ile 100 arasında olmalıdır."},
+        {6, -5.0, "3. satır, G sütunu: Alış fiyatı eksi olamaz."},
+        {7, "-0,01", "3. satır, H sütunu: Satış fiyatı eksi olamaz."},
+        {1, "", "3. satır, B sütunu: Stok Adi zorunlu alandır"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        QVariantList bad = {"K-2", "Kötü", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "112", 3.0};
+        bad[c.column] = c.value;
+        const QString path = dir.filePath("kart.xlsx");
+        QFile::remove(path);
+        fixtures::makeWorkbook(path, "xlsx",
+                               Rows{kHeading, {"K-1", "İyi", "ADET", "GIDA", 18.0, 0.0, 10.0, 12.0, "111", 4.0}, bad,
+                                    {"K-3", "Son", "ADET", "GIDA", 100.0, 100.0, 0.0, 0.0, "113", 1.0}});
+        int mostDone = 0;
+        try {
+            dm->stock().importStock(sheet::Workbook::open(path), [&](int done, int) {
+                mostDone = std::max(mostDone, done);
+                return true;
+            });
+            ADD_FAILURE() << "imported";
+        } catch (const ds::Refusal &r) {
+            EXPECT_EQ(r.text, QString::fromUtf8(c.message) + "\rHiçbir stok aktarılmadı.");
+        }
+        EXPECT_EQ(mostDone, 0);
+        EXPECT_EQ(cards(), QStringList());
+        EXPECT_EQ(balances(), QStringList());
+        EXPECT_EQ(committedCards(), 0);
+    }
 }
 
 // "Durdur" during an import undoes every card and balance of it, and the progress line says so.
@@ -285,16 +329,32 @@ TEST_F(StokExcel, DecliningOrAFileThatIsNoWorkbookImportsNothing)
     // A pipe would be read forever; it is refused at once.
     const QString fifo = dir.filePath("boru.xlsx");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A package whose sheet is broken XML: the reader's own (English) words go to the details.
+    const QString broken = dir.filePath("bozuk.xlsx");
+    fixtures::craft(broken, "broken-xml");
 
     TfStokExcelVeriAl w;
     boxes.answer(QMessageBox::No);
     press(w, child<QPushButton>(&w, "bExcelSec"), good);
-    press(w, child<QPushButton>(&w, "bExcelSec"), text);
-    press(w, child<QPushButton>(&w, "bExcelSec"), fifo);
-    ASSERT_EQ(boxes.boxes().size(), 3u);
-    for (int i : {1, 2}) {
-        EXPECT_EQ(boxes.boxes()[i].caption, "Hata");
-        EXPECT_TRUE(boxes.boxes()[i].text.contains(i == 1 ? "notlar.xlsx" : "boru.xlsx")) << boxes.boxes()[i].text.toStdString();
+    const struct {
+        QString path;
+        QString text;
+        bool detail;
+    } refused[] = {
+        {text, "\"notlar.xlsx\" dosyası okunamadı: bozuk ya da tanınmayan bir çalışma kitabı; dosyayı tablo programında "
+               "açıp .xlsx olarak yeniden kaydedin.", false},
+        {fifo, "\"boru.xlsx\" bir dosya değil", false},
+        {broken, "\"bozuk.xlsx\" dosyası okunamadı: bozuk ya da tanınmayan bir çalışma kitabı (XML yapısı bozuk); dosyayı "
+                 "tablo programında açıp .xlsx olarak yeniden kaydedin.", true},
+    };
+    for (const auto &c : refused) {
+        boxes.clear();
+        press(w, child<QPushButton>(&w, "bExcelSec"), c.path);
+        ASSERT_EQ(boxes.boxes().size(), 1u) << c.path.toStdString();
+        const ui::MsgBox box = boxes.boxes()[0];
+        EXPECT_EQ(box.caption, "Hata");
+        EXPECT_TRUE(box.text.startsWith(c.text)) << box.text.toStdString();
+        EXPECT_EQ(!box.detail.isEmpty(), c.detail) << box.detail.toStdString();
     }
     EXPECT_EQ(cards(), QStringList());
 }
