@@ -13,17 +13,13 @@
 
 #include <optional>
 
-int main(int argc, char **argv)
+namespace {
+
+// The program from the data module's making to the main window's end; returns the exit code.
+int run(ui::Application &app, std::optional<TDM> &dm)
 {
-    ui::Application app(argc, argv);
-    // What the program logs (a failed backup, a stock-sums fold that did not run) is kept beside
-    // it, for whoever looks after the shop's computer.
-    const ui::LogFile log(ui::LogFile::defaultPath());
-    if (!ui::Application::guarded(db::useLockDirOfUser))
-        return 1;
     // The data module lives as long as the program; the windows reach it through dataModule().
     // It shuts down in one place (TDM::shutDown), on a clean exit and a termination signal alike.
-    std::optional<TDM> dm;
     if (!ui::Application::guarded([&] { dm.emplace(); }))
         return 1;
     endOnTerminationSignal(*dm);
@@ -52,5 +48,23 @@ int main(int argc, char **argv)
                 qWarning("%s", qPrintable(QStringLiteral("Çıkış yedeği alınamadı: ") + failed));
         }
     }
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ui::Application app(argc, argv);
+    // What the program logs (a failed backup, a stock-sums fold that did not run) is kept beside
+    // it, for whoever looks after the shop's computer.
+    const ui::LogFile log(ui::LogFile::defaultPath());
+    if (!ui::Application::guarded(db::useLockDirOfUser))
+        return 1;
+    std::optional<TDM> dm;
+    const int rc = run(app, dm);
+    // The engine's own threads end before the process tears down, after its last connection.
+    dm.reset();
+    db::shutdownEngine();
     return rc;
 }
