@@ -293,40 +293,53 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         card.setParam(QStringLiteral("D_FRM_ID"), company);
         card.setParam(QStringLiteral("D_ALIS_KDV"), alisKdv);
         card.setParam(QStringLiteral("D_SATIS_KDV"), satisKdv);
+        // The line takes the card's code, name, unit and group from the card itself (its
+        // trigger reads them), so only what the card does not say is sent.
         db::Query balance(Isle);
         balance.prepare(QStringLiteral(
-            "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, TARIH, KDV, FIYAT, FIS_NO, "
-            "TURU, TURU_ID, KDV_ID, KDV_TURU, GIREN) VALUES (:D_FRM_ID, :D_STOK_ID, :D_STOK_KODU, :D_STOK_ADI, :D_BIRIM, "
-            ":D_GRUBU, :D_TARIH, :D_KDV, :D_FIYAT, 'Devir', 'Devir', :D_TURU_ID, :D_KDV_ID, :D_KDV_TURU, :D_GIREN)"));
+            "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, TARIH, KDV, FIYAT, FIS_NO, TURU, TURU_ID, KDV_ID, KDV_TURU, "
+            "GIREN) VALUES (:D_FRM_ID, :D_STOK_ID, :D_TARIH, :D_KDV, :D_FIYAT, 'Devir', 'Devir', :D_TURU_ID, :D_KDV_ID, "
+            ":D_KDV_TURU, :D_GIREN)"));
         balance.setParam(QStringLiteral("D_FRM_ID"), company);
         balance.setParam(QStringLiteral("D_TARIH"), QDate::currentDate());
         balance.setParam(QStringLiteral("D_TURU_ID"), code(DocKind::OpeningBalance));
         balance.setParam(QStringLiteral("D_KDV_ID"), code(haric ? VatMode::Excluded : VatMode::Included));
         balance.setParam(QStringLiteral("D_KDV_TURU"), haric ? QStringLiteral("Hariç") : QStringLiteral("Dahil"));
 
-        QVariantMap v;
+        // Parameter names and the columns the line needs, worked out once for every row.
+        std::vector<QString> names;
+        int kdvAt = -1, alisAt = -1;
+        for (const Column &c : layout.fields) {
+            names.push_back(QStringLiteral("D_") + QLatin1String(c.field));
+            if (qstrcmp(c.field, "KDV") == 0)
+                kdvAt = int(names.size() - 1);
+            else if (qstrcmp(c.field, "ALIS_FIYATI") == 0)
+                alisAt = int(names.size() - 1);
+        }
+        const QString stokId = QStringLiteral("D_STOK_ID"), kdv = QStringLiteral("D_KDV"),
+                      fiyat = QStringLiteral("D_FIYAT"), giren = QStringLiteral("D_GIREN");
+        std::vector<QVariant> v(fields.size());
         for (; row <= last; ++row) {
             const double quantity = quantityOf(book.cell(row, layout.quantity), row, layout.quantity);
             for (size_t i = 0; i < fields.size(); ++i) {
                 const Column &c = layout.fields[i];
                 const sheet::Cell &cell = book.cell(row, c.column);
                 try {
-                    v[QLatin1String(c.field)] = fields[i]->fromText(cell.valueText());
+                    v[i] = fields[i]->fromText(cell.valueText());
                 } catch (const ds::ConversionError &) {
                     notANumber(row, c.column, cell.text);
                 }
             }
             ++id;
-            card.setParam(QStringLiteral("D_STOK_ID"), id);
-            for (const Column &c : layout.fields)
-                card.setParam(QStringLiteral("D_") + QLatin1String(c.field), v.value(QLatin1String(c.field)));
+            card.setParam(stokId, id);
+            for (size_t i = 0; i < fields.size(); ++i)
+                card.setParam(names[i], v[i]);
             card.execute();
             if (quantity > 0) {
-                balance.setParam(QStringLiteral("D_STOK_ID"), id);
-                for (const char *f : {"STOK_KODU", "STOK_ADI", "BIRIM", "GRUBU", "KDV"})
-                    balance.setParam(QStringLiteral("D_") + QLatin1String(f), v.value(QLatin1String(f)));
-                balance.setParam(QStringLiteral("D_FIYAT"), v.value(QStringLiteral("ALIS_FIYATI")));
-                balance.setParam(QStringLiteral("D_GIREN"), quantity);
+                balance.setParam(stokId, id);
+                balance.setParam(kdv, kdvAt < 0 ? QVariant() : v[size_t(kdvAt)]);
+                balance.setParam(fiyat, alisAt < 0 ? QVariant() : v[size_t(alisAt)]);
+                balance.setParam(giren, quantity);
                 balance.execute();
                 withBalances = true;
             }
@@ -336,17 +349,27 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         // An opening balance leaves its card two rows of running sums, which the commit would
         // fold in one go with nothing painting meanwhile: they are folded here, a slice of cards
         // at a time, with the window told between slices (a stop still undoes everything). The
-        // keys are the generator's numbers, not the file's.
+        // cards are this transaction's own and no other connection sees them yet, so their rows
+        // are summed in one pass each slice, with no fold lock to take; the newest prices are
+        // still read from the lines. The keys are the generator's numbers, not the file's.
         if (withBalances) {
             constexpr qint64 kFoldSlice = 1000;
             for (qint64 from = firstId; from <= id; from += kFoldSlice) {
-                Isle.executeImmediate(QStringLiteral(
-                                          "EXECUTE BLOCK AS DECLARE S INTEGER; BEGIN "
-                                          "FOR SELECT STOK_ID FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2 INTO :S DO "
-                                          "EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_STOK(:S); "
-                                          "DELETE FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2; END")
-                                          .arg(from)
-                                          .arg(std::min(from + kFoldSlice - 1, id)));
+                Isle.executeImmediate(
+                    QStringLiteral(
+                        "EXECUTE BLOCK AS DECLARE S INTEGER; DECLARE K INTEGER; DECLARE G DOUBLE PRECISION; "
+                        "DECLARE C DOUBLE PRECISION; DECLARE D DOUBLE PRECISION; DECLARE MM DOUBLE PRECISION; "
+                        "DECLARE MT DOUBLE PRECISION; BEGIN "
+                        "FOR SELECT STOK_ID, SUM(KART), SUM(GIREN), SUM(CIKAN), SUM(DEVIR), SUM(MALIYET_MIKTAR), "
+                        "SUM(MALIYET_TUTAR) FROM X_STOK_TOPLAM WHERE STOK_ID BETWEEN %1 AND %2 GROUP BY STOK_ID "
+                        "HAVING COUNT(*) > 1 INTO :S, :K, :G, :C, :D, :MM, :MT DO BEGIN "
+                        "DELETE FROM X_STOK_TOPLAM WHERE STOK_ID = :S; "
+                        "INSERT INTO X_STOK_TOPLAM (STOK_ID, KART, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR, "
+                        "SON_ALIS, SON_SATIS) VALUES (:S, :K, F_TOZ(:G, 9), F_TOZ(:C, 9), F_TOZ(:D, 9), F_TOZ(:MM, 9), "
+                        "F_TOZ(:MT, 9), F_STOK_SON_ALIS(:S), F_STOK_SON_SATIS(:S)); END "
+                        "DELETE FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2; END")
+                        .arg(from)
+                        .arg(std::min(from + kFoldSlice - 1, id)));
                 if (stopped(count))
                     refuse(QStringLiteral("Aktarma durduruldu."));
             }
