@@ -414,8 +414,9 @@ void TDM::exportStock(const QString &path, const Progress &progress)
     static const QRegularExpression fromView(QStringLiteral("^\\s*SELECT \\* FROM T_STOK\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     const QString cards = QStringLiteral(
-        "SELECT * FROM (SELECT K.*, (SELECT F_TOZ(COALESCE(SUM(X.GIREN) - SUM(X.CIKAN), 0), 6) FROM X_STOK_TOPLAM X "
-        "WHERE X.STOK_ID = K.STOK_ID) AS BAKIYE FROM X_STOK_KART K) T_STOK");
+        "SELECT * FROM (SELECT K.*, F_TOZ(COALESCE(X.G - X.C, 0), 6) AS BAKIYE FROM X_STOK_KART K LEFT JOIN "
+        "(SELECT STOK_ID, SUM(GIREN) AS G, SUM(CIKAN) AS C FROM X_STOK_TOPLAM GROUP BY STOK_ID) X "
+        "ON X.STOK_ID = K.STOK_ID) T_STOK");
     QString select = stok->openedSelect();
     if (select.contains(fromView))
         select.replace(fromView, cards);
