@@ -349,27 +349,17 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         // An opening balance leaves its card two rows of running sums, which the commit would
         // fold in one go with nothing painting meanwhile: they are folded here, a slice of cards
         // at a time, with the window told between slices (a stop still undoes everything). The
-        // cards are this transaction's own and no other connection sees them yet, so their rows
-        // are summed in one pass each slice, with no fold lock to take; the newest prices are
-        // still read from the lines. The keys are the generator's numbers, not the file's.
+        // keys are the generator's numbers, not the file's.
         if (withBalances) {
             constexpr qint64 kFoldSlice = 1000;
             for (qint64 from = firstId; from <= id; from += kFoldSlice) {
-                Isle.executeImmediate(
-                    QStringLiteral(
-                        "EXECUTE BLOCK AS DECLARE S INTEGER; DECLARE K INTEGER; DECLARE G DOUBLE PRECISION; "
-                        "DECLARE C DOUBLE PRECISION; DECLARE D DOUBLE PRECISION; DECLARE MM DOUBLE PRECISION; "
-                        "DECLARE MT DOUBLE PRECISION; BEGIN "
-                        "FOR SELECT STOK_ID, SUM(KART), SUM(GIREN), SUM(CIKAN), SUM(DEVIR), SUM(MALIYET_MIKTAR), "
-                        "SUM(MALIYET_TUTAR) FROM X_STOK_TOPLAM WHERE STOK_ID BETWEEN %1 AND %2 GROUP BY STOK_ID "
-                        "HAVING COUNT(*) > 1 INTO :S, :K, :G, :C, :D, :MM, :MT DO BEGIN "
-                        "DELETE FROM X_STOK_TOPLAM WHERE STOK_ID = :S; "
-                        "INSERT INTO X_STOK_TOPLAM (STOK_ID, KART, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR, "
-                        "SON_ALIS, SON_SATIS) VALUES (:S, :K, F_TOZ(:G, 9), F_TOZ(:C, 9), F_TOZ(:D, 9), F_TOZ(:MM, 9), "
-                        "F_TOZ(:MT, 9), F_STOK_SON_ALIS(:S), F_STOK_SON_SATIS(:S)); END "
-                        "DELETE FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2; END")
-                        .arg(from)
-                        .arg(std::min(from + kFoldSlice - 1, id)));
+                Isle.executeImmediate(QStringLiteral(
+                                          "EXECUTE BLOCK AS DECLARE S INTEGER; BEGIN "
+                                          "FOR SELECT STOK_ID FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2 INTO :S DO "
+                                          "EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_STOK(:S); "
+                                          "DELETE FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2; END")
+                                          .arg(from)
+                                          .arg(std::min(from + kFoldSlice - 1, id)));
                 if (stopped(count))
                     refuse(QStringLiteral("Aktarma durduruldu."));
             }
