@@ -1,6 +1,7 @@
 #include "app/U_L_Ayar.h"
 #include "ui_U_L_Ayar.h"
 
+#include "app/U_F_KasaDonanimi.h"
 #include "data/Baglanti.h"
 #include "data/U_DB.h"
 #include "platform/dataset/Format.h"
@@ -16,7 +17,10 @@ TL_Ayar::TL_Ayar(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
         c->bind(dataModule().settings().Ds_T_Ayar(), c->objectName().mid(1));
     ui->cBIRIM->bind(dataModule().settings().Ds_T_Ayar(), QStringLiteral("BIRIM"));
     ui->cBIRIM->setListSource(dataModule().stock().Ds_T_Birim(), QStringLiteral("BIRIM"));
-    wire({{ui->bTamam, call(&TL_Ayar::bTamamClick)}, {ui->bCikis, closes}});
+    // The till's devices are set per till, beside the program, in a window of their own.
+    wire({{ui->bTamam, call(&TL_Ayar::bTamamClick)},
+          {ui->bKasaDonanimi, [this] { ui::showModal<TF_KasaDonanimi>(this); }},
+          {ui->bCikis, closes}});
     cancelOnClose(dataModule().settings().T_Ayar());
     // The till's name lives beside the program, not in the shared settings row.
     ui->eKasa->setText(dataModule().settings().tillName());

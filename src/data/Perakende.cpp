@@ -75,11 +75,18 @@ void TDM::closeSale(const SalePayment &payment)
         h->fieldByName("KASA_TUTAR")->setValue(*payment.cash);
     if (payment.card)
         h->fieldByName("POS_TUTAR")->setValue(*payment.card);
+    if (payment.given)
+        h->fieldByName("NAKIT_VERILEN")->setValue(*payment.given);
+    if (payment.change)
+        h->fieldByName("PARA_USTU")->setValue(*payment.change);
+    const int paid = h->fieldByName("PER_ID")->asInteger();
     save(h);
+    m_lastPaidSale = paid;
     releaseSale();
     h->append();
     h->post();
     m_documentState = DocumentUnsaved;
+    emit salePaid(paid);
 }
 
 void TDM::scanBarcode(const QString &barcode)
@@ -365,7 +372,7 @@ TDM::PaymentSplit TDM::splitPayment(PaymentWay way, double typedCash) const
         s.cash = s.total;
         s.change = kurus(cash - s.total);
         s.possible = cash >= s.total;
-        s.payment = {QStringLiteral("Nakit"), true, saleTotal(), std::nullopt};
+        s.payment = {QStringLiteral("Nakit"), true, saleTotal(), std::nullopt, cash, s.change};
         break;
     case PaymentWay::Partial:
         s.cash = cash;

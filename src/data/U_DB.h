@@ -10,6 +10,7 @@
 // statements behind the verbs are private.
 
 #include "data/Backup.h"
+#include "data/BilgiFisi.h"
 #include "data/Codes.h"
 #include "data/Counters.h"
 #include "platform/dataset/DataSet.h"
@@ -165,6 +166,8 @@ public:
         bool closes = true;            // TAHSILAT_TURU_ID := 1; the change dialog leaves it
         std::optional<QVariant> cash;  // KASA_TUTAR
         std::optional<QVariant> card;  // POS_TUTAR
+        std::optional<QVariant> given;   // NAKIT_VERILEN: cash handed over (change dialog)
+        std::optional<QVariant> change;  // PARA_USTU: change given back
     };
     // The refusal of a barcode that is on no stock card of the company: "Tanımsız barkod!".
     struct UnknownBarcode : ds::Refusal {
@@ -210,6 +213,10 @@ public:
     // and a negative price; an empty number passes. `value` gives a column's value as the card
     // holds it (null or empty when nothing is there). Checks in the order the card shows them.
     static void checkStockCard(const std::function<QVariant(const QString &field)> &value);
+
+signals:
+    // A sale was paid and committed (any payment path); the next sale is on screen already.
+    void salePaid(int perId);
 
 private:
     db::Connection DB;
@@ -260,6 +267,8 @@ private:
     rpt::DesignerSettings frxDesigner1;
 
     QString Kasa;  // this till's name, see Settings::tillName
+    QString m_user;  // who logged in, see Settings::userName
+    int m_lastPaidSale = 0;  // PER_ID of the sale the last payment closed
 
     // The stock report's template from the program folder.
     void loadStockReport();
@@ -307,6 +316,9 @@ private:
     void checkSaleLineDelete();
     void holdSale();
     bool saleHeld() const;
+    ReceiptData saleReceipt(int perId);
+    bool mayOpenDrawer();
+    void recordDrawerOpening(int perId);
     void keepHeldSale();
     void abandonSale();
     void checkSaleForPayment();
@@ -586,6 +598,20 @@ public:
     // out (splitPayment), refuses what is not possible ("Hata var!"), then closeSale.
     void paySale(PaymentWay way, double typedCash = 0) { m_dm.paySale(way, typedCash); }
 
+    // The receipt: what is printed for a sale and who may open the drawer.
+    // The sale the last payment closed (its PER_ID), 0 before any.
+    int lastPaidSale() const { return m_dm.m_lastPaidSale; }
+    // The sale's receipt as it stands in the database (this till's pending work included): its
+    // number, date, time, lines in their order, sums, VAT by rate, and the payment with the
+    // cash handed over and the change when they were kept. The shop's lines, the footer and the
+    // copy mark are the caller's. Refuses a sale that is not there.
+    ReceiptData saleReceipt(int perId) { return m_dm.saleReceipt(perId); }
+    // Whether the logged-in user may open the drawer by the key; nobody logged in may not.
+    bool mayOpenDrawer() { return m_dm.mayOpenDrawer(); }
+    // Records an opening of this till's drawer now, by the logged-in user, for the sale (0 for
+    // none: the key). Committed at once in a transaction of its own, whatever the sale's work.
+    void recordDrawerOpening(int perId = 0) { m_dm.recordDrawerOpening(perId); }
+
 private:
     TDM &m_dm;
 };
@@ -630,6 +656,8 @@ public:
     // the login gives a till without one a name of its own (tillNameFor). Numbers drawn with a
     // name come from the till's own series.
     const QString &tillName() const { return m_dm.Kasa; }
+    // The user the last login let in; empty before one.
+    const QString &userName() const { return m_dm.m_user; }
     void setTillName(const QString &name) { m_dm.Kasa = name; }
 
     // Backups of the open database (see data/Backup.h), in the folder the settings give.

@@ -120,6 +120,15 @@ std::vector<UpgradeStep> makeSteps()
                   QStringLiteral("UPDATE T_STOK_HAREKET SET FATURA_FIYAT = FATURA_TUTAR / IIF(TURU_ID IN (3, 4, 5), CIKAN, GIREN) "
                                  "WHERE KDV_ID = 2 AND COALESCE(IIF(TURU_ID IN (3, 4, 5), CIKAN, GIREN), 0) <> 0")},
                  true});
+    // Users who had the whole program before keep opening the drawer.
+    s.push_back({QStringLiteral("Fiş için verilen nakit ve para üstü, çekmece kayıtları ve yetkisi"),
+                 {QStringLiteral("ALTER TABLE T_PERAKENDE_BASLIK ADD NAKIT_VERILEN DOUBLE PRECISION"),
+                  QStringLiteral("ALTER TABLE T_PERAKENDE_BASLIK ADD PARA_USTU DOUBLE PRECISION"),
+                  QStringLiteral("ALTER TABLE T_KULLANICI ADD CEKMECE SMALLINT DEFAULT 0"),
+                  QStringLiteral("UPDATE T_KULLANICI SET CEKMECE = 1"),
+                  QStringLiteral("CREATE TABLE T_CEKMECE (ID INTEGER NOT NULL, ZAMAN TIMESTAMP, KULLANICI VARCHAR(20), "
+                                 "KASA VARCHAR(30), PER_ID INTEGER, CONSTRAINT PK_T_CEKMECE PRIMARY KEY (ID))"),
+                  QStringLiteral("CREATE SEQUENCE T_CEKMECE_ID_GEN")}});
     // New steps go here, at the end: never change or reorder a step that has shipped.
     return s;
 }

@@ -464,6 +464,7 @@ void TDM::logIn(const QString &name, const QString &password, bool tokenUntouche
         }
     }
     keepRememberedLogin(remember ? name : QString(), remember ? sifre::newToken() : QString());
+    m_user = Q_Kullanici->fieldByName(QStringLiteral("ADI"))->asString();
 }
 
 void TDM::forgetLoginToken()

@@ -49,6 +49,8 @@ CREATE TABLE T_KULLANICI (
     ID                  INTEGER NOT NULL,
     ADI                 VARCHAR(20),
     SIFRE               VARCHAR(128),
+    /* 1: may open the cash drawer with the sale screen's key (a cash payment opens it anyway). */
+    CEKMECE             SMALLINT DEFAULT 0,
     CONSTRAINT PK_T_KULLANICI PRIMARY KEY (ID)
 );
 
@@ -137,6 +139,10 @@ CREATE TABLE T_PERAKENDE_BASLIK (
     FIS_NO              VARCHAR(20),
     ACIKLAMA            VARCHAR(75),
     TAHSILAT_TURU_ID    INTEGER,
+    /* The cash handed over and the change given back, when the change was worked out; kept for
+       the receipt and its reprint. */
+    NAKIT_VERILEN       DOUBLE PRECISION,
+    PARA_USTU           DOUBLE PRECISION,
     CONSTRAINT PK_T_PERAKENDE_BASLIK PRIMARY KEY (PER_ID),
     CONSTRAINT FK_T_PERAKENDE_BASLIK_FIRMA FOREIGN KEY (FRM_ID) REFERENCES T_FIRMA (FRM_ID)
 );
@@ -262,6 +268,17 @@ CREATE TABLE X_PERAKENDE_KASA (
         ON DELETE CASCADE
 );
 
+/* Every opening of this shop's cash drawers: when, by whom, on which till, for which sale (none
+   for the key). Kept apart from the sales, so a sale deleted later leaves its openings. */
+CREATE TABLE T_CEKMECE (
+    ID                  INTEGER NOT NULL,
+    ZAMAN               TIMESTAMP,
+    KULLANICI           VARCHAR(20),
+    KASA                VARCHAR(30),
+    PER_ID              INTEGER,
+    CONSTRAINT PK_T_CEKMECE PRIMARY KEY (ID)
+);
+
 /* ---------------------------------------------------------------- indexes */
 
 /* The sale screen finds a stock by its exact barcode within the company. */
@@ -292,6 +309,7 @@ CREATE SEQUENCE T_STOK_STOK_ID_GEN;
 CREATE SEQUENCE T_STOK_BASLIK_BASLIK_ID_GEN;
 CREATE SEQUENCE T_PERAKENDE_BASLIK_PER_ID_GEN;
 CREATE SEQUENCE T_STOK_HAREKET_SN_GEN;
+CREATE SEQUENCE T_CEKMECE_ID_GEN;
 
 /* ---------------------------------------------------------------- exceptions */
 
@@ -933,10 +951,10 @@ VALUES ('True', 'True', 'True',
         NULL, 'ADET', 18, 'False', NULL, NULL);
 
 /* The built-in user Admin; the password is 6194, kept only as its salted hash (replaced by an
-   Argon2id one at the first login). */
-INSERT INTO T_KULLANICI (ID, ADI, SIFRE)
+   Argon2id one at the first login). It may open the cash drawer. */
+INSERT INTO T_KULLANICI (ID, ADI, SIFRE, CEKMECE)
 VALUES (GEN_ID(T_KULLANICI_ID_GEN, 1), 'Admin',
-        'pbkdf2_sha256$120000$XYo8ceL5Swahx9Po8gtqlA==$OAycC3ESpoHnb59sxpVIWQWj2hzR+7KQgA3m6LqHKEA=');
+        'pbkdf2_sha256$120000$XYo8ceL5Swahx9Po8gtqlA==$OAycC3ESpoHnb59sxpVIWQWj2hzR+7KQgA3m6LqHKEA=', 1);
 
 INSERT INTO P_STOK_BIRIM (BIRIM) VALUES ('ADET');
 INSERT INTO P_STOK_BIRIM (BIRIM) VALUES ('KG');

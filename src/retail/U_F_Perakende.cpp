@@ -4,6 +4,7 @@
 #include "app/Pictures.h"
 #include "data/U_DB.h"
 #include "platform/ui/GridColumn.h"
+#include "retail/FisYazici.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/Msg.h"
 #include "retail/ScanBurst.h"
@@ -28,7 +29,8 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
                     {ui->bParaUzeri, "±", QColor(0x17, 0xbe, 0xcf)},
                     {ui->bSatisBeklet, "II", QColor(0xff, 0x7f, 0x0e)},
                     {ui->bSil, "X", QColor(0xd6, 0x27, 0x28)},
-                    {ui->bCikis, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
+                    {ui->bCikis, "ÇKŞ", QColor(0x40, 0x40, 0x40)},
+                    {ui->bCekmece, "₺", QColor(0x8c, 0x56, 0x4b)}},
                    48);
 
     ds::DataSource *header = dataModule().sale().Ds_Q_Perakende_Baslik();
@@ -69,6 +71,8 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
           {ui->bIptalEksiBir, call(&TF_Perakende::bIptalEksiBirClick)},
           {ui->bIskonto, call(&TF_Perakende::bIskontoClick)},
           {ui->bYeniStokKarti, call(&TF_Perakende::bYeniStokKartiClick)},
+          {ui->bCekmece, call(&TF_Perakende::bCekmeceClick)},
+          {ui->bFisYazdir, call(&TF_Perakende::bFisYazdirClick)},
           {ui->bMiktarArti, [this] { stepClick(1); }},
           {ui->bMiktarEksi, [this] { stepClick(-1); }}});
     QPushButton *const quantities[] = {ui->bMiktar2, ui->bMiktar3, ui->bMiktar4, ui->bMiktar5, ui->bMiktar6,
@@ -97,6 +101,7 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     } keys[] = {{Qt::Key_Delete, ui->bHareketSil},
                 {Qt::Key_F12, ui->bNakit},
                 {Qt::Key_F7, ui->bKart},
+                {Qt::Key_F9, ui->bCekmece},
                 {Qt::Key_Escape, ui->bCikis}};
     ui::KeyPreview *preview = ui::KeyPreview::install(this);
     for (const auto &k : keys)
@@ -112,6 +117,12 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
             });
         }
     onKey({ui->eBarkod}, Qt::Key_Return, call(&TF_Perakende::eBarkodEnter));
+    // Every payment path ends in the data module's salePaid: the receipt and the drawer follow
+    // it, off the screen's thread.
+    connect(&dataModule(), &TDM::salePaid, this,
+            [](int perId) { guarded([perId] { ReceiptPrinter::instance().salePaid(perId); }); });
+    connect(&ReceiptPrinter::instance(), &ReceiptPrinter::failed, this, &TF_Perakende::receiptFailed);
+    connect(&ReceiptPrinter::instance(), &ReceiptPrinter::printed, this, &TF_Perakende::receiptPrinted);
     connect(ui->eBarkod, &QLineEdit::textEdited, this, [this] { clearNotice(); });
     ui->eBarkod->setFocus();
 }
@@ -167,6 +178,41 @@ void TF_Perakende::clearNotice()
 {
     ui->lUyari->hide();
     ui->lUyari->clear();
+}
+
+QString TF_Perakende::printerNotice() const
+{
+    return ui->pYazici->isVisible() ? ui->lYazici->text() : QString();
+}
+
+void TF_Perakende::receiptFailed(int perId, const QString &text)
+{
+    m_unprinted = perId;
+    ui->lYazici->setText(perId > 0 ? QStringLiteral("Fiş yazdırılamadı: %1 Satış kaydedildi; fişi yeniden "
+                                                    "yazdırabilirsiniz.")
+                                         .arg(text)
+                                   : QStringLiteral("Çekmece açılamadı: %1").arg(text));
+    ui->bFisYazdir->setVisible(perId > 0);
+    ui->pYazici->show();
+}
+
+void TF_Perakende::receiptPrinted(int perId)
+{
+    if (perId == m_unprinted || m_unprinted == 0) {
+        m_unprinted = 0;
+        ui->pYazici->hide();
+    }
+}
+
+void TF_Perakende::bFisYazdirClick()
+{
+    if (m_unprinted > 0)
+        ReceiptPrinter::instance().printSale(m_unprinted, false);
+}
+
+void TF_Perakende::bCekmeceClick()
+{
+    ReceiptPrinter::instance().openDrawer();
 }
 
 void TF_Perakende::followSale()

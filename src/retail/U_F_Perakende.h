@@ -40,6 +40,10 @@ public:
     void bYeniStokKartiClick();
     void quantityClick(double quantity);
     void stepClick(int step);
+    // The drawer by its key, for a user with the right; recorded.
+    void bCekmeceClick();
+    // Prints again the receipt that did not come out.
+    void bFisYazdirClick();
     // The close rule; true when the window may close.
     bool FormCloseQuery();
     // A code read by the barcode reader, wherever the focus was: scanned through the barcode field.
@@ -47,6 +51,9 @@ public:
 
     // The red line beside the barcode field: "Tanımsız barkod!" until the next scan.
     QString notice() const;
+    // The printer's line: what went wrong with the last receipt, until one prints; empty when
+    // none is shown.
+    QString printerNotice() const;
 
 protected:
     void done(int result) override;
@@ -58,9 +65,12 @@ private:
     // The note can be typed into only while the sale is not paid.
     void followSale();
     void escapeClick();
+    void receiptFailed(int perId, const QString &text);
+    void receiptPrinted(int perId);
 
     std::unique_ptr<Ui::F_Perakende> ui;
     ScanBurst *m_burst = nullptr;
     // The stock list just closed on a pick: an Esc pressed next was meant for the list.
     bool m_picked = false;
+    int m_unprinted = 0;  // the sale whose receipt did not come out, 0 for none
 };

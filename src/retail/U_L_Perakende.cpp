@@ -4,6 +4,9 @@
 #include "app/Pictures.h"
 #include "data/U_DB.h"
 #include "platform/ProgramDir.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/ui/Msg.h"
+#include "retail/FisYazici.h"
 #include "retail/U_F_Perakende.h"
 
 #include <QTableView>
@@ -14,6 +17,7 @@ TL_Perakende::TL_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     Pictures::mark({{ui->bYeni, "+", QColor(0x2c, 0xa0, 0x2c)},
                     {ui->bDuzenle, "…", QColor(0x1f, 0x77, 0xb4)},
                     {ui->bYenile, "↻", QColor(0x17, 0xbe, 0xcf)},
+                    {ui->bFisYazdir, "▤", QColor(0x8c, 0x56, 0x4b)},
                     {ui->bFirst, "|◀", QColor(0x7f, 0x7f, 0x7f)},
                     {ui->bLast, "▶|", QColor(0x7f, 0x7f, 0x7f)},
                     {ui->bExit, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
@@ -35,9 +39,15 @@ TL_Perakende::TL_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
     wire({{ui->bYeni, call(&TL_Perakende::bYeniClick)},
           {ui->bDuzenle, call(&TL_Perakende::bDuzenleClick)},
           {ui->bYenile, call(&TL_Perakende::bYenileClick)},
+          {ui->bFisYazdir, call(&TL_Perakende::bFisYazdirClick)},
           {ui->bFirst, call(&TL_Perakende::bFirstClick)},
           {ui->bLast, call(&TL_Perakende::bLastClick)},
           {ui->bExit, closes}});
+    connect(&ReceiptPrinter::instance(), &ReceiptPrinter::failed, this, [this](int perId, const QString &text) {
+        if (m_printing.removeOne(perId))
+            guarded([&] { ui::Msg::info(QStringLiteral("Fiş yazdırılamadı: %1").arg(text)); });
+    });
+    connect(&ReceiptPrinter::instance(), &ReceiptPrinter::printed, this, [this](int perId) { m_printing.removeOne(perId); });
     openSales();
 }
 
@@ -78,6 +88,18 @@ void TL_Perakende::bYenileClick()
     ds::DataSet *h = dataModule().sale().Q_Perakende_Baslik();
     if (h->isActive() && !h->isEmpty())
         h->refresh();
+}
+
+void TL_Perakende::bFisYazdirClick()
+{
+    ds::DataSet *h = dataModule().sale().Q_Perakende_Baslik();
+    if (!h->isActive() || h->isEmpty())
+        return;
+    if (!dataModule().sale().saleClosed())
+        throw ds::Refusal(QStringLiteral("Fiş yalnızca ödenmiş satış için yazdırılır."));
+    const int perId = h->fieldByName(QStringLiteral("PER_ID"))->asInteger();
+    ReceiptPrinter::instance().printSale(perId, true);
+    m_printing << perId;
 }
 
 void TL_Perakende::bFirstClick()

@@ -22,6 +22,9 @@ public:
     void bYeniClick();
     void bDuzenleClick();  // also a double click on a row; nothing on an empty list
     void bYenileClick();   // reads the focused row again
+    // Prints the focused paid sale's receipt again, marked as a copy; an unpaid sale has none.
+    // A printer that fails says so in a box.
+    void bFisYazdirClick();
     void bFirstClick();
     void bLastClick();
 
@@ -29,4 +32,5 @@ private:
     void openSale(const QString &caption);
 
     std::unique_ptr<Ui::L_Perakende> ui;
+    QList<int> m_printing;  // sales whose copies this list sent
 };
