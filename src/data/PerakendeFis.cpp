@@ -27,7 +27,6 @@ ReceiptData TDM::saleReceipt(int perId)
         r.cashGiven = h.value(5).toDouble();
         r.change = h.value(6).toDouble();
     }
-    r.till = Kasa;
     std::map<double, double> vatByRate;
     db::Query l(Isle);
     l.prepare(QStringLiteral("SELECT STOK_ADI, BIRIM, CIKAN, FIYAT, TUTAR, ISKONTO, ISKONTO_TUTAR, KDV, KDV_TUTAR, "

@@ -603,8 +603,8 @@ public:
     int lastPaidSale() const { return m_dm.m_lastPaidSale; }
     // The sale's receipt as it stands in the database (this till's pending work included): its
     // number, date, time, lines in their order, sums, VAT by rate, and the payment with the
-    // cash handed over and the change when they were kept. The shop's lines, the footer and the
-    // copy mark are the caller's. Refuses a sale that is not there.
+    // cash handed over and the change when they were kept. The shop's lines, the footer, the
+    // copy mark and the till's name are the caller's. Refuses a sale that is not there.
     ReceiptData saleReceipt(int perId) { return m_dm.saleReceipt(perId); }
     // Whether the logged-in user may open the drawer by the key; nobody logged in may not.
     bool mayOpenDrawer() { return m_dm.mayOpenDrawer(); }

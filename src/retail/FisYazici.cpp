@@ -39,12 +39,14 @@ ReceiptPrinter::ReceiptPrinter(QObject *parent) : QObject(parent)
     connect(&m_sink, &till::PrinterSink::finished, this, &ReceiptPrinter::jobFinished);
 }
 
-QByteArray ReceiptPrinter::receiptOf(int perId, bool copy, const ReceiptPrinterSettings &s)
+QByteArray ReceiptPrinter::receiptOf(ReceiptData r, bool copy, const ReceiptPrinterSettings &s)
 {
-    ReceiptData r = dataModule().sale().saleReceipt(perId);
     r.shopLines = s.shopLines;
     r.footer = s.footer;
     r.copy = copy;
+    // A copy may be of another till's sale; its number names its till's series anyway.
+    if (!copy)
+        r.till = dataModule().settings().tillName();
     return receiptBytes(r, layoutOf(s));
 }
 
@@ -56,15 +58,15 @@ void ReceiptPrinter::salePaid(int perId)
     if (!printerSet(s))
         return;
     const ReceiptData paid = dataModule().sale().saleReceipt(perId);
-    const bool cash = std::abs(paid.cash) >= 0.005 || paid.cashGiven > 0;
+    const bool pulse = d.enabled && (std::abs(paid.cash) >= 0.005 || paid.cashGiven > 0);
     QByteArray bytes;
-    if (cash && d.enabled)
+    if (pulse)
         bytes += till::escpos::init() + pulseOf(d);
     if (s.printEachSale)
-        bytes += receiptOf(perId, false, s);
+        bytes += receiptOf(paid, false, s);
     if (bytes.isEmpty())
         return;
-    if (cash && d.enabled)
+    if (pulse)
         dataModule().sale().recordDrawerOpening(perId);
     send(s.target, bytes, s.printEachSale ? perId : 0);
 }
@@ -75,7 +77,7 @@ void ReceiptPrinter::printSale(int perId, bool copy)
     if (!printerSet(s))
         throw ds::Refusal(QStringLiteral("Fiş yazıcısı ayarlanmamış; Ayarlar'daki \"Kasa Donanımı\" "
                                          "bölümünden yazıcıyı seçin."));
-    send(s.target, receiptOf(perId, copy, s), perId);
+    send(s.target, receiptOf(dataModule().sale().saleReceipt(perId), copy, s), perId);
 }
 
 void ReceiptPrinter::openDrawer()

@@ -5,6 +5,7 @@
 // Bytes go to the printer on a thread of their own: nothing here waits for the printer, and a
 // payment is paid and saved whatever the printer does afterwards.
 
+#include "data/BilgiFisi.h"
 #include "data/KasaDonanimi.h"
 #include "platform/till/PrinterSink.h"
 
@@ -44,7 +45,7 @@ signals:
 
 private:
     explicit ReceiptPrinter(QObject *parent);
-    QByteArray receiptOf(int perId, bool copy, const ReceiptPrinterSettings &s);
+    QByteArray receiptOf(ReceiptData receipt, bool copy, const ReceiptPrinterSettings &s);
     void send(const till::PrinterTarget &target, const QByteArray &bytes, int perId);
     void jobFinished(int job, const QString &error);
 

@@ -1,10 +1,14 @@
-// The receipt's bytes, exactly as the printer gets them, for the widths and payments a till has.
+// The receipt's bytes, exactly as the printer gets them, for the widths and payments a till has,
+// and the places they can go.
 
 #include "data/BilgiFisi.h"
+#include "platform/till/PrinterSink.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -151,4 +155,45 @@ TEST(Receipt, BytesAreExactlyThePrintersStream)
         const QByteArray got = receiptBytes(c.data, c.layout);
         EXPECT_EQ(got, c.expected) << firstDifference(got, c.expected);
     }
+}
+
+// Where the bytes go, besides the network printer the screen tests use: a device file gets every
+// byte; a device, port or queue that is not there is told in Turkish, never taken as printed.
+TEST(PrinterTargets, BytesReachADeviceFileAndEveryMissingTargetIsTold)
+{
+    using Kind = till::PrinterTarget::Kind;
+    QTemporaryDir dir;
+    const QByteArray bytes = receiptBytes(cases().front().data, cases().front().layout);
+    struct Target {
+        const char *name;
+        till::PrinterTarget target;
+        QString error;  // the start of the Turkish sentence; empty for a success
+    };
+    till::PrinterTarget device, noDevice, noPort, noQueue, none;
+    device.kind = noDevice.kind = Kind::Device;
+    device.device = dir.filePath("lp0");
+    noDevice.device = dir.filePath("yok/lp0");
+    noPort.kind = Kind::Serial;
+    noPort.serialPort = dir.filePath("ttyYOK");
+    noQueue.kind = Kind::Cups;
+    noQueue.queue = "olmayan-kuyruk";
+    noQueue.timeoutMs = 10000;
+    const Target targets[] = {
+        {"device file", device, {}},
+        {"device missing", noDevice, "Fiş yazıcısı " + noDevice.device + " açılamadı"},
+        {"serial port missing", noPort, "Fiş yazıcısının seri portu " + noPort.serialPort + " açılamadı"},
+        {"queue missing", noQueue, "Yazdırma kuyruğu olmayan-kuyruk"},
+        {"none", none, {}},
+    };
+    for (const Target &t : targets) {
+        SCOPED_TRACE(t.name);
+        const QString error = till::writeToPrinter(t.target, bytes);
+        if (t.error.isEmpty())
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        else
+            EXPECT_TRUE(error.startsWith(t.error)) << error.toStdString();
+    }
+    QFile written(device.device);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), bytes);
 }
