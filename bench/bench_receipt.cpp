@@ -7,7 +7,8 @@
 //                                            (13 digits and Enter) posted together; until that
 //                                            line is in the new sale on screen
 //
-// Each sample is a sale of three lines paid in cash, so the drawer pulse goes too. The data: a
+// Each sample is a sale of three lines paid in cash, so the drawer pulse goes too; a pass with no
+// printer set first gives the payment alone, for comparison. The data: a
 // fresh database with DORVIKA_BENCH_RECEIPT_CARDS stock cards (default 2,000) with Turkish
 // names; DORVIKA_BENCH_RECEIPT_SALES samples (default 60). The first receipt is printed as text
 // at the end, as the paper shows it.
@@ -212,35 +213,53 @@ int main(int argc, char **argv)
         w.show();
         bench::drain();
         QWindow *to = w.windowHandle();
-        std::vector<double> toLastByte, toNextScan;
         int item = 0;
-        for (int sale = 0; sale < sales; ++sale) {
-            // The first line of this sale came in with the last payment (or here, for the first).
-            if (sale == 0) {
+        postScan(to, barcode(item++ % cards));
+        bench::drain();
+        // One pass with no printer set, the bare payment, then one printing each receipt with the
+        // drawer pulse.
+        for (const bool printing : {false, true}) {
+            ReceiptPrinterSettings pass = settings;
+            if (!printing)
+                pass.target.kind = till::PrinterTarget::Kind::None;
+            writeReceiptPrinterSettings(dir.path(), pass);
+            std::vector<double> toLastByte, toNextScan;
+            for (int sale = 0; sale < sales; ++sale) {
+                // The first line of this sale came in with the last payment.
+                for (int i = 0; i < 2; ++i) {
+                    postScan(to, barcode(item++ % cards));
+                    bench::drain();
+                }
+                const int jobs = printer.jobs();
+                const auto start = Clock::now();
+                post(to, Qt::Key_F12, {});
                 postScan(to, barcode(item++ % cards));
+                while (dm.sale().Q_PH()->recordCount() != 1 || dm.sale().saleClosed())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+                toNextScan.push_back(msSince(start, Clock::now()));
+                if (printing) {
+                    while (printer.jobs() <= jobs)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+                    toLastByte.push_back(msSince(start, printer.lastByteOf(jobs)));
+                }
                 bench::drain();
             }
-            for (int i = 0; i < 2; ++i) {
-                postScan(to, barcode(item++ % cards));
-                bench::drain();
+            if (printing) {
+                std::printf("-- receipt and drawer pulse to a network printer (TCP, loopback)\n");
+                print("payment key to receipt's last byte", toLastByte);
+                print("payment key to next scan accepted", toNextScan);
+            } else {
+                std::printf("-- no printer set: the payment alone, through the real sale screen\n");
+                print("payment key to next scan accepted", toNextScan);
             }
-            const int jobs = printer.jobs();
-            const auto start = Clock::now();
-            post(to, Qt::Key_F12, {});
-            postScan(to, barcode(item++ % cards));
-            while (dm.sale().Q_PH()->recordCount() != 1 || dm.sale().saleClosed())
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-            toNextScan.push_back(msSince(start, Clock::now()));
-            while (printer.jobs() <= jobs)
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-            toLastByte.push_back(msSince(start, printer.lastByteOf(jobs)));
-            bench::drain();
         }
-        std::printf("-- through the real sale screen, receipt to a network printer (TCP, loopback)\n");
-        print("payment key to receipt's last byte", toLastByte);
-        print("payment key to next scan accepted", toNextScan);
         std::printf("-- the first receipt as it prints (%d columns):\n", settings.columns);
         std::printf("%s\n", till::printedText(printer.firstJob(), settings.codePage).toUtf8().constData());
+        // The last scan began a sale: paid by card, so the screen closes without asking.
+        post(to, Qt::Key_F7, {});
+        bench::drain();
+        while (ReceiptPrinter::instance().pending() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         w.reject();
         bench::drain();
     }
