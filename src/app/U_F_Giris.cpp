@@ -4,6 +4,7 @@
 #include "app/Pictures.h"
 #include "data/Backup.h"
 #include "data/Baglanti.h"
+#include "data/Kurulum.h"
 #include "data/Upgrade.h"
 #include "data/U_DB.h"
 #include "platform/db/DbError.h"
@@ -47,6 +48,15 @@ void TF_Giris::reject()
 
 void TF_Giris::loadDatabaseList()
 {
+    // An installed program's first start makes its database in the user's folders, once.
+    try {
+        if (const QString made = dorvika::setUpUserFolders(); !made.isEmpty()) {
+            qInfo("%s", qPrintable(made));
+            Msg::info(made);
+        }
+    } catch (const db::DbError &e) {
+        Msg::error(QStringLiteral("Veritabanı oluşturulamadı."), e.message());
+    }
     const QStringList lines = readDatabaseList(platform::programDir());
     ui->comDataBase->addItems(lines);
     ui->comDataBase->setCurrentText(lines.value(0));
@@ -71,6 +81,8 @@ bool TF_Giris::connectDatabase()
         QString tillWarning;
         dataModule().settings().setTillName(tillNameFor(platform::programDir(), params.database, &tillWarning));
         warnAboutUnsafeSetup(params, tillWarning);
+        // Which database a run used, for whoever looks after the shop's computer.
+        qInfo("%s", qPrintable(QStringLiteral("Veritabanı açıldı: ") + params.database));
         return true;
     } catch (const db::DbError &e) {
         // The user may pick another database from the box and try again, or leave. Firebird's own

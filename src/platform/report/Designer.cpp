@@ -1,5 +1,7 @@
 #include "platform/report/Designer.h"
 
+#include "platform/ProgramDir.h"
+
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
@@ -316,7 +318,8 @@ void DesignerDialog::undo()
 
 bool DesignerDialog::save()
 {
-    QString path = m_report.fileName();
+    // An installed template is never written: the user's copy takes its place from now on.
+    QString path = platform::templateSavePath(m_report.fileName());
     if (path.isEmpty()) {
         path = QFileDialog::getSaveFileName(this, QStringLiteral("Rapor şablonunu kaydet"), QString(),
                                             QStringLiteral("Rapor şablonu (*.fr3)"));
