@@ -50,10 +50,8 @@ void TF_Giris::loadDatabaseList()
 {
     // An installed program's first start makes its database in the user's folders, once.
     try {
-        if (const QString made = dorvika::setUpUserFolders(); !made.isEmpty()) {
-            qInfo("%s", qPrintable(made));
+        if (const QString made = dorvika::setUpUserFolders(); !made.isEmpty())
             Msg::info(made);
-        }
     } catch (const db::DbError &e) {
         Msg::error(QStringLiteral("Veritabanı oluşturulamadı."), e.message());
     }
@@ -81,8 +79,6 @@ bool TF_Giris::connectDatabase()
         QString tillWarning;
         dataModule().settings().setTillName(tillNameFor(platform::programDir(), params.database, &tillWarning));
         warnAboutUnsafeSetup(params, tillWarning);
-        // Which database a run used, for whoever looks after the shop's computer.
-        qInfo("%s", qPrintable(QStringLiteral("Veritabanı açıldı: ") + params.database));
         return true;
     } catch (const db::DbError &e) {
         // The user may pick another database from the box and try again, or leave. Firebird's own
