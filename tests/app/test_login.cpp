@@ -755,3 +755,33 @@ TEST_F(Login, InstalledFirstStartMakesTheDatabaseInTheUsersFoldersOnce)
     for (const auto &[name, old] : {std::pair{"XDG_CONFIG_HOME", oldConfig}, std::pair{"XDG_DATA_HOME", oldData}})
         old.isEmpty() ? qunsetenv(name) : qputenv(name, old);
 }
+
+// Installed: the user's edited copy of a template is the one read, and saving one loaded from an
+// installed folder goes to the user's data folder; a file the user chose elsewhere stays put.
+TEST_F(Login, InstalledTemplatesAreReadOnlyAndTheUsersCopyWins)
+{
+    QTemporaryDir home;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("share"))));
+    platform::setProgramDir(QString());
+    const QString exe = QCoreApplication::applicationDirPath();
+    const QString user = home.filePath(QStringLiteral("share/dorvika/rapor/F_Satis.fr3"));
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(user).absolutePath()));
+    QFile copy(user);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.close();
+    EXPECT_EQ(platform::templateFile(QStringLiteral("F_Satis.fr3")), user);
+
+    const struct {
+        QString loaded, saved;
+    } cases[] = {
+        {QDir::cleanPath(exe + "/../share/dorvika/rapor/F_Satis.fr3"), user},
+        {exe + "/rapor/F_Satis.fr3", user},
+        {user, user},
+        {home.filePath("masaustu/benim.fr3"), home.filePath("masaustu/benim.fr3")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::templateSavePath(c.loaded), c.saved) << c.loaded.toStdString();
+    oldData.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldData);
+}
