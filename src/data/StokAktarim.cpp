@@ -293,40 +293,53 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         card.setParam(QStringLiteral("D_FRM_ID"), company);
         card.setParam(QStringLiteral("D_ALIS_KDV"), alisKdv);
         card.setParam(QStringLiteral("D_SATIS_KDV"), satisKdv);
+        // The line takes the card's code, name, unit and group from the card itself (its
+        // trigger reads them), so only what the card does not say is sent.
         db::Query balance(Isle);
         balance.prepare(QStringLiteral(
-            "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, STOK_KODU, STOK_ADI, BIRIM, GRUBU, TARIH, KDV, FIYAT, FIS_NO, "
-            "TURU, TURU_ID, KDV_ID, KDV_TURU, GIREN) VALUES (:D_FRM_ID, :D_STOK_ID, :D_STOK_KODU, :D_STOK_ADI, :D_BIRIM, "
-            ":D_GRUBU, :D_TARIH, :D_KDV, :D_FIYAT, 'Devir', 'Devir', :D_TURU_ID, :D_KDV_ID, :D_KDV_TURU, :D_GIREN)"));
+            "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, TARIH, KDV, FIYAT, FIS_NO, TURU, TURU_ID, KDV_ID, KDV_TURU, "
+            "GIREN) VALUES (:D_FRM_ID, :D_STOK_ID, :D_TARIH, :D_KDV, :D_FIYAT, 'Devir', 'Devir', :D_TURU_ID, :D_KDV_ID, "
+            ":D_KDV_TURU, :D_GIREN)"));
         balance.setParam(QStringLiteral("D_FRM_ID"), company);
         balance.setParam(QStringLiteral("D_TARIH"), QDate::currentDate());
         balance.setParam(QStringLiteral("D_TURU_ID"), code(DocKind::OpeningBalance));
         balance.setParam(QStringLiteral("D_KDV_ID"), code(haric ? VatMode::Excluded : VatMode::Included));
         balance.setParam(QStringLiteral("D_KDV_TURU"), haric ? QStringLiteral("Hariç") : QStringLiteral("Dahil"));
 
-        QVariantMap v;
+        // Parameter names and the columns the line needs, worked out once for every row.
+        std::vector<QString> names;
+        int kdvAt = -1, alisAt = -1;
+        for (const Column &c : layout.fields) {
+            names.push_back(QStringLiteral("D_") + QLatin1String(c.field));
+            if (qstrcmp(c.field, "KDV") == 0)
+                kdvAt = int(names.size() - 1);
+            else if (qstrcmp(c.field, "ALIS_FIYATI") == 0)
+                alisAt = int(names.size() - 1);
+        }
+        const QString stokId = QStringLiteral("D_STOK_ID"), kdv = QStringLiteral("D_KDV"),
+                      fiyat = QStringLiteral("D_FIYAT"), giren = QStringLiteral("D_GIREN");
+        std::vector<QVariant> v(fields.size());
         for (; row <= last; ++row) {
             const double quantity = quantityOf(book.cell(row, layout.quantity), row, layout.quantity);
             for (size_t i = 0; i < fields.size(); ++i) {
                 const Column &c = layout.fields[i];
                 const sheet::Cell &cell = book.cell(row, c.column);
                 try {
-                    v[QLatin1String(c.field)] = fields[i]->fromText(cell.valueText());
+                    v[i] = fields[i]->fromText(cell.valueText());
                 } catch (const ds::ConversionError &) {
                     notANumber(row, c.column, cell.text);
                 }
             }
             ++id;
-            card.setParam(QStringLiteral("D_STOK_ID"), id);
-            for (const Column &c : layout.fields)
-                card.setParam(QStringLiteral("D_") + QLatin1String(c.field), v.value(QLatin1String(c.field)));
+            card.setParam(stokId, id);
+            for (size_t i = 0; i < fields.size(); ++i)
+                card.setParam(names[i], v[i]);
             card.execute();
             if (quantity > 0) {
-                balance.setParam(QStringLiteral("D_STOK_ID"), id);
-                for (const char *f : {"STOK_KODU", "STOK_ADI", "BIRIM", "GRUBU", "KDV"})
-                    balance.setParam(QStringLiteral("D_") + QLatin1String(f), v.value(QLatin1String(f)));
-                balance.setParam(QStringLiteral("D_FIYAT"), v.value(QStringLiteral("ALIS_FIYATI")));
-                balance.setParam(QStringLiteral("D_GIREN"), quantity);
+                balance.setParam(stokId, id);
+                balance.setParam(kdv, kdvAt < 0 ? QVariant() : v[size_t(kdvAt)]);
+                balance.setParam(fiyat, alisAt < 0 ? QVariant() : v[size_t(alisAt)]);
+                balance.setParam(giren, quantity);
                 balance.execute();
                 withBalances = true;
             }
@@ -391,8 +404,9 @@ void TDM::exportStock(const QString &path, const Progress &progress)
     static const QRegularExpression fromView(QStringLiteral("^\\s*SELECT \\* FROM T_STOK\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     const QString cards = QStringLiteral(
-        "SELECT * FROM (SELECT K.*, (SELECT F_TOZ(COALESCE(SUM(X.GIREN) - SUM(X.CIKAN), 0), 6) FROM X_STOK_TOPLAM X "
-        "WHERE X.STOK_ID = K.STOK_ID) AS BAKIYE FROM X_STOK_KART K) T_STOK");
+        "SELECT * FROM (SELECT K.*, F_TOZ(COALESCE(X.G - X.C, 0), 6) AS BAKIYE FROM X_STOK_KART K LEFT JOIN "
+        "(SELECT STOK_ID, SUM(GIREN) AS G, SUM(CIKAN) AS C FROM X_STOK_TOPLAM GROUP BY STOK_ID) X "
+        "ON X.STOK_ID = K.STOK_ID) T_STOK");
     QString select = stok->openedSelect();
     if (select.contains(fromView))
         select.replace(fromView, cards);

@@ -9,6 +9,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace sheet {
@@ -66,7 +67,10 @@ void WorkbookWriter::writeText(int row, int column, const QString &text)
 void WorkbookWriter::writeNumber(int row, int column, double value)
 {
     check(worksheet_write_number(m_h->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, nullptr), "number");
-    noteWidth(column, int(QString::number(value, 'g', 15).size()));
+    // The width of the number as a spreadsheet shows it, without building a string per cell.
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15).ptr;
+    noteWidth(column, int(end - digits));
 }
 
 void WorkbookWriter::setColumnWidth(int column, double width)
