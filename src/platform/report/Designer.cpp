@@ -103,9 +103,7 @@ protected:
                     p.drawLine(QPointF(o.left * s, (top + o.top) * s), QPointF((o.left + o.width) * s, (top + o.top + o.height) * s));
                 } else {
                     const FontSpec f = o.font.value_or(b.font.value_or(m_t.font));
-                    QFont qf(f.family);
-                    qf.setPixelSize(std::max(1, int(f.size * 25.4 / 72 * s)));
-                    qf.setBold(f.bold);
+                    const QFont qf = templateFont(f, int(f.size * 25.4 / 72 * s));
                     p.setFont(qf);
                     p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
                     p.drawRect(r);
