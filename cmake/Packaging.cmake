@@ -26,6 +26,20 @@ add_custom_command(
 add_custom_target(dorvika_changelog ALL DEPENDS ${changelog})
 install(FILES ${changelog} ${pkg}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dorvika)
 
+# The manual pages, compressed the same way.
+foreach(page dorvika dorvika-db dorvika-xls-reader)
+  set(out ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND sh -c "gzip -n -9 -c '${pkg}/man/${page}.1' > '${out}'"
+    DEPENDS ${pkg}/man/${page}.1
+    VERBATIM)
+  list(APPEND manpages ${out})
+endforeach()
+add_custom_target(dorvika_manpages ALL DEPENDS ${manpages})
+install(FILES ${manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dorvika)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
