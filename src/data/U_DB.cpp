@@ -227,7 +227,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
 void TDM::loadStockReport()
 {
     try {
-        r_Stok->loadFromFile(platform::programDir() + QStringLiteral("/rapor/r_Stok.fr3"));
+        r_Stok->loadFromFile(platform::templateFile(QStringLiteral("r_Stok.fr3")));
     } catch (const rpt::ReportError &) {
         ds::reportProblem(std::current_exception());
     }

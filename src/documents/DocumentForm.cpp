@@ -121,7 +121,7 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
 
     // The carried layout gives way to the template file beside the program, a missing file to
     // an empty report.
-    report()->loadFromFile(platform::programDir() + QStringLiteral("/rapor/%1.fr3").arg(QString::fromLatin1(side.name)));
+    report()->loadFromFile(platform::templateFile(QStringLiteral("%1.fr3").arg(QString::fromLatin1(side.name))));
     g->restoreLayout();
 }
 

@@ -392,6 +392,35 @@ private:
 
 // --- painting
 
+QFont templateFont(const FontSpec &spec, int pixelSize)
+{
+    // Faces of the same widths, from fonts-liberation2 and fonts-dejavu-extra.
+    static const QHash<QString, QString> twins{
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("tahoma"), QStringLiteral("DejaVu Sans Condensed")},
+        {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
+    };
+    QFont font;
+    QStringList families{spec.family};
+    const QString twin = twins.value(spec.family.trimmed().toLower());
+    if (!twin.isEmpty())
+        families << twin;
+    font.setFamilies(families);
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    return font;
+}
+
+double textWidthInBox(const PlacedText &text)
+{
+    return text.rect.width() - 2 * kPadding;
+}
+
 void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
 {
     // Work in hundredths of a millimetre so that whole pixel sizes of fonts stay exact enough.
@@ -422,11 +451,7 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         if (t.text.isEmpty())
             continue;
         if (!(t.font == last)) {
-            font = QFont(t.font.family);
-            font.setPixelSize(std::max(1, int(std::lround(t.font.size * 2540.0 / 72.0))));
-            font.setBold(t.font.bold);
-            font.setItalic(t.font.italic);
-            font.setUnderline(t.font.underline);
+            font = templateFont(t.font, int(std::lround(t.font.size * 2540.0 / 72.0)));
             font.setHintingPreference(QFont::PreferNoHinting);
             last = t.font;
         }
@@ -435,7 +460,7 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         int flags = Qt::TextSingleLine;
         flags |= t.align == HAlign::Right ? Qt::AlignRight : t.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
         flags |= t.alignBottom ? Qt::AlignBottom : Qt::AlignTop;
-        const QRectF inner = box.adjusted(hmm(kPadding), 0, -hmm(kPadding), 0);
+        const QRectF inner(box.x() + hmm(kPadding), box.y(), hmm(textWidthInBox(t)), box.height());
         // A left-aligned text too long for its box stops at the box; a right-aligned number may
         // run out to the left rather than lose digits. Clipping only when needed keeps PDFs small.
         if (t.align == HAlign::Left && QFontMetricsF(font).horizontalAdvance(t.text) > inner.width()) {
