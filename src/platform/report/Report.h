@@ -73,6 +73,7 @@ struct PreparedPage {
     double width = 210, height = 297;
     std::vector<PlacedText> texts;
     std::vector<PlacedLine> lines;
+    std::vector<QRectF> bars;  // filled black, mm: the bars of barcodes
     // The texts that read exactly so, in page order.
     std::vector<const PlacedText *> find(const QString &text) const;
     // The texts that contain the text, ignoring case.
