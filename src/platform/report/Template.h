@@ -60,11 +60,11 @@ struct Band {
     double height = 5;
     QString dataSet;  // master data: the report dataset it runs over
     std::optional<FontSpec> font;
+    std::vector<ReportObject> objects;
     // Master data: rows side by side, `columns` across the band's width with `columnGap` mm
     // between them (labels on a sheet); the objects are placed within one column.
     int columns = 1;
     double columnGap = 0;
-    std::vector<ReportObject> objects;
     bool operator==(const Band &) const = default;
 };
 
