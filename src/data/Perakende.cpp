@@ -166,6 +166,10 @@ void TDM::addWeighedLine(const QString &code)
                                       .arg(Q_PH->fieldByName("STOK_ADI")->asString()));
             kg = std::round(double(read.value) / 100.0 / unitPrice * 1000.0) / 1000.0;
         }
+        // A package of nothing is a misprint, not a sale.
+        if (!(kg > 0))
+            throw ScanRefused(QStringLiteral("Terazi barkodunda %1 yok; barkod eklenmedi.")
+                                  .arg(read.price ? QStringLiteral("fiyat") : QStringLiteral("ağırlık")));
         setCurrentLineQuantity(kg);
         scan.keep();
     } catch (...) {

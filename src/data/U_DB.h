@@ -562,9 +562,9 @@ public:
     // KISA_YOL is the code's article number: the weight in kg, or for a price code the price
     // over the line's unit price, to the gram. Refuses an empty barcode ("Lütfen barkod
     // numarasını giriniz!"), an unknown one (UnknownBarcode; a code longer than any card's
-    // barcode is unknown too), a scale code with a wrong check digit, an article no weighed card
-    // has, a price code of a card without a price (ScanRefused, each in its own words) and a
-    // closed sale. All or nothing: a refusal or a database error leaves the sale as it was.
+    // barcode is unknown too), a scale code with a wrong check digit, no weight or price, an
+    // article no weighed card has, a price code of a card without a price (ScanRefused, each in
+    // its own words) and a closed sale. All or nothing: a refusal or a database error leaves the sale as it was.
     void scanBarcode(const QString &barcode) { m_dm.scanBarcode(barcode); }
     // A new line of the stock (its STOK_ID), always, completed by the database and shown.
     void addSaleLine(int stokId) { m_dm.addSaleLine(stokId); }

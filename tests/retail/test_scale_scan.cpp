@@ -36,6 +36,7 @@ protected:
         cheese = weighed("BEYAZ PEYNİR", 123, 180, "True");
         olives = weighed("ZEYTİN", 42, 120, "True");
         water = weighed("SU", 77, 5, "False");  // a shortcut number, but not weighed
+        weighed("KURUYEMİŞ", 55, 0, "True");
         // A maker's code that happens to begin like a scale code is that maker's product.
         boxed = stock("KUTU ZEYTİN", "2800042005005", 30);
     }
@@ -96,6 +97,10 @@ TEST_F(ScaleScan, WeighedGoodsRingUpByTheScalesCode)
         {"a card with the number that is not weighed", "2700077003000",
          "Kısa yol numarası 77 olan kart terazi ürünü değil; barkod eklenmedi.", 0, 0},
         {"a prefix no scale of this till prints", "2600123012508", "Tanımsız barkod!", 0, 0},
+        {"no weight", "2700123000007", "Terazi barkodunda ağırlık yok; barkod eklenmedi.", 0, 0},
+        {"no price", "2900042000007", "Terazi barkodunda fiyat yok; barkod eklenmedi.", 0, 0},
+        {"a price code of a card without a price", "2900055005006",
+         "KURUYEMİŞ kartının satış fiyatı yok; fiyatlı terazi barkodu eklenemez.", 0, 0},
     };
     QList<QPair<int, double>> expected;
     for (const auto &c : cases) {
