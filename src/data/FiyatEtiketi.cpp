@@ -34,6 +34,8 @@ QString idsText(const QList<int> &ids)
 QString TDM::labelCards(const std::optional<QList<int>> &ids, QVariantMap &params) const
 {
     if (!ids) {
+        if (!Q_Stok->isActive())
+            throw ds::Refusal(QStringLiteral("Etiketi basılacak stok listesi açık değil; stok listesini açıp yeniden deneyin."));
         params = Q_Stok->openedParams();
         return QStringLiteral("(%1)").arg(Q_Stok->openedSelect());
     }
@@ -43,8 +45,6 @@ QString TDM::labelCards(const std::optional<QList<int>> &ids, QVariantMap &param
 
 int TDM::giveStoreBarcodes(const std::optional<QList<int>> &ids)
 {
-    if (!Q_Stok->isActive())
-        return 0;
     QVariantMap params;
     const QString cards = labelCards(ids, params);
     const QVariant frmId = Q_Firma->fieldByName("FRM_ID")->value();
@@ -72,10 +72,12 @@ int TDM::giveStoreBarcodes(const std::optional<QList<int>> &ids)
         db::execute(work(), QStringLiteral("UPDATE X_STOK_KART SET BARKOD = :B WHERE STOK_ID = :I"),
                     {{QStringLiteral("B"), code}, {QStringLiteral("I"), stokId}});
     }
-    const int at = Q_Stok->recNo();
-    reopen(Q_Stok);
-    if (at > 0)
-        Q_Stok->setRecNo(std::min(at, Q_Stok->recordCount()));
+    if (Q_Stok->isActive()) {
+        const int at = Q_Stok->recNo();
+        reopen(Q_Stok);
+        if (at > 0)
+            Q_Stok->setRecNo(std::min(at, Q_Stok->recordCount()));
+    }
     save();
     return int(missing.size());
 }

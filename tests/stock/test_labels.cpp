@@ -234,6 +234,25 @@ TEST_F(PriceLabels, ChosenRowsOnlyAndTheLabelPrintersSize)
     EXPECT_TRUE(runElsewhere(params, "SELECT BARKOD FROM T_STOK WHERE STOK_ID = :I", {{"I", cheese}}).isNull());
 }
 
+// An in-store code is never one a card already has (typed by hand into the shop's range), and
+// a card that has a barcode keeps it.
+TEST_F(PriceLabels, InStoreBarcodesAreNewAndOnlyForCardsWithout)
+{
+    const int typed = card("ELLE YAZILMIŞ", "2000000000015", 1, "ADET");  // the first code of the range
+    const int bare = card("TUZ", "", 4, "ADET");
+    EXPECT_EQ(dm->stock().giveStoreBarcodes(QList<int>{cheese, tea, bare, typed}), 2);
+    QStringList given;
+    for (int id : {cheese, bare}) {
+        const QString code = runElsewhere(params, "SELECT BARKOD FROM T_STOK WHERE STOK_ID = :I", {{"I", id}}).toString();
+        EXPECT_TRUE(code.startsWith("20") && code.size() == 13 && barcode::isValidEan(code)) << code.toStdString();
+        given << code;
+    }
+    EXPECT_FALSE(given.contains("2000000000015"));
+    EXPECT_NE(given[0], given[1]);
+    EXPECT_EQ(runElsewhere(params, "SELECT BARKOD FROM T_STOK WHERE STOK_ID = :I", {{"I", tea}}).toString(), "4006381333931");
+    EXPECT_EQ(runElsewhere(params, "SELECT COUNT(*) FROM T_STOK WHERE BARKOD = '2000000000015'").toInt(), 1);
+}
+
 // ---------------------------------------------------------------- the settings section
 
 TEST(ScaleAndLabelSettings, SectionWritesBothGroupsOrNeither)
