@@ -4,6 +4,7 @@
 #include "app/Pictures.h"
 #include "data/Backup.h"
 #include "data/Baglanti.h"
+#include "data/Kurulum.h"
 #include "data/Upgrade.h"
 #include "data/U_DB.h"
 #include "platform/db/DbError.h"
@@ -47,6 +48,13 @@ void TF_Giris::reject()
 
 void TF_Giris::loadDatabaseList()
 {
+    // An installed program's first start makes its database in the user's folders, once.
+    try {
+        if (const QString made = dorvika::setUpUserFolders(); !made.isEmpty())
+            Msg::info(made);
+    } catch (const db::DbError &e) {
+        Msg::error(QStringLiteral("Veritabanı oluşturulamadı."), e.message());
+    }
     const QStringList lines = readDatabaseList(platform::programDir());
     ui->comDataBase->addItems(lines);
     ui->comDataBase->setCurrentText(lines.value(0));

@@ -55,6 +55,7 @@ int run(ui::Application &app, std::optional<TDM> &dm)
 
 int main(int argc, char **argv)
 {
+    ui::Application::holdTerminationSignals();  // before any thread: see there why
     ui::Application app(argc, argv);
     // What the program logs (a failed backup, a stock-sums fold that did not run) is kept beside
     // it, for whoever looks after the shop's computer.

@@ -2,6 +2,10 @@
 
 #include "data/U_DB.h"
 
+#include "data/Terazi.h"
+#include "platform/ProgramDir.h"
+#include "platform/barcode/ScaleBarcode.h"
+
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
@@ -104,8 +108,10 @@ void TDM::scanBarcode(const QString &barcode)
         db::fetchOne(Isle, QStringLiteral("SELECT STOK_ID FROM T_STOK WHERE FRM_ID = :D_FRM_ID AND BARKOD = :D_BARKOD"),
                      {{QStringLiteral("D_FRM_ID"), Q_Firma->fieldByName("FRM_ID")->value()},
                       {QStringLiteral("D_BARKOD"), barcode}});
-    if (found.isNull())
-        throw UnknownBarcode();
+    if (found.isNull()) {
+        addWeighedLine(barcode);
+        return;
+    }
     const int stokId = found.toInt();
 
     // A lock held by another till can fail the write half way: the sale goes back to where it was.
@@ -116,6 +122,62 @@ void TDM::scanBarcode(const QString &barcode)
             setCurrentLineQuantity(roundedQuantity(Q_PH->fieldByName("CIKAN")->asFloat()) + 1);
         else
             addSaleLine(stokId);
+        scan.keep();
+    } catch (...) {
+        if (Q_PH->isEditing())
+            Q_PH->cancel();
+        scan.rollback();
+        Q_PH->close();
+        Q_PH->open();
+        if (line > 0)
+            Q_PH->setRecNo(line);
+        throw;
+    }
+}
+
+void TDM::addWeighedLine(const QString &code)
+{
+    const barcode::ScaleReading read = barcode::readScaleBarcode(code, readScaleSettings(platform::programDir()));
+    if (read.status == barcode::ScaleReading::NotScale)
+        throw UnknownBarcode();
+    if (read.status == barcode::ScaleReading::BadCheckDigit)
+        throw ScanRefused(QStringLiteral("Terazi barkodu hatalı okundu (kontrol hanesi tutmuyor); barkodu yeniden okutun."));
+    const QVariant frmId = Q_Firma->fieldByName("FRM_ID")->value();
+    // The unique index's own expression, so that the look-up goes through it.
+    const QVariant found = db::fetchOne(
+        Isle,
+        QStringLiteral("SELECT STOK_ID FROM X_STOK_KART WHERE IIF(GRAMAJ = 'True', FRM_ID || ':' || KISA_YOL, NULL) = :D_ANAHTAR"),
+        {{QStringLiteral("D_ANAHTAR"), QStringLiteral("%1:%2").arg(frmId.toString()).arg(read.article)}});
+    if (found.isNull()) {
+        const bool unmarked = !db::fetchOne(Isle,
+                                            QStringLiteral("SELECT FIRST 1 STOK_ID FROM X_STOK_KART WHERE FRM_ID = :D_FRM_ID "
+                                                           "AND KISA_YOL = :D_KISA_YOL"),
+                                            {{QStringLiteral("D_FRM_ID"), frmId}, {QStringLiteral("D_KISA_YOL"), read.article}})
+                                    .isNull();
+        throw ScanRefused(unmarked ? QStringLiteral("Kısa yol numarası %1 olan kart terazi ürünü değil; barkod eklenmedi.")
+                                         .arg(read.article)
+                                   : QStringLiteral("Terazi barkodundaki %1 numaralı ürün tanımlı değil; barkod eklenmedi.")
+                                         .arg(read.article));
+    }
+
+    // Each weighed package is a line of its own, its quantity as the scale weighed it.
+    const int line = Q_PH->recNo();
+    db::Savepoint scan(Isle, QStringLiteral("SATIS_OKUTMA"));
+    try {
+        addSaleLine(found.toInt());
+        double kg = double(read.value) / 1000.0;
+        if (read.price) {
+            const double unitPrice = Q_PH->fieldByName("FIYAT")->asFloat();
+            if (!(unitPrice > 0))
+                throw ScanRefused(QStringLiteral("%1 kartının satış fiyatı yok; fiyatlı terazi barkodu eklenemez.")
+                                      .arg(Q_PH->fieldByName("STOK_ADI")->asString()));
+            kg = std::round(double(read.value) / 100.0 / unitPrice * 1000.0) / 1000.0;
+        }
+        // A package of nothing is a misprint, not a sale.
+        if (!(kg > 0))
+            throw ScanRefused(QStringLiteral("Terazi barkodunda %1 yok; barkod eklenmedi.")
+                                  .arg(read.price ? QStringLiteral("fiyat") : QStringLiteral("ağırlık")));
+        setCurrentLineQuantity(kg);
         scan.keep();
     } catch (...) {
         if (Q_PH->isEditing())

@@ -97,8 +97,10 @@ const Layout &layoutOf(const sheet::Workbook &book)
     refuse(QStringLiteral("%1. satır, %2 sütunu: \"%3\" bir sayı değil.").arg(row).arg(sheet::columnLetter(column)).arg(text));
 }
 
+} // namespace
+
 // Re-reads the dataset under its current statement (closing it would end the list's search).
-void reopen(ds::DataSet *d)
+void TDM::reopen(ds::DataSet *d)
 {
     const QStringList sql = d->sql();
     const QVariantMap params = d->params();
@@ -108,8 +110,6 @@ void reopen(ds::DataSet *d)
         d->setParam(it.key(), it.value());
     d->open();
 }
-
-} // namespace
 
 void TDM::checkStockCard(const std::function<QVariant(const QString &field)> &value)
 {
@@ -142,6 +142,13 @@ void TDM::checkStockCard(const std::function<QVariant(const QString &field)> &va
         const double d = v.toDouble();
         if (!(d >= 0 && d <= r.max))
             throw StockCardRefused(QString::fromUtf8(r.message), QString::fromLatin1(r.field));
+    }
+    // A scale's code finds a weighed card only by its shortcut number.
+    if (value(QStringLiteral("GRAMAJ")).toString() == QLatin1String("True")) {
+        const QVariant k = value(QStringLiteral("KISA_YOL"));
+        if (k.isNull() || (k.typeId() == QMetaType::QString && k.toString().isEmpty()) || k.toLongLong() < 1)
+            throw StockCardRefused(QStringLiteral("Terazi ürününün Kısa Yol No'su 1 ya da daha büyük bir sayı olmalıdır."),
+                                   QStringLiteral("KISA_YOL"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/dataset/Problems.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 
 #include <QDate>
 #include <QFile>
@@ -227,7 +228,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
 void TDM::loadStockReport()
 {
     try {
-        r_Stok->loadFromFile(platform::programDir() + QStringLiteral("/rapor/r_Stok.fr3"));
+        r_Stok->loadFromFile(platform::templateFile(QStringLiteral("r_Stok.fr3")));
     } catch (const rpt::ReportError &) {
         ds::reportProblem(std::current_exception());
     }
@@ -348,9 +349,30 @@ void TDM::Q_StokAfterInsert(ds::DataSet &)
 
 void TDM::Q_StokBeforePost(ds::DataSet &)
 {
-    if (m_checkCardOnPost)
+    if (m_checkCardOnPost) {
         checkStockCard([this](const QString &field) { return Q_Stok->fieldByName(field)->value(); });
+        checkWeighedCardNumber();
+    }
     copyField(Q_Stok, "FRM_ID", Q_Firma, "FRM_ID");
+}
+
+// Told before the database's unique index refuses it, with the card that has the number.
+void TDM::checkWeighedCardNumber()
+{
+    if (Q_Stok->fieldByName("GRAMAJ")->asString() != QLatin1String("True"))
+        return;
+    const QVariant other = db::fetchOne(work(),
+                                        QStringLiteral("SELECT FIRST 1 STOK_ADI FROM X_STOK_KART WHERE GRAMAJ = 'True' "
+                                                       "AND FRM_ID = :D_FRM_ID AND KISA_YOL = :D_KISA_YOL "
+                                                       "AND STOK_ID IS DISTINCT FROM :D_STOK_ID"),
+                                        {{QStringLiteral("D_FRM_ID"), Q_Firma->fieldByName("FRM_ID")->value()},
+                                         {QStringLiteral("D_KISA_YOL"), Q_Stok->fieldByName("KISA_YOL")->value()},
+                                         {QStringLiteral("D_STOK_ID"), Q_Stok->fieldByName("STOK_ID")->value()}});
+    if (other.isValid() && !other.isNull())
+        throw StockCardRefused(QStringLiteral("Kısa Yol No %1 başka bir terazi ürününde (%2) kullanılıyor; başka bir "
+                                              "numara verin.")
+                                   .arg(Q_Stok->fieldByName("KISA_YOL")->asString(), other.toString()),
+                               QStringLiteral("KISA_YOL"));
 }
 
 void TDM::Q_Stok_BaslikAfterOpen(ds::DataSet &)

@@ -42,6 +42,8 @@ class TDM;
 // names another.
 TDM &dataModule();
 
+struct LabelSettings;
+
 class TDM : public QObject {
     Q_OBJECT
 public:
@@ -169,9 +171,14 @@ public:
         std::optional<QVariant> given;   // NAKIT_VERILEN: cash handed over (change dialog)
         std::optional<QVariant> change;  // PARA_USTU: change given back
     };
+    // A scanned code that adds nothing, with the reason; the sale screen tells it on its notice
+    // line rather than in a box that would swallow the next scan.
+    struct ScanRefused : ds::Refusal {
+        using ds::Refusal::Refusal;
+    };
     // The refusal of a barcode that is on no stock card of the company: "Tanımsız barkod!".
-    struct UnknownBarcode : ds::Refusal {
-        UnknownBarcode() : ds::Refusal(QStringLiteral("Tanımsız barkod!")) {}
+    struct UnknownBarcode : ScanRefused {
+        UnknownBarcode() : ScanRefused(QStringLiteral("Tanımsız barkod!")) {}
     };
     // The report filters over the stock columns, as typed: each non-empty one is a
     // case-sensitive prefix in which "%" and "_" still act as wildcards. One longer than its
@@ -202,15 +209,18 @@ public:
         SalePayment payment;    // what paying writes into the header
     };
     // A stock card refused, with the card window's text; `field` is the card's column
-    // (STOK_KODU, STOK_ADI, KDV, ISKONTO, ALIS_FIYATI, SATIS_FIYATI) whose value is refused.
+    // (STOK_KODU, STOK_ADI, KDV, ISKONTO, ALIS_FIYATI, SATIS_FIYATI, KISA_YOL) whose value is
+    // refused.
     struct StockCardRefused : ds::Refusal {
         StockCardRefused(const QString &text, QString field) : ds::Refusal(text), field(std::move(field)) {}
         QString field;
     };
     // The stock card rules: one check for every path that writes a card (the card window, the
     // spreadsheet import), so that no path stores a card another would refuse.
-    // Refuses (StockCardRefused) an empty code or name, a VAT rate or discount outside 0 to 100
-    // and a negative price; an empty number passes. `value` gives a column's value as the card
+    // Refuses (StockCardRefused) an empty code or name, a VAT rate or discount outside 0 to 100,
+    // a negative price and a weighed card (GRAMAJ 'True') without a shortcut number (KISA_YOL)
+    // of 1 or more; an empty number passes. The card window's save also refuses a shortcut
+    // number another weighed card of the company has. `value` gives a column's value as the card
     // holds it (null or empty when nothing is there). Checks in the order the card shows them.
     static void checkStockCard(const std::function<QVariant(const QString &field)> &value);
 
@@ -259,6 +269,8 @@ private:
     rpt::Report *F_Satis;
     rpt::Report *r_Stok;
     rpt::Report *rSatisAnaliz;
+    ds::DataSet *Q_Etiket = nullptr;  // made with r_Etiket at the first labels
+    rpt::Report *r_Etiket = nullptr;
     rpt::ReportDataSet *Q_Baslik;
     rpt::ReportDataSet *Q_Hareket;
     rpt::ReportDataSet *Q_Alt;
@@ -270,6 +282,7 @@ private:
     QString m_user;  // who logged in, see Settings::userName
     int m_lastPaidSale = 0;  // PER_ID of the sale the last payment closed
 
+    static rpt::ReportTemplate priceLabelTemplate(const LabelSettings &settings, bool toPrinter);
     // The stock report's template from the program folder.
     void loadStockReport();
 
@@ -309,6 +322,7 @@ private:
     void claimSale();
     void releaseSale();
     void scanBarcode(const QString &barcode);
+    void addWeighedLine(const QString &barcode);
     void addSaleLine(int stokId);
     void setSaleQuantity(double quantity);
     void stepSaleQuantity(int step);
@@ -331,6 +345,10 @@ private:
     void openSalesAnalysis(const StockFilter &filter = {}, const QDate &from = {}, const QDate &to = {});
     void importStock(const sheet::Workbook &book, const Progress &progress = {});
     void exportStock(const QString &path, const Progress &progress = {});
+    QString labelCards(const std::optional<QList<int>> &ids, QVariantMap &params) const;
+    int giveStoreBarcodes(const std::optional<QList<int>> &ids);
+    rpt::Report *preparePriceLabels(const std::optional<QList<int>> &ids, bool toPrinter);
+    static void reopen(ds::DataSet *d);
     bool backupsAreLocal() const;
     QString backupFolder() const;
     QList<dorvika::BackupFile> listBackups() const;
@@ -342,6 +360,7 @@ private:
     void Q_StokAfterOpen(ds::DataSet &);
     void Q_StokAfterInsert(ds::DataSet &);
     void Q_StokBeforePost(ds::DataSet &);
+    void checkWeighedCardNumber();
     void Q_Stok_BaslikAfterOpen(ds::DataSet &);
     void Q_Stok_HareketAfterOpen(ds::DataSet &);
     void Q_Stok_BaslikBeforePost(ds::DataSet &);
@@ -430,6 +449,21 @@ public:
     // texts as text cells, prices, rates and the balance as numbers. Q_Stok keeps its place. A
     // stop removes the file and throws ds::Refusal.
     void exportStock(const QString &path, const Progress &progress = {}) { m_dm.exportStock(path, progress); }
+    // Price labels: the cards with the STOK_IDs given, in that order, or Q_Stok's rows as
+    // searched (std::nullopt). Too many ids for one statement are refused, in Turkish.
+    //   Gives each of those cards that has no barcode an in-store EAN-13 (20, a running number,
+    // the check digit) that no card of the company has, saves them and commits; Q_Stok shows
+    // them and keeps its place. Returns how many cards got one.
+    int giveStoreBarcodes(const std::optional<QList<int>> &ids) { return m_dm.giveStoreBarcodes(ids); }
+    //   Prepares the cards' price labels on the till's label sheet or, `toPrinter`, one to a page
+    // of the label printer's size (Etiket.h): the name, the price the customer pays (VAT added
+    // to a price kept without it), the unit, the price of 1 kg or 1 litre for goods sold by
+    // weight or volume, the date and the barcode (none for a card without one). The report
+    // stays the data module's; the caller previews or prints it.
+    rpt::Report *preparePriceLabels(const std::optional<QList<int>> &ids, bool toPrinter)
+    {
+        return m_dm.preparePriceLabels(ids, toPrinter);
+    }
 
 private:
     TDM &m_dm;
@@ -535,9 +569,14 @@ public:
     // Gives up this till's claim, if any.
     void releaseSale() { m_dm.releaseSale(); }
     // Adds a stock by its barcode, compared exactly as given: one more of the sale's first line
-    // of that stock, else a new line. Refuses an empty barcode ("Lütfen barkod numarasını
-    // giriniz!"), an unknown one (UnknownBarcode; a code longer than any card's barcode is
-    // unknown too) and a closed sale. All or nothing: a database error leaves the sale as it was.
+    // of that stock, else a new line. A code on no card that a scale printed (a prefix of the
+    // till's scale settings, Terazi.h) adds a new line of the weighed card (GRAMAJ 'True') whose
+    // KISA_YOL is the code's article number: the weight in kg, or for a price code the price
+    // over the line's unit price, to the gram. Refuses an empty barcode ("Lütfen barkod
+    // numarasını giriniz!"), an unknown one (UnknownBarcode; a code longer than any card's
+    // barcode is unknown too), a scale code with a wrong check digit, no weight or price, an
+    // article no weighed card has, a price code of a card without a price (ScanRefused, each in
+    // its own words) and a closed sale. All or nothing: a refusal or a database error leaves the sale as it was.
     void scanBarcode(const QString &barcode) { m_dm.scanBarcode(barcode); }
     // A new line of the stock (its STOK_ID), always, completed by the database and shown.
     void addSaleLine(int stokId) { m_dm.addSaleLine(stokId); }

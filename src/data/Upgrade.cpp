@@ -120,6 +120,16 @@ std::vector<UpgradeStep> makeSteps()
                   QStringLiteral("UPDATE T_STOK_HAREKET SET FATURA_FIYAT = FATURA_TUTAR / IIF(TURU_ID IN (3, 4, 5), CIKAN, GIREN) "
                                  "WHERE KDV_ID = 2 AND COALESCE(IIF(TURU_ID IN (3, 4, 5), CIKAN, GIREN), 0) <> 0")},
                  true});
+    // Cards marked weighed before the mark meant anything may share a number: the first keeps
+    // it marked, the others stay unmarked (their number is kept) so the unique index can stand.
+    s.push_back({QStringLiteral("Terazi ürünlerinin kısa yol numarası tekil, mağaza içi barkod sayacı"),
+                 {QStringLiteral("UPDATE X_STOK_KART K SET GRAMAJ = 'False' WHERE GRAMAJ = 'True' AND EXISTS "
+                                 "(SELECT 1 FROM X_STOK_KART O WHERE O.GRAMAJ = 'True' AND O.FRM_ID = K.FRM_ID "
+                                 "AND O.KISA_YOL = K.KISA_YOL AND O.STOK_ID < K.STOK_ID)"),
+                  QStringLiteral("CREATE UNIQUE INDEX UX_X_STOK_KART_TERAZI ON X_STOK_KART "
+                                 "COMPUTED BY (IIF(GRAMAJ = 'True', FRM_ID || ':' || KISA_YOL, NULL))"),
+                  QStringLiteral("CREATE SEQUENCE X_MAGAZA_BARKOD_GEN")},
+                 false});
     // Users who had the whole program before keep opening the drawer.
     s.push_back({QStringLiteral("Fiş için verilen nakit ve para üstü, çekmece kayıtları ve yetkisi"),
                  {QStringLiteral("ALTER TABLE T_PERAKENDE_BASLIK ADD NAKIT_VERILEN DOUBLE PRECISION"),

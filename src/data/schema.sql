@@ -289,6 +289,11 @@ CREATE INDEX IX_T_STOK_ADI_UPPER ON X_STOK_KART COMPUTED BY (UPPER(STOK_ADI));
 CREATE INDEX IX_T_STOK_KODU_UPPER ON X_STOK_KART COMPUTED BY (UPPER(STOK_KODU));
 CREATE INDEX IX_T_STOK_GRUBU_UPPER ON X_STOK_KART COMPUTED BY (UPPER(GRUBU));
 CREATE INDEX IX_T_STOK_BARKOD_UPPER ON X_STOK_KART COMPUTED BY (UPPER(BARKOD));
+/* A scale's code names a weighed card (GRAMAJ 'True', the program's flag text, as the card's
+   other check boxes store it) by its shortcut number: no two weighed cards of a company share
+   one. The sale screen finds the card through the same expression. */
+CREATE UNIQUE INDEX UX_X_STOK_KART_TERAZI ON X_STOK_KART
+    COMPUTED BY (IIF(GRAMAJ = 'True', FRM_ID || ':' || KISA_YOL, NULL));
 /* A document's header picks its account by name. */
 CREATE INDEX IX_T_CARI_ADI ON T_CARI (FRM_ID, CARI_ADI);
 /* The entry document list shows the newest documents first, from its first screen on. */
@@ -310,6 +315,8 @@ CREATE SEQUENCE T_STOK_BASLIK_BASLIK_ID_GEN;
 CREATE SEQUENCE T_PERAKENDE_BASLIK_PER_ID_GEN;
 CREATE SEQUENCE T_STOK_HAREKET_SN_GEN;
 CREATE SEQUENCE T_CEKMECE_ID_GEN;
+/* The in-store barcodes given to cards that have none, for their price labels. */
+CREATE SEQUENCE X_MAGAZA_BARKOD_GEN;
 
 /* ---------------------------------------------------------------- exceptions */
 

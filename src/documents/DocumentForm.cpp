@@ -55,7 +55,7 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
     connect(dataModule().documents().Ds_QryAltToplam(), &ds::DataSource::stateChanged, this, showWords);
     showWords();
 
-    ui::Grid *g = ui->cxGrid1;
+    ui::Grid *g = ui->gHareket;
     const QString quantity = QString::fromLatin1(side.quantityField);
     g->setDataSource(dataModule().documents().Ds_Q_Stok_Hareket());
     QStringList columns{"STOK_KODU", "STOK_ADI",    "BIRIM",    "GRUBU",     "BARKOD",        "GIREN",
@@ -121,7 +121,7 @@ DocumentForm::DocumentForm(const Side &side, QWidget *parent)
 
     // The carried layout gives way to the template file beside the program, a missing file to
     // an empty report.
-    report()->loadFromFile(platform::programDir() + QStringLiteral("/rapor/%1.fr3").arg(QString::fromLatin1(side.name)));
+    report()->loadFromFile(platform::templateFile(QStringLiteral("%1.fr3").arg(QString::fromLatin1(side.name))));
     g->restoreLayout();
 }
 
@@ -185,11 +185,11 @@ void DocumentForm::SilClick()
 
 void DocumentForm::bStokEkleClick()
 {
-    ui->cxGrid1->view()->setFocus();
+    ui->gHareket->view()->setFocus();
     // The picked line is current; its quantity is what the user types next.
     m_picked = TL_Stok::pick(this, m_side.picker);
     if (m_picked)
-        ui->cxGrid1->focusCell(QString::fromLatin1(m_side.quantityField));
+        ui->gHareket->focusCell(QString::fromLatin1(m_side.quantityField));
 }
 
 void DocumentForm::bSilClick()

@@ -9,7 +9,7 @@
 TL_Cari::TL_Cari(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::L_Cari>())
 {
     ui->setupUi(this);
-    ui::Grid *g = ui->cxGrid1;
+    ui::Grid *g = ui->gCariler;
     g->setDataSource(dataModule().documents().Ds_Q_Cari());
     g->setReadOnly(true);
     g->setColumns({QStringLiteral("CARI_ADI"), QStringLiteral("ACIKLAMA")});

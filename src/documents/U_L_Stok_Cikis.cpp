@@ -7,7 +7,7 @@ TL_Stok_Cikis::TL_Stok_Cikis(QWidget *parent)
     : TL_Stok_Fis(TDM::DocumentSide::Exit, parent), ui(std::make_unique<Ui::L_Stok_Cikis>())
 {
     ui->setupUi(this);
-    setUp({ui->cxGrid1,
+    setUp({ui->gFisler,
            {{"BASLIK_ID", 21}, {"CARI_ID", 20},   {"KDV_ID", 20},       {"FRM_ID", 20},     {"TURU_ID", 20},
             {"TARIH", 0},      {"FIS_NO", 0},     {"CARI_ADI", 266},    {"ACIKLAMA", 103},  {"TURU", 37},
             {"KDV_TURU", 67},  {"CARI_KODU", 72}, {"TUTAR", 0},         {"KDV", 28},        {"ISKONTO", 58},

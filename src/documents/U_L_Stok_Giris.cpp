@@ -7,7 +7,7 @@ TL_Stok_Giris::TL_Stok_Giris(QWidget *parent)
     : TL_Stok_Fis(TDM::DocumentSide::Entry, parent), ui(std::make_unique<Ui::L_Stok_Giris>())
 {
     ui->setupUi(this);
-    setUp({ui->cxGrid1,
+    setUp({ui->gFisler,
            {{"BASLIK_ID", 0}, {"FRM_ID", 0},      {"TARIH", 0},         {"FIS_NO", 0},     {"CARI_ADI", 0},
             {"ACIKLAMA", 0},  {"TURU_ID", 0},     {"TURU", 0},          {"KDV_TURU", 0},   {"KDV_ID", 0},
             {"CARI_KODU", 0}, {"CARI_ID", 0},     {"TUTAR", 0},         {"KDV", 0},        {"ISKONTO", 0},

@@ -29,7 +29,7 @@ void TR_SatisAnaliz::startWithToday()
 void TR_SatisAnaliz::loadTemplate()
 {
     dataModule().reports().dt_RaporDataSet()->setDataSet(dataModule().reports().Q_SatisAnaliz());
-    dataModule().reports().rSatisAnaliz()->loadFromFile(platform::programDir() + QStringLiteral("/rapor/rSatisAnaliz.fr3"));
+    dataModule().reports().rSatisAnaliz()->loadFromFile(platform::templateFile(QStringLiteral("rSatisAnaliz.fr3")));
 }
 
 void TR_SatisAnaliz::bOnizleClick()

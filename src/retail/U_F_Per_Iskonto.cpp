@@ -16,9 +16,9 @@ TF_Per_Iskonto::TF_Per_Iskonto(QWidget *parent) : ui::Window(parent), ui(std::ma
     dataModule().sale().checkSaleForPayment();
     ui->setupUi(this);
     setFixedSize(sizeHint().expandedTo(size()));
-    ui->RadioGroup1->setItems({QStringLiteral("Tutar"), QStringLiteral("Yüzde ")});
-    ui->RadioGroup1->setItemIndex(Amount);
-    ui->Keypad1->attach(ui->eValue);
+    ui->rgIskontoTuru->setItems({QStringLiteral("Tutar"), QStringLiteral("Yüzde ")});
+    ui->rgIskontoTuru->setItemIndex(Amount);
+    ui->keypad->attach(ui->eValue);
     wire({{ui->btnCalc, call(&TF_Per_Iskonto::btnCalcClick)}});
     onKey({ui->eValue}, Qt::Key_Return, call(&TF_Per_Iskonto::btnCalcClick));
     ui->eValue->setFocus();
@@ -28,9 +28,9 @@ TF_Per_Iskonto::~TF_Per_Iskonto() = default;
 
 void TF_Per_Iskonto::btnCalcClick()
 {
-    const double value = ui->Keypad1->number();
+    const double value = ui->keypad->number();
     double percent = 0;
-    switch (ui->RadioGroup1->itemIndex()) {
+    switch (ui->rgIskontoTuru->itemIndex()) {
     case Amount: percent = dataModule().sale().saleDiscountPercent(value); break;
     case Percent: percent = value; break;
     default:

@@ -135,16 +135,17 @@ void TF_Perakende::Barkod()
 }
 
 // The text is taken when Enter comes and only that much is removed after the line is in: keys
-// of the next scan that came meanwhile stay. An unknown code is told on the red line, not in a
-// box that would swallow the next scan; it stays selected, so the next scan or key replaces it.
+// of the next scan that came meanwhile stay. A code that adds nothing (unknown, a misread scale
+// code) is told on the red line, not in a box that would swallow the next scan; it stays
+// selected, so the next scan or key replaces it.
 void TF_Perakende::eBarkodEnter()
 {
     const QString barcode = ui->eBarkod->text();
     clearNotice();
     try {
         dataModule().sale().scanBarcode(barcode);
-    } catch (const TDM::UnknownBarcode &unknown) {
-        showNotice(unknown.text);
+    } catch (const TDM::ScanRefused &refused) {
+        showNotice(refused.text);
         ui->eBarkod->selectAll();
         return;
     }

@@ -6,7 +6,7 @@
 TP_Kismi::TP_Kismi(QWidget *parent) : PaymentDialog(parent), ui(std::make_unique<Ui::P_Kismi>())
 {
     ui->setupUi(this);
-    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->Keypad1, ui->bTamam, ui->bCikis});
+    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->keypad, ui->bTamam, ui->bCikis});
 }
 
 TP_Kismi::~TP_Kismi() = default;

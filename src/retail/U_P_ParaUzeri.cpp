@@ -6,8 +6,8 @@ TP_ParaUzeri::TP_ParaUzeri(QWidget *parent) : PaymentDialog(parent), ui(std::mak
     ui->setupUi(this);
     setFixedSize(sizeHint().expandedTo(size()));
     for (QAbstractButton *banknote : {ui->bPara5, ui->bPara10, ui->bPara20, ui->bPara50, ui->bPara100, ui->bPara200})
-        ui->Keypad1->addKey(banknote);
-    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->Keypad1, ui->bTamam, ui->bCikis});
+        ui->keypad->addKey(banknote);
+    setUp({ui->lSatisTutari, ui->eNakit, ui->ePos, ui->keypad, ui->bTamam, ui->bCikis});
 }
 
 TP_ParaUzeri::~TP_ParaUzeri() = default;

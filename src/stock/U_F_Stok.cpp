@@ -21,7 +21,8 @@ TF_Stok::TF_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
                                {ui->eAciklama, "ACIKLAMA"},      {ui->eBarkod, "BARKOD"},
                                {ui->lSonAlis, "SON_ALIS"},       {ui->lSonSatis, "SON_SATIS"},
                                {ui->lBirimMaliyet, "BIRIM_MALIYET"}, {ui->lBakiye, "BAKIYE"},
-                               {ui->cAlisKdv, "ALIS_KDV"},       {ui->cSatisKdv, "SATIS_KDV"}});
+                               {ui->cAlisKdv, "ALIS_KDV"},       {ui->cSatisKdv, "SATIS_KDV"},
+                               {ui->cTeraziUrunu, "GRAMAJ"},     {ui->eKisaYolNo, "KISA_YOL"}});
     ui->eStokAdi->setTurkishUpperCase(true);
     for (QLineEdit *e : {ui->eStokKodu, ui->eKdv, ui->eIskonto, ui->eAlisFiyati, ui->eSatisFiyati,
                          ui->eAciklama, ui->eBarkod})
@@ -71,7 +72,8 @@ void TF_Stok::bKaydetClick()
         dataModule().stock().saveStockCard();
     } catch (const TDM::StockCardRefused &refused) {
         // The refused value's editor takes the focus, so the fix is typed where it is needed.
-        for (ui::DBEdit *e : {ui->eStokKodu, ui->eStokAdi, ui->eKdv, ui->eIskonto, ui->eAlisFiyati, ui->eSatisFiyati})
+        for (ui::DBEdit *e : {ui->eStokKodu, ui->eStokAdi, ui->eKdv, ui->eIskonto, ui->eAlisFiyati, ui->eSatisFiyati,
+                              ui->eKisaYolNo})
             if (e->fieldName() == refused.field)
                 e->setFocus();
         throw;

@@ -7,7 +7,7 @@ TL_Birim::TL_Birim(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui
 {
     ui->setupUi(this);
     ui->DBNavigator1->setup(dataModule().stock().T_Birim(), {ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next, ui::Navigator::Last, ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Edit, ui::Navigator::Post, ui::Navigator::Cancel, ui::Navigator::Refresh});
-    ui->cxGrid1->setDataSource(dataModule().stock().Ds_T_Birim());
+    ui->gBirimler->setDataSource(dataModule().stock().Ds_T_Birim());
     
     openUnits();
 }

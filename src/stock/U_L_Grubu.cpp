@@ -7,8 +7,8 @@ TL_Grubu::TL_Grubu(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui
 {
     ui->setupUi(this);
     ui->DBNavigator1->setup(dataModule().stock().T_Grubu(), {ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Post, ui::Navigator::Cancel});
-    ui->cxGrid1->setDataSource(dataModule().stock().Ds_T_Grubu());
-    ui->cxGrid1->setColumns({QStringLiteral("GRUBU")});
+    ui->gGruplar->setDataSource(dataModule().stock().Ds_T_Grubu());
+    ui->gGruplar->setColumns({QStringLiteral("GRUBU")});
     openGroups();
 }
 

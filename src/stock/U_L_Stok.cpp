@@ -8,6 +8,7 @@
 #include "platform/ui/Msg.h"
 #include "platform/ProgramDir.h"
 #include "platform/ui/TurkishUpperCase.h"
+#include "stock/U_F_Etiket.h"
 #include "stock/U_F_Stok.h"
 #include "stock/U_L_StokHareket.h"
 #include "stock/ufStokExcelVeriAl.h"
@@ -44,6 +45,8 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     for (const char *f : {"GIREN", "CIKAN", "BAKIYE"})
         g->column(QString::fromLatin1(f))->setSummary(ui::GridColumn::Summary::Sum, kMoneyFormat);
     g->setFooterVisible(true);
+    // Several rows may be chosen, for their price labels.
+    g->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->setRowColors(QColor(Qt::lightGray), QColor(Qt::white));
     g->setLayoutFile(platform::programDir() + QStringLiteral("/ini/L_Stok.ini"));
     connect(g, &ui::Grid::cellDoubleClicked, this, guard(call(&TL_Stok::Aktar)));
@@ -64,6 +67,7 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
           {ui->bSonKayit, call(&TL_Stok::bSonKayitClick)},
           {ui->bFiltreKaydet, call(&TL_Stok::bFiltreKaydetClick)},
           {ui->bExcel, call(&TL_Stok::bExcelClick)},
+          {ui->bEtiket, call(&TL_Stok::bEtiketClick)},
           {ui->bCikis, closes}});
     onKey({ui->eArama}, Qt::Key_Return, call(&TL_Stok::Aktar));
     onKey({ui->eArama}, Qt::Key_Down, [this] { ui->cxGrid1->view()->setFocus(); });
@@ -193,4 +197,27 @@ void TL_Stok::gridKeyPressed(QKeyEvent *event)
         return;
     event->accept();
     guarded(call(&TL_Stok::Aktar));
+}
+
+QList<int> TL_Stok::selectedStockIds() const
+{
+    const bool focused = hasFocusedRow();  // first: the search typed so far runs
+    ds::DataSet *stok = dataModule().stock().Q_Stok();
+    QList<int> rows;
+    for (const QModelIndex &i : ui->cxGrid1->view()->selectionModel()->selectedRows())
+        rows << i.row();
+    if (rows.isEmpty() && focused)
+        rows << stok->currentRow();
+    std::sort(rows.begin(), rows.end());
+    const int id = stok->fieldByName(QStringLiteral("STOK_ID"))->index();
+    QList<int> ids;
+    for (int row : rows)
+        ids << stok->rowValue(row, id).toInt();
+    return ids;
+}
+
+void TL_Stok::bEtiketClick()
+{
+    TF_Etiket labels(this, selectedStockIds());
+    labels.exec();
 }

@@ -44,6 +44,10 @@ public:
     void bSonKayitClick();
     void bFiltreKaydetClick();
     void bExcelClick();
+    // Price labels of the chosen rows or the whole list (TF_Etiket).
+    void bEtiketClick();
+    // The STOK_IDs of the rows chosen in the grid, in list order; the focused row's when none is.
+    QList<int> selectedStockIds() const;
     // Choosing the focused row: a new line in the caller's document, or the card in the plain list.
     void Aktar();
 

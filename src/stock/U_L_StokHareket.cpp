@@ -12,7 +12,7 @@ TL_StokHareket::TL_StokHareket(QWidget *parent) : ui::Window(parent), ui(std::ma
     bindFields(dataModule().stock().Ds_Q_Stok(), {{ui->lStokAdi, "STOK_ADI"}, {ui->lStokKodu, "STOK_KODU"}, {ui->lBakiye, "BAKIYE"}});
     ui->DBNavigator1->setup(dataModule().stock().Q_SH(), {ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next, ui::Navigator::Last});
 
-    ui::Grid *g = ui->cxGrid1;
+    ui::Grid *g = ui->gHareketler;
     g->setDataSource(dataModule().stock().Ds_Q_SH());
     g->setReadOnly(true);
     const QStringList shown = {"TARIH", "TURU", "CARI_ADI", "FIS_NO", "GIREN", "CIKAN", "KDV_TURU", "FIYAT",

@@ -29,7 +29,7 @@ constexpr int kPaintMs = 100;
 TfStokExcelVeriAl::TfStokExcelVeriAl(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::fStokExcelVeriAl>())
 {
     ui->setupUi(this);
-    for (ui::Grid *g : {ui->cxGrid1, ui->cxGrid2}) {
+    for (ui::Grid *g : {ui->gImport, ui->gExport}) {
         g->setDataSource(dataModule().stock().Ds_Q_Stok());
         g->setReadOnly(true);
         g->setColumns({"STOK_KODU", "STOK_ADI", "BIRIM", "GRUBU", "KDV", "ISKONTO", "ALIS_FIYATI", "SATIS_FIYATI", "BARKOD"});
@@ -39,7 +39,7 @@ TfStokExcelVeriAl::TfStokExcelVeriAl(QWidget *parent) : ui::Window(parent), ui(s
           {ui->bCikis, closes}});
     for (QPushButton *b : {ui->bDurdur, ui->bDurdur2})
         connect(b, &QPushButton::clicked, this, [this] { m_stop = true; });
-    ui->PageControl1->setCurrentIndex(0);
+    ui->tabs->setCurrentIndex(0);
 }
 
 TfStokExcelVeriAl::~TfStokExcelVeriAl() = default;
@@ -106,15 +106,15 @@ sheet::Workbook TfStokExcelVeriAl::openBook(const QString &path)
     timer.setInterval(kPaintMs);
     connect(&timer, &QTimer::timeout, this, [&] {
         const qint64 total = shared->total;
-        ui->ProgressBar1->setMaximum(1000);
-        ui->ProgressBar1->setValue(total > 0 ? int(std::min<qint64>(shared->done * 1000 / total, 1000)) : 0);
+        ui->pbImport->setMaximum(1000);
+        ui->pbImport->setValue(total > 0 ? int(std::min<qint64>(shared->done * 1000 / total, 1000)) : 0);
         if (m_stop)
             shared->stop = true;
     });
     setRunning(true);
     const auto end = qScopeGuard([&] {
         setRunning(false);
-        ui->ProgressBar1->setValue(0);
+        ui->pbImport->setValue(0);
     });
     thread->start();
     timer.start();
@@ -143,23 +143,23 @@ void TfStokExcelVeriAl::bExcelSecClick()
         return;  // the opened file is let go with the book
     // The grids would follow every appended row; they are let go for the run and read the
     // imported list once at its end.
-    for (ui::Grid *g : {ui->cxGrid1, ui->cxGrid2})
+    for (ui::Grid *g : {ui->gImport, ui->gExport})
         g->setDataSource(nullptr);
     setRunning(true);
     bool kept = false;
     const auto end = qScopeGuard([&] {
         setRunning(false);
-        for (ui::Grid *g : {ui->cxGrid1, ui->cxGrid2})
+        for (ui::Grid *g : {ui->gImport, ui->gExport})
             g->setDataSource(dataModule().stock().Ds_Q_Stok());
         if (!kept) {  // nothing was kept: the progress line says so
-            ui->ProgressBar1->setValue(0);
+            ui->pbImport->setValue(0);
             ui->lbNext->setText(QStringLiteral("0"));
         }
     });
     int lastDone = 0;
     const auto show = [this](int done, int total) {
-        ui->ProgressBar1->setMaximum(std::max(total, 1));
-        ui->ProgressBar1->setValue(done);
+        ui->pbImport->setMaximum(std::max(total, 1));
+        ui->pbImport->setValue(done);
         ui->lbTotal->setText(QString::number(total));
         ui->lbNext->setText(QString::number(done));
     };
@@ -186,8 +186,8 @@ void TfStokExcelVeriAl::bExcelHazirlaClick()
     dataModule().stock().exportStock(path, [this](int done, int total) {
         const bool due = done == 0 || done == total || m_sincePaint.elapsed() >= kPaintMs;
         if (due) {
-            ui->ProgressBar2->setMaximum(std::max(total, 1));
-            ui->ProgressBar2->setValue(done);
+            ui->pbExport->setMaximum(std::max(total, 1));
+            ui->pbExport->setValue(done);
         }
         return keepGoing(due);
     });

@@ -15,20 +15,25 @@
 //                              database, allowed to create databases; run as the server's owner
 //                              (e.g. sudo -u firebird) before "create host:/path"
 //
+// Without PATH (create, check, upgrade, backup, shape): the program's default database, the first
+// line of database.txt, else DORVIKA.FDB in the data folder (see platform/ProgramDir.h).
 // PATH is what the Firebird client accepts: a file path (embedded engine) or host:/path.
 // The user and password come from ISC_USER and ISC_PASSWORD when set, else from baglanti.ini
-// beside this tool; otherwise the program's own database user makes (and so owns) the database.
+// in the settings folder; otherwise the program's own database user makes (and so owns) the database.
 // On a server the built-in password is refused: it is the same in every install.
 
 #include "data/Backup.h"
 #include "data/Baglanti.h"
 #include "data/Definitions.h"
+#include "data/Kurulum.h"
 #include "data/Schema.h"
 #include "data/Upgrade.h"
+#include "platform/ProgramDir.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -71,17 +76,22 @@ int main(int argc, char **argv)
     const QString command = args.value(1);
     const QStringList oneArg{QStringLiteral("create"), QStringLiteral("check"), QStringLiteral("user"),
                              QStringLiteral("upgrade"), QStringLiteral("backup"), QStringLiteral("shape")};
-    if (!((args.size() == 3 && oneArg.contains(command)) || (args.size() == 4 && command == QLatin1String("restore")))) {
-        err << "Kullanım: dorvika-db create|check|upgrade|backup|shape VERİTABANI\n"
+    // Without a database the default one: database.txt's first line, else DORVIKA.FDB in the
+    // data folder (an installed program's first create also writes database.txt).
+    const QStringList defaultable{QStringLiteral("create"), QStringLiteral("check"), QStringLiteral("upgrade"),
+                                  QStringLiteral("backup"), QStringLiteral("shape")};
+    if (!((args.size() == 3 && oneArg.contains(command)) || (args.size() == 2 && defaultable.contains(command))
+          || (args.size() == 4 && command == QLatin1String("restore")))) {
+        err << "Kullanım: dorvika-db create|check|upgrade|backup|shape [VERİTABANI]\n"
                "          dorvika-db restore YEDEK YENİ_VERİTABANI\n"
                "          dorvika-db user SUNUCU_GÜVENLİK_VERİTABANI\n";
         return 2;
     }
 
-    db::ConnectParams params = readConnectionSettings(QCoreApplication::applicationDirPath());
-    params.database = command == QLatin1String("restore") ? args[3] : args[2];
+    db::ConnectParams params = readConnectionSettings(platform::programDir());
+    params.database = command == QLatin1String("restore") ? args[3] : args.value(2, dorvika::defaultDatabase());
     // The settings may hold the server password: readable by their owner only.
-    if (const QString w = protectConnectionSettings(QCoreApplication::applicationDirPath()); !w.isEmpty())
+    if (const QString w = protectConnectionSettings(platform::programDir()); !w.isEmpty())
         err << w << "\n";
     if (qEnvironmentVariableIsSet("ISC_USER"))
         params.user = qEnvironmentVariable("ISC_USER");
@@ -107,6 +117,14 @@ int main(int argc, char **argv)
                        "ile ya da ISC_PASSWORD ile kendi şifrenizi verin.\n";
                 return 1;
             }
+            if (args.size() == 2) {
+                const QString made = dorvika::setUpUserFolders();
+                if (!made.isEmpty()) {
+                    out << made << "\n";
+                    return 0;
+                }
+                QDir().mkpath(QFileInfo(params.database).absolutePath());
+            }
             dorvika::createDatabase(params);
             out << "Veritabanı oluşturuldu: " << params.database << "\n";
             return 0;
@@ -120,7 +138,7 @@ int main(int argc, char **argv)
         }
         if (command == QLatin1String("backup")) {
             const QString folder = dorvika::backupFolder(params.database,
-                                                         dorvika::readBackupSettings(QCoreApplication::applicationDirPath()));
+                                                         dorvika::readBackupSettings(platform::programDir()));
             QElapsedTimer t;
             t.start();
             const QString file = dorvika::takeBackup(params, folder);
@@ -133,7 +151,7 @@ int main(int argc, char **argv)
                 out << p << "\n";
             out << (problems.isEmpty() ? "Yedek doğrulandı" : "Yedek DOĞRULANAMADI") << " (" << t.elapsed() << " ms)\n";
             if (db::isLocalPath(params.database) || QFileInfo::exists(folder)) {
-                const dorvika::BackupSettings s = dorvika::readBackupSettings(QCoreApplication::applicationDirPath());
+                const dorvika::BackupSettings s = dorvika::readBackupSettings(platform::programDir());
                 for (const QString &gone : dorvika::rotateBackups(folder, params.database, s.daily, s.monthly))
                     out << "Eski yedek silindi: " << gone << "\n";
             }

@@ -717,3 +717,71 @@ TEST_F(Login, DaysBackupIsTakenAtStartAndRestoredThroughTheSettingsMenu)
     p.database = restored;
     EXPECT_EQ(runElsewhere(p, "SELECT COUNT(*) FROM T_CARI WHERE CARI_ID = 99").toInt(), 0);
 }
+
+// An installed program (no database.txt beside it) under a fresh home: the first start makes the
+// database in the user's data folder and says so once; the login then works on it; the second
+// start says nothing; nothing is written beside the executable.
+TEST_F(Login, InstalledFirstStartMakesTheDatabaseInTheUsersFoldersOnce)
+{
+    QTemporaryDir home;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    platform::setProgramDir(QString());
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QStringList programFiles{"database.txt", "data", "log", "ini", "rapor", "yedekler"};
+    for (const QString &f : programFiles)
+        ASSERT_FALSE(QFileInfo::exists(exeDir + "/" + f)) << f.toStdString();
+
+    {
+        auto main = loggedInMain();
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
+        EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("İlk açılış"))) << boxes.texts()[0].toStdString();
+        EXPECT_EQ(dm->connection().params().database, home.filePath(QStringLiteral(".local/share/dorvika/DORVIKA.FDB")));
+    }
+    dm.reset();
+    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral(".local/share/dorvika/yedekler"))).isDir());
+    EXPECT_EQ(readDatabaseList(home.filePath(QStringLiteral(".config/dorvika"))),
+              QStringList{home.filePath(QStringLiteral(".local/share/dorvika/DORVIKA.FDB"))});
+
+    boxes.clear();
+    {
+        auto main = loggedInMain();
+        EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
+    }
+    dm.reset();
+    for (const QString &f : programFiles)
+        EXPECT_FALSE(QFileInfo::exists(exeDir + "/" + f)) << f.toStdString();
+    for (const auto &[name, old] : {std::pair{"XDG_CONFIG_HOME", oldConfig}, std::pair{"XDG_DATA_HOME", oldData}})
+        old.isEmpty() ? qunsetenv(name) : qputenv(name, old);
+}
+
+// Installed: the user's edited copy of a template is the one read, and saving one loaded from an
+// installed folder goes to the user's data folder; a file the user chose elsewhere stays put.
+TEST_F(Login, InstalledTemplatesAreReadOnlyAndTheUsersCopyWins)
+{
+    QTemporaryDir home;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("share"))));
+    platform::setProgramDir(QString());
+    const QString exe = QCoreApplication::applicationDirPath();
+    const QString user = home.filePath(QStringLiteral("share/dorvika/rapor/F_Satis.fr3"));
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(user).absolutePath()));
+    QFile copy(user);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.close();
+    EXPECT_EQ(platform::templateFile(QStringLiteral("F_Satis.fr3")), user);
+
+    const struct {
+        QString loaded, saved;
+    } cases[] = {
+        {QDir::cleanPath(exe + "/../share/dorvika/rapor/F_Satis.fr3"), user},
+        {exe + "/rapor/F_Satis.fr3", user},
+        {user, user},
+        {home.filePath("masaustu/benim.fr3"), home.filePath("masaustu/benim.fr3")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::templateSavePath(c.loaded), c.saved) << c.loaded.toStdString();
+    oldData.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", oldData);
+}

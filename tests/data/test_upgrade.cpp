@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -220,6 +222,34 @@ TEST(Upgrade, OldDatabaseHoldsTheSameRowsAndBalancesAsANewOneDoingTheSameWork)
     }
     // A sum that moved would show here first: stock 1 has 10 + 20 - 3 - 1 (the cancelled 4 not).
     EXPECT_DOUBLE_EQ(have.at("T_STOK")[0].value("BAKIYE").toDouble(), 26.0);
+}
+
+// Before the weighed mark meant anything, two weighed cards could share a shortcut number: the
+// upgrade keeps every number and the first card's mark, so the rule can stand.
+TEST(Upgrade, WeighedCardsSharingANumberKeepTheNumbersAndTheFirstKeepsItsMark)
+{
+    Db old(QStringLiteral("2beaa64"));
+    {
+        db::Connection c;
+        c.open(old.params);
+        db::Transaction tr(c);
+        tr.start();
+        for (const auto &[id, weighed, number] : {std::tuple{1, "True", 5}, {2, "True", 5}, {3, "True", 6}, {4, "False", 5}})
+            execIn(tr, "INSERT INTO X_STOK_KART (STOK_ID, FRM_ID, STOK_ADI, GRAMAJ, KISA_YOL) VALUES (:I, 1, 'P', :G, :K)",
+                   {{"I", id}, {"G", QString::fromLatin1(weighed)}, {"K", number}});
+        tr.commit();
+    }
+    upgrade(old.params);
+    EXPECT_EQ(check(old.params), QStringList());
+    db::Connection c;
+    c.open(old.params);
+    db::Transaction tr(c);
+    tr.start();
+    EXPECT_EQ(rows(tr, "SELECT STOK_ID, GRAMAJ, KISA_YOL FROM X_STOK_KART ORDER BY STOK_ID"),
+              (Rows{{{"STOK_ID", 1}, {"GRAMAJ", "True"}, {"KISA_YOL", 5}},
+                    {{"STOK_ID", 2}, {"GRAMAJ", "False"}, {"KISA_YOL", 5}},
+                    {{"STOK_ID", 3}, {"GRAMAJ", "True"}, {"KISA_YOL", 6}},
+                    {{"STOK_ID", 4}, {"GRAMAJ", "False"}, {"KISA_YOL", 5}}}));
 }
 
 // The upgrade stopped after any piece of work (a killed process commits nothing more) leaves a

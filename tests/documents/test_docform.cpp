@@ -199,7 +199,7 @@ TEST_F(DocForm, EveryWayOfClosingRunsTheSameRules)
     document(DocKind::Purchase, {s});
     auto w = window(DocKind::Purchase);
     const std::function<void()> ways[] = {
-        [&] { QTest::keyClick(child<ui::Grid>(w.get(), "cxGrid1")->view(), Qt::Key_Escape); },
+        [&] { QTest::keyClick(child<ui::Grid>(w.get(), "gHareket")->view(), Qt::Key_Escape); },
         [&] { QTest::keyClick(child<QLineEdit>(w.get(), "eFisNo"), Qt::Key_Escape); },
         [&] { click(w.get(), "bVazgec"); },
         [&] { click(w.get(), "bExit"); },
@@ -234,7 +234,7 @@ TEST_F(DocForm, NewIsRefusedWhileDirtyAndAlwaysMakesThePurchaseOrTheSale)
             click(w, "bYeni");
             EXPECT_EQ(boxes.texts(), QStringList{"Önce fişi Kaydediniz"});
             dm->stock().addStockLine(isEntry(c.opened) ? PickerMode::EntryDocument : PickerMode::ExitDocument, stockRow(s));
-            QTest::keyClick(child<ui::Grid>(w, "cxGrid1")->view(), Qt::Key_F5);
+            QTest::keyClick(child<ui::Grid>(w, "gHareket")->view(), Qt::Key_F5);
             EXPECT_EQ(dm->documentState(), DocumentSaved);
             const int saved = f(dm->documents().Q_Stok_Baslik(), "BASLIK_ID")->asInteger();
             click(w, "bYeni");
@@ -504,7 +504,7 @@ TEST_F(DocForm, PickerAddsTheLineAndTheFocusGoesToItsQuantity)
         EXPECT_TRUE(driver.done());
         EXPECT_EQ(lines(id), 1);
         EXPECT_EQ(f(dm->documents().QryAltToplam(), "T_KAYIT")->asInteger(), 1);
-        auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+        auto *g = child<ui::Grid>(w.get(), "gHareket");
         EXPECT_EQ(w->focusWidget(), g->view());
         EXPECT_EQ(g->fieldNameOf(g->view()->currentIndex()), isEntry(kind) ? "GIREN" : "CIKAN");
         EXPECT_EQ(g->rowOf(g->view()->currentIndex()), dm->documents().Q_Stok_Hareket()->currentRow());
@@ -686,7 +686,7 @@ TEST_F(DocForm, AmountInWordsFollowsTheTotalBeforeTheSave)
     EXPECT_EQ(child<ui::DBLabel>(w.get(), "lGenelTutar")->text(), "12,35");
     EXPECT_EQ(yazi->text(), TutarYazi("TL", " Krş", 2, 12.35));
     // The quantity typed into the grid: the words follow the new total.
-    auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+    auto *g = child<ui::Grid>(w.get(), "gHareket");
     ASSERT_EQ(g->fieldNameOf(g->view()->currentIndex()), "CIKAN");
     g->view()->edit(g->view()->currentIndex());
     auto *editor = qobject_cast<QLineEdit *>(w->focusWidget());
@@ -704,7 +704,7 @@ TEST_F(DocForm, OnlyCellsTheDatabaseKeepsAsTypedTakeTyping)
     stock("KAHVE", 20, 0);
     const int id = document(DocKind::Purchase, {s});
     auto w = window(DocKind::Purchase);
-    auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+    auto *g = child<ui::Grid>(w.get(), "gHareket");
     QAbstractItemModel *m = g->view()->model();
     const auto cellOf = [&](const char *field) {
         for (int c = 0; c < m->columnCount(); ++c)
@@ -743,7 +743,7 @@ TEST_F(DocForm, StockListShowsTheBalanceTheSavedDocumentLeft)
         ModalDriver card([](QWidget *F_Stok) { click(F_Stok, "bCikis"); });
         QTest::keyClick(child<QLineEdit>(w.get(), "eAciklama"), Qt::Key_F8);
         EXPECT_TRUE(card.done());
-        auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+        auto *g = child<ui::Grid>(w.get(), "gHareket");
         g->focusCell("GIREN");
         g->view()->edit(g->view()->currentIndex());
         auto *editor = qobject_cast<QLineEdit *>(w->focusWidget());
@@ -844,7 +844,7 @@ TEST_F(DocForm, EscRightAfterAPickKeepsTheDocument)
     ModalDriver pick([](QWidget *modal) { QTest::keyClick(child<QLineEdit>(modal, "eArama"), Qt::Key_Return); });
     QTest::keyClick(child<QLineEdit>(w.get(), "eFisNo"), Qt::Key_F2);
     ASSERT_TRUE(pick.done());
-    auto *g = child<ui::Grid>(w.get(), "cxGrid1");
+    auto *g = child<ui::Grid>(w.get(), "gHareket");
     QTest::keyClick(g->view(), Qt::Key_Escape);
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join(" | ").toStdString();
     EXPECT_TRUE(w->isVisible());

@@ -405,7 +405,7 @@ protected:
         h->setRecNo(at);
         return ids;
     }
-    static ui::Grid *grid(QWidget *list) { return child<ui::Grid>(list, "cxGrid1"); }
+    static ui::Grid *grid(QWidget *list) { return child<ui::Grid>(list, "gFisler"); }
     static std::unique_ptr<TL_Stok_Fis> makeList(bool entry)
     {
         if (entry)

@@ -23,9 +23,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -350,4 +355,104 @@ TEST(ReportMenu, RaporOpensTheStockReportAndTheSalesAnalysis)
     main.reset();
     dm.reset();
     platform::setProgramDir(QString());
+}
+
+namespace {
+
+// The texts of a prepared report wider than their boxes, each as "page: text (needs, has)", with
+// the widths the pages are drawn with (hundredths of a millimetre as pixels, as paintPage does).
+QStringList overflowing(const rpt::Report &r)
+{
+    QStringList out;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const rpt::PlacedText &t : r.page(p).texts) {
+            if (t.text.isEmpty())
+                continue;
+            const QFont f = rpt::templateFont(t.font, int(std::lround(t.font.size * 2540.0 / 72.0)));
+            const double needs = QFontMetricsF(f).horizontalAdvance(t.text) / 100.0;
+            if (needs > rpt::textWidthInBox(t) + 0.05)
+                out << QStringLiteral("%1: %2 (%3 mm, box %4 mm)").arg(p + 1).arg(t.text).arg(needs, 0, 'f', 1).arg(rpt::textWidthInBox(t), 0, 'f', 1);
+        }
+    return out;
+}
+
+// The faces a PDF file embeds, from its /BaseFont entries (subset prefix dropped).
+QStringList embeddedFaces(const QString &pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    const QRegularExpression re(QStringLiteral("/BaseFont\\s*/(?:[A-Z]{6}\\+)?([A-Za-z0-9-]+)"));
+    for (auto it = re.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();)
+        out << it.next().captured(1);
+    out.removeDuplicates();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// The templates name Windows faces; drawn in their metric-compatible twins every caption and
+// every value of a realistic document and report fits the box it was designed for, on screen
+// and in the PDF.
+TEST_F(Reports, TemplateTextsFitTheirBoxesInTheFacesOfTheSameWidths)
+{
+    for (const auto &[family, twin] : {std::pair{"Arial", "Liberation Sans"}, std::pair{"Tahoma", "DejaVu Sans Condensed"}}) {
+        rpt::FontSpec spec;
+        spec.family = QString::fromLatin1(family);
+        EXPECT_EQ(QFontInfo(rpt::templateFont(spec, 40)).family(), QString::fromLatin1(twin)) << family;
+    }
+
+    const int cay = stock("S1", "ÇAYKUR RİZE TURIST ÇAYI 1000 G"), kek = stock("S2", "ÜLKER ÇİKOLATALI GOFRET");
+    line(cay, 6, 12345.5, 0);
+    line(kek, 6, 20000, 0);
+    line(cay, 3, 0, 24);
+    line(kek, 5, 0, 3);
+
+    dm->documents().Q_Stok_Baslik()->open();
+    dm->documents().Q_Stok_Baslik()->append();
+    dm->documents().Q_Stok_Baslik()->fieldByName("TURU_ID")->setAsInteger(3);
+    dm->documents().Q_Stok_Baslik()->fieldByName("TURU")->setAsString("Satış");
+    dm->documents().Q_Stok_Baslik()->fieldByName("TARIH")->setAsDate(QDate(2026, 12, 13));
+    dm->documents().Q_Stok_Baslik()->fieldByName("FIS_NO")->setAsString("S-000127");
+    dm->documents().Q_Stok_Baslik()->fieldByName("CARI_ADI")->setAsString("GÜNEŞ GIDA LTD. ŞTİ.");
+    dm->documents().Q_Stok_Baslik()->post();
+    for (const auto &[id, quantity] : {std::pair{cay, 24.0}, std::pair{kek, 12500.0}}) {
+        dm->documents().Q_Stok_Hareket()->append();
+        dm->documents().Q_Stok_Hareket()->fieldByName("STOK_ID")->setAsInteger(id);
+        dm->documents().Q_Stok_Hareket()->fieldByName("CIKAN")->setAsFloat(quantity);
+        dm->documents().Q_Stok_Hareket()->post();
+    }
+    dm->documents().Q_Stok_Baslik()->edit();
+    dm->documents().Q_Stok_Baslik()->post();
+
+    QTemporaryDir pdfs;
+    for (rpt::Report *r : {dm->reports().F_Satis(), dm->reports().F_Alis()}) {
+        ASSERT_TRUE(r->loadFromFile(dir.filePath("rapor/" + r->objectName() + ".fr3")));
+        r->prepare();
+        EXPECT_EQ(overflowing(*r), QStringList()) << r->objectName().toStdString();
+        const QString pdf = pdfs.filePath(r->objectName() + ".pdf");
+        r->exportPdf(pdf);
+        EXPECT_EQ(embeddedFaces(pdf), (QStringList{"DejaVuSansCondensed", "DejaVuSansCondensed-Bold", "LiberationSans"}))
+            << r->objectName().toStdString();
+    }
+    {
+        TR_Stok w;
+        ModalDriver driver(closePreview);
+        w.bOnizleClick();
+    }
+    {
+        TR_SatisAnaliz w;
+        ModalDriver driver(closePreview);
+        w.bOnizleClick();
+    }
+    for (rpt::Report *r : {dm->reports().r_Stok(), dm->reports().rSatisAnaliz()}) {
+        ASSERT_GT(r->pageCount(), 0) << r->objectName().toStdString();
+        EXPECT_EQ(overflowing(*r), QStringList()) << r->objectName().toStdString();
+        const QString pdf = pdfs.filePath(r->objectName() + ".pdf");
+        r->exportPdf(pdf);
+        for (const QString &face : embeddedFaces(pdf))
+            EXPECT_TRUE(face.startsWith(QStringLiteral("LiberationSans"))) << face.toStdString();
+    }
 }

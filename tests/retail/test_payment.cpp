@@ -260,7 +260,7 @@ TEST_F(Payment, TheSaleScreenOpensEachDialog)
          "Kısmı", ""},
         {"bIskonto", "İskonto Formu [Tutar, %]",
          [](QWidget *d) {
-             child<ui::DBRadioGroup>(d, "RadioGroup1")->setItemIndex(1);
+             child<ui::DBRadioGroup>(d, "rgIskontoTuru")->setItemIndex(1);
              QTest::keyClicks(child<QLineEdit>(d, "eValue"), "10");
              QTest::keyClick(child<QLineEdit>(d, "eValue"), Qt::Key_Return);
          },

@@ -27,7 +27,7 @@ protected:
     {
         TF_Per_Iskonto w;
         w.show();
-        child<ui::DBRadioGroup>(&w, "RadioGroup1")->setItemIndex(option);
+        child<ui::DBRadioGroup>(&w, "rgIskontoTuru")->setItemIndex(option);
         QTest::keyClicks(child<QLineEdit>(&w, "eValue"), value);
         click(&w, "btnCalc");
         return !w.isVisible();
@@ -96,7 +96,7 @@ TEST_F(Discount, EnterInTheValueAppliesAndNothingIsCommitted)
     dm->transaction().commitRetaining();
     TF_Per_Iskonto w;
     w.show();
-    EXPECT_EQ(child<ui::DBRadioGroup>(&w, "RadioGroup1")->itemIndex(), Tutar);
+    EXPECT_EQ(child<ui::DBRadioGroup>(&w, "rgIskontoTuru")->itemIndex(), Tutar);
     QLineEdit *value = child<QLineEdit>(&w, "eValue");
     QTest::keyClicks(value, "25");
     QTest::keyClick(value, Qt::Key_Return);

@@ -271,7 +271,7 @@ TEST_F(HurriedSale, AQuantityTypedWithoutEnterIsWhatIsPaid)
         {"Kısmı", "bKismi", Qt::Key_unknown, cash("50"), 50, 2.5, 52.5, false},
         {"Para Üzeri", "bParaUzeri", Qt::Key_unknown, cash("100"), 52.5, 0, 52.5, false},
         {"İskonto then F12", "bIskonto", Qt::Key_unknown, dialog([](QWidget *modal) {
-             child<ui::DBRadioGroup>(modal, "RadioGroup1")->setItemIndex(1);
+             child<ui::DBRadioGroup>(modal, "rgIskontoTuru")->setItemIndex(1);
              typeText(child<QLineEdit>(modal, "eValue"), QStringLiteral("10"));
              QTest::mouseClick(child<QAbstractButton>(modal, "btnCalc"), Qt::LeftButton);
          }),

@@ -688,7 +688,7 @@ private:
     void documentStep()
     {
         QWidget *d = m_scene.data();
-        auto *grid = d->findChild<ui::Grid *>(QStringLiteral("cxGrid1"));
+        auto *grid = d->findChild<ui::Grid *>(QStringLiteral("gHareket"));
         static const char *header[] = {"eTarih", "eFisNo", "eAciklama", "cCari"};
         static const char *buttons[] = {"bYeni",   "bKaydet",      "Sil",          "bSil",         "bYazdir",
                                         "bStokListesi", "bKdvYenile", "bYeniCari", "bCariListe", "bFaturaIptal",

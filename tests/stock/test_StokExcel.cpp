@@ -211,7 +211,7 @@ TEST_F(StokExcel, ARowTheDatabaseRefusesKeepsNothingAndNamesTheRow)
     EXPECT_TRUE(boxes.boxes()[1].text.startsWith("3. satır aktarılamadı: ")) << boxes.boxes()[1].text.toStdString();
     EXPECT_TRUE(boxes.boxes()[1].detail.contains("CHK_TEST_BIRIM")) << boxes.boxes()[1].detail.toStdString();
     EXPECT_EQ(child<QLabel>(&w, "lbNext")->text(), "0");
-    EXPECT_EQ(child<QProgressBar>(&w, "ProgressBar1")->value(), 0);
+    EXPECT_EQ(child<QProgressBar>(&w, "pbImport")->value(), 0);
     EXPECT_EQ(cards(), QStringList());
 }
 
@@ -312,7 +312,7 @@ TEST_F(StokExcel, StoppingAnImportUndoesAllOfIt)
     EXPECT_EQ(balances(), QStringList());
     EXPECT_EQ(committedCards(), 0);
     EXPECT_EQ(next->text(), "0");
-    EXPECT_EQ(child<QProgressBar>(&w, "ProgressBar1")->value(), 0);
+    EXPECT_EQ(child<QProgressBar>(&w, "pbImport")->value(), 0);
     EXPECT_TRUE(child<QPushButton>(&w, "bExcelSec")->isEnabled());
 }
 
@@ -380,10 +380,10 @@ TEST_F(StokExcel, ExportAfterASearchReadsBackAndImportsAsTheSameCards)
     const QString path = dir.filePath("Stok Listesi.xlsx");
     {
         TfStokExcelVeriAl w;
-        child<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
+        child<QTabWidget>(&w, "tabs")->setCurrentIndex(1);
         press(w, child<QPushButton>(&w, "bExcelHazirla"), path);
         EXPECT_EQ(boxes.texts(), QStringList());
-        EXPECT_EQ(child<QProgressBar>(&w, "ProgressBar2")->value(), 2);
+        EXPECT_EQ(child<QProgressBar>(&w, "pbExport")->value(), 2);
     }
     ASSERT_EQ(shown, QStringList{path});
 

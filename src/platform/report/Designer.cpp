@@ -1,5 +1,7 @@
 #include "platform/report/Designer.h"
 
+#include "platform/ProgramDir.h"
+
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
@@ -101,9 +103,7 @@ protected:
                     p.drawLine(QPointF(o.left * s, (top + o.top) * s), QPointF((o.left + o.width) * s, (top + o.top + o.height) * s));
                 } else {
                     const FontSpec f = o.font.value_or(b.font.value_or(m_t.font));
-                    QFont qf(f.family);
-                    qf.setPixelSize(std::max(1, int(f.size * 25.4 / 72 * s)));
-                    qf.setBold(f.bold);
+                    const QFont qf = templateFont(f, int(f.size * 25.4 / 72 * s));
                     p.setFont(qf);
                     p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
                     p.drawRect(r);
@@ -316,7 +316,8 @@ void DesignerDialog::undo()
 
 bool DesignerDialog::save()
 {
-    QString path = m_report.fileName();
+    // An installed template is never written: the user's copy takes its place from now on.
+    QString path = platform::templateSavePath(m_report.fileName());
     if (path.isEmpty()) {
         path = QFileDialog::getSaveFileName(this, QStringLiteral("Rapor şablonunu kaydet"), QString(),
                                             QStringLiteral("Rapor şablonu (*.fr3)"));

@@ -1,5 +1,7 @@
 #include "platform/report/Report.h"
 
+#include "platform/barcode/BarcodeDrawing.h"
+
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "platform/dataset/Format.h"
@@ -134,8 +136,19 @@ public:
             if (colHeader && rows > 0)
                 put(*colHeader, -1);
             const Compiled &c = compiled(*master);
-            for (int row = 0; row < rows; ++row)
-                putCompiled(*master, c, row);
+            if (master->columns > 1) {
+                const double pitch = (t.bandWidth() + master->columnGap) / master->columns;
+                for (int row = 0; row < rows; ++row) {
+                    const int column = row % master->columns;
+                    if (column == 0)
+                        putCompiled(*master, c, row);
+                    else
+                        placeAt(*master, c, row, y - master->height, column * pitch);
+                }
+            } else {
+                for (int row = 0; row < rows; ++row)
+                    putCompiled(*master, c, row);
+            }
         } else if (colHeader) {
             put(*colHeader, -1);
         }
@@ -186,7 +199,7 @@ private:
             CompiledObject co;
             co.font = o.font.value_or(bandFont);
             co.pattern = numberPattern(o.format);
-            if (o.kind == ReportObject::Text)
+            if (o.kind != ReportObject::Line)
                 co.segments = parse(o.text, masterData);
             for (const Segment &s : co.segments)
                 if (s.kind != Segment::Literal && s.kind != Segment::Date && s.kind != Segment::Time && s.kind != Segment::Sum)
@@ -365,16 +378,25 @@ private:
         return h ? h->height : 0;
     }
 
-    void place(const Band &band, const Compiled &c, int row, double bandTop)
+    void place(const Band &band, const Compiled &c, int row, double bandTop) { placeAt(band, c, row, bandTop, 0); }
+
+    // A row in a later column of a band with columns: beside the row placed last.
+    void placeAt(const Band &band, const Compiled &c, int row, double bandTop, double xOffset)
     {
+        if (row >= 0)
+            line = row + 1;
         PreparedPage &page = r.m_pages.back();
-        const double x0 = t.marginLeft;
+        const double x0 = t.marginLeft + xOffset;
         for (std::size_t i = 0; i < band.objects.size(); ++i) {
             const ReportObject &o = band.objects[i];
             const CompiledObject &co = c.objects[i];
             if (o.kind == ReportObject::Line) {
                 page.lines.push_back(PlacedLine{QLineF(x0 + o.left, bandTop + o.top, x0 + o.left + o.width, bandTop + o.top + o.height),
                                                 o.lineWidth});
+                continue;
+            }
+            if (o.kind == ReportObject::Barcode) {
+                placeBarcode(page, QRectF(x0 + o.left, bandTop + o.top, o.width, o.height), evaluate(co.segments, {}, row), co.font);
                 continue;
             }
             PlacedText pt;
@@ -388,9 +410,57 @@ private:
             page.texts.push_back(std::move(pt));
         }
     }
+
+    // The bars fill the object's width (quiet zones included) above a line for the code itself.
+    static void placeBarcode(PreparedPage &page, const QRectF &rect, const QString &code, const FontSpec &font)
+    {
+        if (code.isEmpty())
+            return;
+        const barcode::BarcodeDrawing d = barcode::drawBarcode(code);
+        const double textHeight = font.size * 25.4 / 72.0 * 1.2;
+        if (!d.ok() || rect.height() <= textHeight) {
+            page.texts.push_back(PlacedText{rect, code, font, HAlign::Center});
+            return;
+        }
+        const double sx = rect.width() / d.size.width();
+        const double sy = (rect.height() - textHeight) / d.size.height();
+        for (const QRectF &b : d.bars)
+            page.bars.emplace_back(rect.x() + b.x() * sx, rect.y() + b.y() * sy, b.width() * sx, b.height() * sy);
+        page.texts.push_back(
+            PlacedText{QRectF(rect.x(), rect.bottom() - textHeight, rect.width(), textHeight), code, font, HAlign::Center});
+    }
 };
 
 // --- painting
+
+QFont templateFont(const FontSpec &spec, int pixelSize)
+{
+    // Faces of the same widths, from fonts-liberation2 and fonts-dejavu-extra.
+    static const QHash<QString, QString> twins{
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("tahoma"), QStringLiteral("DejaVu Sans Condensed")},
+        {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
+    };
+    QFont font;
+    QStringList families{spec.family};
+    const QString twin = twins.value(spec.family.trimmed().toLower());
+    if (!twin.isEmpty())
+        families << twin;
+    font.setFamilies(families);
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    return font;
+}
+
+double textWidthInBox(const PlacedText &text)
+{
+    return text.rect.width() - 2 * kPadding;
+}
 
 void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
 {
@@ -403,6 +473,8 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         pen.setWidthF(hmm(width));
         return pen;
     };
+    for (const QRectF &b : page.bars)
+        p.fillRect(QRectF(hmm(b.x()), hmm(b.y()), hmm(b.width()), hmm(b.height())), Qt::black);
     for (const PlacedLine &l : page.lines) {
         p.setPen(penOf(l.width));
         p.drawLine(QLineF(hmm(l.line.x1()), hmm(l.line.y1()), hmm(l.line.x2()), hmm(l.line.y2())));
@@ -422,11 +494,7 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         if (t.text.isEmpty())
             continue;
         if (!(t.font == last)) {
-            font = QFont(t.font.family);
-            font.setPixelSize(std::max(1, int(std::lround(t.font.size * 2540.0 / 72.0))));
-            font.setBold(t.font.bold);
-            font.setItalic(t.font.italic);
-            font.setUnderline(t.font.underline);
+            font = templateFont(t.font, int(std::lround(t.font.size * 2540.0 / 72.0)));
             font.setHintingPreference(QFont::PreferNoHinting);
             last = t.font;
         }
@@ -435,7 +503,7 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         int flags = Qt::TextSingleLine;
         flags |= t.align == HAlign::Right ? Qt::AlignRight : t.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
         flags |= t.alignBottom ? Qt::AlignBottom : Qt::AlignTop;
-        const QRectF inner = box.adjusted(hmm(kPadding), 0, -hmm(kPadding), 0);
+        const QRectF inner(box.x() + hmm(kPadding), box.y(), hmm(textWidthInBox(t)), box.height());
         // A left-aligned text too long for its box stops at the box; a right-aligned number may
         // run out to the left rather than lose digits. Clipping only when needed keeps PDFs small.
         if (t.align == HAlign::Left && QFontMetricsF(font).horizontalAdvance(t.text) > inner.width()) {

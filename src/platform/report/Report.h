@@ -17,6 +17,7 @@
 #include "platform/report/Template.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QHash>
 #include <QLineF>
 #include <QObject>
@@ -72,11 +73,20 @@ struct PreparedPage {
     double width = 210, height = 297;
     std::vector<PlacedText> texts;
     std::vector<PlacedLine> lines;
+    std::vector<QRectF> bars;  // filled black, mm: the bars of barcodes
     // The texts that read exactly so, in page order.
     std::vector<const PlacedText *> find(const QString &text) const;
     // The texts that contain the text, ignoring case.
     std::vector<const PlacedText *> search(const QString &text) const;
 };
+
+// The font a template's font is drawn in, `pixelSize` pixels high. Templates name Windows faces
+// (Arial, Tahoma...) that a Linux desktop lacks; each is asked for first, then its metric-compatible
+// twin (Arial: Liberation Sans, Tahoma: DejaVu Sans Condensed...), so that texts keep the widths
+// their boxes were drawn for instead of falling back to whatever face the system picks.
+QFont templateFont(const FontSpec &spec, int pixelSize);
+// The inner width of a text box: its width less the padding on both sides (mm).
+double textWidthInBox(const PlacedText &text);
 
 // Draws a prepared page with `dotsPerMm` device dots to the millimetre.
 void paintPage(QPainter &painter, const PreparedPage &page, double dotsPerMm);

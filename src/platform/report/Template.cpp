@@ -1,5 +1,7 @@
 #include "platform/report/Template.h"
 
+#include <algorithm>
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -161,11 +163,15 @@ private:
         b.height = number("height", b.height);
         b.dataSet = text("dataset");
         b.font = font();
+        b.columns = std::max(1, int(number("columns", 1)));
+        b.columnGap = number("columngap", 0);
         while (r.readNextStartElement()) {
             if (r.name() == QLatin1String("text"))
                 b.objects.push_back(readObject(ReportObject::Text));
             else if (r.name() == QLatin1String("line"))
                 b.objects.push_back(readObject(ReportObject::Line));
+            else if (r.name() == QLatin1String("barcode"))
+                b.objects.push_back(readObject(ReportObject::Barcode));
             else
                 r.skipCurrentElement();
         }
@@ -245,14 +251,25 @@ QByteArray writeTemplate(const ReportTemplate &t)
             w.writeAttribute(QStringLiteral("dataset"), b.dataSet);
         if (b.font)
             w.writeAttribute(QStringLiteral("font"), fontText(*b.font));
+        if (b.columns > 1) {
+            w.writeAttribute(QStringLiteral("columns"), QString::number(b.columns));
+            w.writeAttribute(QStringLiteral("columngap"), num(b.columnGap));
+        }
         for (const ReportObject &o : b.objects) {
-            w.writeEmptyElement(o.kind == ReportObject::Line ? QStringLiteral("line") : QStringLiteral("text"));
+            w.writeEmptyElement(o.kind == ReportObject::Line      ? QStringLiteral("line")
+                                : o.kind == ReportObject::Barcode ? QStringLiteral("barcode")
+                                                                  : QStringLiteral("text"));
             if (!o.name.isEmpty())
                 w.writeAttribute(QStringLiteral("name"), o.name);
             w.writeAttribute(QStringLiteral("left"), num(o.left));
             w.writeAttribute(QStringLiteral("top"), num(o.top));
             w.writeAttribute(QStringLiteral("width"), num(o.width));
             w.writeAttribute(QStringLiteral("height"), num(o.height));
+            if (o.kind == ReportObject::Barcode) {
+                w.writeAttribute(QStringLiteral("text"), o.text);
+                if (o.font)
+                    w.writeAttribute(QStringLiteral("font"), fontText(*o.font));
+            }
             if (o.kind == ReportObject::Text) {
                 w.writeAttribute(QStringLiteral("text"), o.text);
                 if (o.font)

@@ -37,7 +37,9 @@ enum class HAlign { Left, Center, Right };
 enum class Frame { None, Bottom, All };
 
 struct ReportObject {
-    enum Kind { Text, Line };
+    // Barcode: its text gives the code, drawn as bars over the object with the code printed
+    // under them in the object's font (see barcode::drawBarcode); an empty code draws nothing.
+    enum Kind { Text, Line, Barcode };
     Kind kind = Text;
     QString name;
     double left = 0, top = 0, width = 0, height = 5;
@@ -59,6 +61,10 @@ struct Band {
     QString dataSet;  // master data: the report dataset it runs over
     std::optional<FontSpec> font;
     std::vector<ReportObject> objects;
+    // Master data: rows side by side, `columns` across the band's width with `columnGap` mm
+    // between them (labels on a sheet); the objects are placed within one column.
+    int columns = 1;
+    double columnGap = 0;
     bool operator==(const Band &) const = default;
 };
 
@@ -106,11 +112,12 @@ struct DesignerSettings {
 //     <page paper="A4" width="210" height="297" orientation="portrait|landscape"
 //           left="10" top="10" right="10" bottom="10" font="Arial,10"/>
 //     <band type="ReportTitle|PageHeader|ColumnHeader|MasterData|ReportSummary|PageFooter"
-//           name=".." height="13" dataset="Q_Hareket" font="Tahoma,10,bold">
+//           name=".." height="13" dataset="Q_Hareket" font="Tahoma,10,bold" columns="3" columngap="2">
 //       <text left=".." top=".." width=".." height=".." text="Tarih :[Q_Baslik.&quot;TARIH&quot;]"
 //             font="Tahoma,10,bold" align="left|center|right" valign="bottom" format="%2.2f"
 //             frame="bottom|all" linewidth="0.2"/>
 //       <line left=".." top=".." width=".." height="0" linewidth="0.2"/>
+//       <barcode left=".." top=".." width=".." height=".." text="[Q_Etiket.&quot;BARKOD&quot;]" font="Arial,7"/>
 //     </band>
 //   </report>
 // Measures are millimetres; width and height of the page are its portrait measures. A font is

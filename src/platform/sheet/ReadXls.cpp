@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <QProcess>
 
+#include <csignal>
+
 #include <sys/resource.h>
 
 namespace sheet {
@@ -47,6 +49,10 @@ void limitChild()
     setrlimit(RLIMIT_CORE, &none);
     setrlimit(RLIMIT_FSIZE, &none);
     setrlimit(RLIMIT_NOFILE, &files);
+    // The program holds its termination signals for its event loop; the reader must die of them.
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigprocmask(SIG_SETMASK, &noSignals, nullptr);
 }
 
 } // namespace

@@ -16,7 +16,8 @@
 
 #include <csignal>
 
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace ui {
@@ -35,43 +36,54 @@ Application::Application(int &argc, char **argv)
 
 Application::~Application()
 {
+    if (m_signalFd >= 0)
+        ::close(m_signalFd);
     ds::setProblemReporter({});
 }
 
 namespace {
 
-// A signal handler may do next to nothing: it writes a byte that the event loop then reads.
-int signalPipe[2] = {-1, -1};
-
-void onSigterm(int)
+sigset_t terminationSignals()
 {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
 }
 
 } // namespace
+
+void Application::holdTerminationSignals()
+{
+    const sigset_t set = terminationSignals();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 void Application::onTerminationSignal(std::function<void()> handler)
 {
     m_onTerminate = std::move(handler);
     if (m_signalNotifier)
         return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;  // no way to hear it; SIGTERM keeps its default effect
-    m_signalNotifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+    // Read through a descriptor on the event loop instead of a handler: nothing runs inside a
+    // signal, and no thread of the database client can take the signal first.
+    const sigset_t set = terminationSignals();
+    const int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0)
+        return;  // no way to hear them; the signals keep their default effect
+    holdTerminationSignals();
+    m_signalFd = fd;
+    m_signalNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, &Application::readTerminationSignal);
-    struct sigaction sa = {};
-    sa.sa_handler = onSigterm;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
 }
 
 void Application::readTerminationSignal()
 {
-    char byte;
-    [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
-    if (m_onTerminate)
+    signalfd_siginfo info;
+    bool got = false;
+    while (::read(m_signalFd, &info, sizeof info) == ssize_t(sizeof info))
+        got = true;
+    if (got && m_onTerminate)
         guarded(m_onTerminate);
 }
 

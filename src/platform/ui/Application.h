@@ -32,8 +32,18 @@ public:
     // what happened and what to do. Firebird's own text goes only into the box's details.
     static QString leadSentence(db::DbError::Kind kind);
 
+    // Holds SIGTERM and SIGINT in the calling thread and in every thread it starts later, so
+    // that they reach the program only through onTerminationSignal's handler on the event loop.
+    // The program calls it first in main, before any thread exists: the database client would
+    // otherwise take such a signal in a thread of its own and shut its engine down under the
+    // connection the program is closing, which hangs the process (and every other embedded
+    // engine on the machine waiting for its lock). A program started from here inherits the
+    // held signals: it clears them in the child (sigprocmask), or SIGTERM cannot end it.
+    static void holdTerminationSignals();
+
     // Runs the handler from the event loop, whichever window is open, once the process gets
-    // SIGTERM (a plain kill, as at logout or shutdown). Without a handler SIGTERM keeps its
+    // SIGTERM (a plain kill, as at logout or shutdown) or SIGINT (Ctrl+C in a terminal); from
+    // then on the signals are held in the calling thread too. Without a handler they keep their
     // default effect.
     void onTerminationSignal(std::function<void()> handler);
 
@@ -43,6 +53,7 @@ private:
     QTranslator m_qtTranslator;
     std::function<void()> m_onTerminate;
     QSocketNotifier *m_signalNotifier = nullptr;
+    int m_signalFd = -1;
 };
 
 } // namespace ui

@@ -85,7 +85,7 @@ bool LogFile::isOpen() const
 
 QString LogFile::defaultPath()
 {
-    return platform::programDir() + QStringLiteral("/log/dorvika.log");
+    return platform::dataDir() + QStringLiteral("/log/dorvika.log");
 }
 
 } // namespace ui

@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTime>
@@ -655,4 +656,113 @@ TEST(DorvikaDbTool, TurkishFolderUnderALocaleThatIsNotUtf8)
         EXPECT_EQ(tool.exitCode(), 0) << command << ": " << tool.readAllStandardError().toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+namespace {
+
+// Every file under `dir`, relative, sorted: what a run wrote there shows as a difference.
+QStringList listTree(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// dorvika-db copied into `programFolder`, run without a database under a home of its own.
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+ToolRun runCopiedTool(const QString &programFolder, const QString &home, const QStringList &args)
+{
+    const QString tool = programFolder + QStringLiteral("/dorvika-db");
+    if (!QFileInfo::exists(tool))
+        QFile::copy(QStringLiteral(DORVIKA_DB_TOOL), tool);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    p.setProcessEnvironment(env);
+    p.start(tool, args);
+    ToolRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+// Installed (no database.txt beside the tool): without a path every command uses the user's
+// data folder, and the program folder is never written.
+TEST(DbTool, WithoutPathUsesTheUsersFoldersAndLeavesTheProgramFolderAlone)
+{
+    QTemporaryDir root;
+    const QString prog = root.filePath(QStringLiteral("usr/bin"));
+    const QString home = root.filePath(QStringLiteral("home"));
+    QDir().mkpath(prog);
+    QDir().mkpath(home);
+    runCopiedTool(prog, home, {QStringLiteral("nothing")});  // copies the tool
+    QFile::setPermissions(prog, QFile::ReadOwner | QFile::ExeOwner);  // as /usr/bin is for a user
+    const QStringList before = listTree(prog);
+
+    const QString data = home + QStringLiteral("/.local/share/dorvika");
+    const QString database = data + QStringLiteral("/DORVIKA.FDB");
+    struct Case {
+        const char *command;
+        int exitCode;
+        const char *said;
+    } cases[] = {
+        {"create", 0, "İlk açılış"},
+        {"create", 1, ""},  // never over an existing database
+        {"check", 0, "Veritabanı tam"},
+        {"backup", 0, "Yedek doğrulandı"},
+        {"upgrade", 0, "zaten güncel"},
+    };
+    for (const Case &c : cases) {
+        const ToolRun r = runCopiedTool(prog, home, {QString::fromLatin1(c.command)});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.command << ": " << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.said))) << c.command << ": " << r.out.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(database).isFile());
+    QFile txt(home + QStringLiteral("/.config/dorvika/database.txt"));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(txt.readAll()).trimmed(), database);
+    EXPECT_EQ(QDir(data + QStringLiteral("/yedekler")).entryList({QStringLiteral("DORVIKA-*.fbk")}).size(), 1);
+    QFile::setPermissions(prog, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(listTree(prog), before);
+}
+
+// A portable folder (database.txt beside the tool) wins over a user folder that is set up too.
+TEST(DbTool, PortableFolderWinsOverTheUsersFolder)
+{
+    QTemporaryDir root;
+    const QString prog = root.filePath(QStringLiteral("portable"));
+    const QString home = root.filePath(QStringLiteral("home"));
+    QDir().mkpath(prog);
+    QDir().mkpath(home);
+    ASSERT_EQ(runCopiedTool(root.filePath(QStringLiteral(".")), home, {QStringLiteral("create")}).exitCode, 0);
+
+    const QString portableDb = prog + QStringLiteral("/data/DORVIKA.FDB");
+    QDir().mkpath(prog + QStringLiteral("/data"));
+    ASSERT_EQ(runCopiedTool(prog, home, {QStringLiteral("create"), portableDb}).exitCode, 0);
+    QFile txt(prog + QStringLiteral("/database.txt"));
+    ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+    txt.write(QFile::encodeName(portableDb) + "\n");
+    txt.close();
+
+    const ToolRun r = runCopiedTool(prog, home, {QStringLiteral("check")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Veritabanı tam: ") + portableDb)) << r.out.toStdString();
+    // Without database.txt the same tool goes back to the user's database.
+    QFile::remove(prog + QStringLiteral("/database.txt"));
+    const ToolRun u = runCopiedTool(prog, home, {QStringLiteral("check")});
+    EXPECT_TRUE(u.out.contains(home + QStringLiteral("/.local/share/dorvika/DORVIKA.FDB"))) << u.out.toStdString();
 }

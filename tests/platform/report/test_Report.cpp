@@ -247,6 +247,54 @@ TEST_F(ReportTest, ShippedTemplatesSurviveWritingAndReading)
     }
 }
 
+// Labels on a sheet: rows go across the columns, then down; a barcode object draws bars within
+// its own box with its code under them, and both survive the file.
+TEST_F(ReportTest, ColumnsGoAcrossThenDownAndBarcodesDrawWithinTheirBox)
+{
+    addStocks(7);
+    ReportTemplate t;
+    Band labels{BandType::MasterData, "D", 30, "Stok", {}, {}};
+    labels.columns = 3;
+    labels.columnGap = 5;
+    ReportObject name;
+    name.width = 60;
+    name.text = "[Stok.\"STOK_KODU\"]";
+    ReportObject code = name;
+    code.kind = ReportObject::Barcode;
+    code.top = 8;
+    code.height = 20;
+    labels.objects = {name, code};
+    t.bands = {labels};
+    EXPECT_EQ(readTemplate(writeTemplate(t), "x"), t);
+
+    Report r;
+    r.setTemplate(t);
+    r.setDataSet("Stok", stock.get());
+    r.prepare();
+    ASSERT_EQ(r.pageCount(), 1);
+    const PreparedPage &p = r.page(0);
+    const double pitch = (190 + 5) / 3.0;
+    const struct {
+        const char *code;
+        double x, y;
+    } placed[] = {{"K0001", 10, 10}, {"K0002", 10 + pitch, 10}, {"K0003", 10 + 2 * pitch, 10}, {"K0004", 10, 40}, {"K0007", 10, 70}};
+    for (const auto &c : placed) {
+        SCOPED_TRACE(c.code);
+        const auto found = p.find(c.code);
+        ASSERT_EQ(found.size(), 2u);  // the name, and the code under the bars
+        EXPECT_NEAR(found[0]->rect.x(), c.x, 1e-9);
+        EXPECT_NEAR(found[0]->rect.y(), c.y, 1e-9);
+        const QRectF box(c.x, c.y + 8, 60, 20);
+        int bars = 0;
+        for (const QRectF &b : p.bars)
+            if (box.contains(b.center())) {
+                EXPECT_TRUE(box.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(b));
+                ++bars;
+            }
+        EXPECT_GT(bars, 10);
+    }
+}
+
 TEST_F(ReportTest, DesignerSavesToTheRememberedFileAndUndoes)
 {
     const QString path = dir.filePath("r_Stok.fr3");
