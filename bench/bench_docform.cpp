@@ -64,7 +64,7 @@ void key(QWidget *w, Qt::Key k)
 
 ui::Grid *grid()
 {
-    return window->findChild<ui::Grid *>(QStringLiteral("cxGrid1"));
+    return window->findChild<ui::Grid *>(QStringLiteral("gHareket"));
 }
 
 int lineCount()

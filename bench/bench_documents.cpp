@@ -152,7 +152,7 @@ void openList(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         auto w = std::make_unique<List>();
-        auto *g = w->template findChild<ui::Grid *>(QStringLiteral("cxGrid1"));
+        auto *g = w->template findChild<ui::Grid *>(QStringLiteral("gFisler"));
         ScreenClock sc(g->view()->viewport(), clock);
         w->show();
         drain();

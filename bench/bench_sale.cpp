@@ -103,7 +103,7 @@ struct Screen {
         w.resize(1024, 700);
         w.show();
         box = w.findChild<QLineEdit *>(QStringLiteral("eBarkod"));
-        total = w.findChild<QLabel *>(QStringLiteral("cxDBLabel5"));
+        total = w.findChild<QLabel *>(QStringLiteral("lGenelTutar"));
         watch.clock = &clock;
         watch.box = box;
         watch.total = total;

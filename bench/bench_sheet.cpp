@@ -198,7 +198,7 @@ void importThroughWindow(benchmark::State &state)
             wizard.show();
             QApplication::processEvents();
             PaintGaps paints;
-            wizard.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"))->installEventFilter(&paints);
+            wizard.findChild<QProgressBar *>(QStringLiteral("pbImport"))->installEventFilter(&paints);
             QElapsedTimer clock;
             owner.clock = &clock;
             chooseFileSoon(path);
@@ -250,7 +250,7 @@ void exportThroughWindow(benchmark::State &state)
         state.PauseTiming();
         TfStokExcelVeriAl wizard(&list);
         wizard.show();
-        wizard.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        wizard.findChild<QTabWidget *>(QStringLiteral("tabs"))->setCurrentIndex(1);
         QApplication::processEvents();
         chooseFileSoon(path);
         resetPeak();

@@ -68,7 +68,7 @@ void idle(int ms)
 
 ui::Grid *gridOf(TL_Stok &w)
 {
-    return w.findChild<ui::Grid *>(QStringLiteral("cxGrid1"));
+    return w.findChild<ui::Grid *>(QStringLiteral("gStok"));
 }
 
 QLineEdit *searchBox(TL_Stok &w)

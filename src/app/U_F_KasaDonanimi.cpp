@@ -5,6 +5,7 @@
 #include "platform/dataset/Refusal.h"
 #include "platform/till/EscPos.h"
 #include "retail/FisYazici.h"
+#include "stock/TeraziEtiketAyar.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ TF_KasaDonanimi::TF_KasaDonanimi(QWidget *parent) : ui::Window(parent), ui(std::
                                              : QStringLiteral("Deneme fişi yazdırılamadı: %1").arg(error));
     });
     showSettings(readReceiptPrinterSettings(platform::programDir()), readCashDrawerSettings(platform::programDir()));
+    m_teraziEtiket = new TeraziEtiketAyar(ui->tabs);
+    m_teraziEtiket->setObjectName(QStringLiteral("teraziEtiket"));
+    ui->tabs->addTab(m_teraziEtiket, QStringLiteral("Terazi ve Etiket"));
+    m_teraziEtiket->load(platform::programDir());
 }
 
 TF_KasaDonanimi::~TF_KasaDonanimi() = default;
@@ -117,6 +122,14 @@ void TF_KasaDonanimi::bTamamClick()
 {
     const ReceiptPrinterSettings printer = printerOnScreen();
     const CashDrawerSettings drawer = drawerOnScreen();
+    // The scale and label section checks its fields before it writes anything; a refused field
+    // is shown on its own page.
+    try {
+        m_teraziEtiket->save(platform::programDir());
+    } catch (const ds::Refusal &) {
+        ui->tabs->setCurrentWidget(m_teraziEtiket);
+        throw;
+    }
     if (!writeReceiptPrinterSettings(platform::programDir(), printer)
         || !writeCashDrawerSettings(platform::programDir(), drawer))
         throw ds::Refusal(QStringLiteral("Kasa donanımı ayarları %1 dosyasına yazılamadı; dosyanın yazılabilir "

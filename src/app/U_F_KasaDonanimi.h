@@ -5,14 +5,17 @@
 
 #include <memory>
 
+class TeraziEtiketAyar;
+
 namespace Ui {
 class F_KasaDonanimi;
 }
 
 // This till's hardware, kept beside the program in kasa.ini (not in the shared database): the
-// receipt printer (where its bytes go, paper width, code page, the shop's heading) and the cash
-// drawer on it. Each device has a page of its own. "Deneme Fişi Yazdır" prints a test slip with
-// the choices on screen, saved or not; "Tamam" saves them.
+// receipt printer (where its bytes go, paper width, code page, the shop's heading), the cash
+// drawer on it, and the scale codes and price labels (TeraziEtiketAyar). Each has a page of its
+// own. "Deneme Fişi Yazdır" prints a test slip with the choices on screen, saved or not; "Tamam"
+// checks every page, then saves them all.
 class TF_KasaDonanimi : public ui::Window {
     Q_OBJECT
 public:
@@ -34,4 +37,5 @@ private:
     void followKind();
 
     std::unique_ptr<Ui::F_KasaDonanimi> ui;
+    TeraziEtiketAyar *m_teraziEtiket = nullptr;
 };

@@ -34,11 +34,11 @@ TF_Perakende::TF_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
                    48);
 
     ds::DataSource *header = dataModule().sale().Ds_Q_Perakende_Baslik();
-    bindFields(header, {{ui->cxDBLabel1, "TARIH"}, {ui->cxDBLabel2, "SAAT"}, {ui->cxDBLabel3, "FIS_NO"},
+    bindFields(header, {{ui->lTarih, "TARIH"}, {ui->lSaat, "SAAT"}, {ui->lFisNo, "FIS_NO"},
                         {ui->cxDBTextEdit1, "ACIKLAMA"}});
-    bindFields(dataModule().sale().Ds_QryPerAlt(), {{ui->cxDBLabel4, "T_KAYIT"}, {ui->cxDBLabel5, "T_GENEL_TUTAR"}});
+    bindFields(dataModule().sale().Ds_QryPerAlt(), {{ui->lKayitSayisi, "T_KAYIT"}, {ui->lGenelTutar, "T_GENEL_TUTAR"}});
 
-    ui::Grid *g = ui->cxGrid1;
+    ui::Grid *g = ui->gSatirlar;
     g->setDataSource(dataModule().sale().Ds_Q_PH());
     g->setColumns({"STOK_KODU", "STOK_ADI", "BIRIM", "CIKAN", "FIYAT", "TUTAR", "ISKONTO"});
     for (const char *f : {"STOK_KODU", "STOK_ADI", "BIRIM"})
@@ -276,7 +276,7 @@ void TF_Perakende::bStokEkleClick()
 {
     dataModule().sale().refuseClosedSale();
     dataModule().sale().settleSale();
-    ui->cxGrid1->view()->setFocus();
+    ui->gSatirlar->view()->setFocus();
     const int lines = dataModule().sale().Q_PH()->isActive() ? dataModule().sale().Q_PH()->recordCount() : 0;
     TL_Stok::pick(this, PickerMode::RetailSale);
     m_picked = dataModule().sale().Q_PH()->isActive() && dataModule().sale().Q_PH()->recordCount() > lines;

@@ -23,7 +23,7 @@ TL_Perakende::TL_Perakende(QWidget *parent) : ui::Window(parent), ui(std::make_u
                     {ui->bExit, "ÇKŞ", QColor(0x40, 0x40, 0x40)}},
                    32);
 
-    ui::Grid *g = ui->cxGrid1;
+    ui::Grid *g = ui->gSatislar;
     g->setDataSource(dataModule().sale().Ds_Q_Perakende_Baslik());
     g->setReadOnly(true);
     g->setColumns({"PER_ID", "FRM_ID", "TARIH", "SAAT", "TUTAR", "KASA_TUTAR", "POS_TUTAR", "TURU_ID", "TURU",
@@ -57,7 +57,7 @@ void TL_Perakende::openSales()
 {
     ui->ToolBar1->setFocus();
     dataModule().sale().Q_Perakende_Baslik()->open();
-    ui->cxGrid1->restoreLayout();
+    ui->gSatislar->restoreLayout();
     dataModule().sale().Q_Perakende_Baslik()->first();
 }
 
@@ -105,11 +105,11 @@ void TL_Perakende::bFisYazdirClick()
 void TL_Perakende::bFirstClick()
 {
     dataModule().sale().Q_Perakende_Baslik()->first();
-    ui->cxGrid1->view()->setFocus();
+    ui->gSatislar->view()->setFocus();
 }
 
 void TL_Perakende::bLastClick()
 {
     dataModule().sale().Q_Perakende_Baslik()->last();
-    ui->cxGrid1->view()->setFocus();
+    ui->gSatislar->view()->setFocus();
 }

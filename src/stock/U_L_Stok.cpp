@@ -34,7 +34,7 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
     for (ui::DBRadioGroup *choice : {ui->rFilter, ui->rOpsiyon})
         connect(choice, &ui::DBRadioGroup::itemChosen, this, guard([] { dataModule().settings().keepSettings(); }));
 
-    ui::Grid *g = ui->cxGrid1;
+    ui::Grid *g = ui->gStok;
     g->setDataSource(dataModule().stock().Ds_Q_Stok());
     g->setReadOnly(true);
     g->setColumns({"STOK_ID", "BARKOD", "STOK_KODU", "STOK_ADI", "BIRIM", "GIREN", "CIKAN", "BAKIYE", "GRUBU", "KDV",
@@ -70,7 +70,7 @@ TL_Stok::TL_Stok(QWidget *parent) : ui::Window(parent), ui(std::make_unique<Ui::
           {ui->bEtiket, call(&TL_Stok::bEtiketClick)},
           {ui->bCikis, closes}});
     onKey({ui->eArama}, Qt::Key_Return, call(&TL_Stok::Aktar));
-    onKey({ui->eArama}, Qt::Key_Down, [this] { ui->cxGrid1->view()->setFocus(); });
+    onKey({ui->eArama}, Qt::Key_Down, [this] { ui->gStok->view()->setFocus(); });
     closeOnClose(dataModule().stock().Q_Stok());
     openCards();
 }
@@ -93,7 +93,7 @@ void TL_Stok::setPickerMode(PickerMode mode)
 
 void TL_Stok::openCards()
 {
-    ui->cxGrid1->restoreLayout();
+    ui->gStok->restoreLayout();
     // Read afresh: a window before this one (a document's card) may have left the cards open
     // with the balances of before its last save.
     dataModule().stock().Q_Stok()->close();
@@ -156,14 +156,14 @@ void TL_Stok::bIlkKayitClick()
 {
     if (dataModule().stock().Q_Stok()->isActive())
         dataModule().stock().Q_Stok()->first();
-    ui->cxGrid1->view()->setFocus();
+    ui->gStok->view()->setFocus();
 }
 
 void TL_Stok::bSonKayitClick()
 {
     if (dataModule().stock().Q_Stok()->isActive())
         dataModule().stock().Q_Stok()->last();
-    ui->cxGrid1->view()->setFocus();
+    ui->gStok->view()->setFocus();
 }
 
 // Stores the two search choices in the settings row; the next commit makes them permanent.
@@ -204,7 +204,7 @@ QList<int> TL_Stok::selectedStockIds() const
     const bool focused = hasFocusedRow();  // first: the search typed so far runs
     ds::DataSet *stok = dataModule().stock().Q_Stok();
     QList<int> rows;
-    for (const QModelIndex &i : ui->cxGrid1->view()->selectionModel()->selectedRows())
+    for (const QModelIndex &i : ui->gStok->view()->selectionModel()->selectedRows())
         rows << i.row();
     if (rows.isEmpty() && focused)
         rows << stok->currentRow();

@@ -284,7 +284,7 @@ TEST_F(Payment, TheSaleScreenOpensEachDialog)
             EXPECT_TRUE(driver.done());
         }
         EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(child<QLabel>(&screen, "cxDBLabel5")->text(), c.total);
+        EXPECT_EQ(child<QLabel>(&screen, "lGenelTutar")->text(), c.total);
         EXPECT_EQ(committedColumn(sale, "TAHSILAT_TURU").toString(), c.kind);
         EXPECT_TRUE(boxes.boxes().empty());
 

@@ -10,6 +10,7 @@
 #include "app/U_F_KasaDonanimi.h"
 #include "app/U_L_Ayar.h"
 #include "data/KasaDonanimi.h"
+#include "data/Terazi.h"
 #include "platform/till/EscPos.h"
 #include "retail/FisYazici.h"
 #include "retail/U_F_Perakende.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -348,8 +350,23 @@ TEST_F(ReceiptPrinting, SettingsWindowPrintsATestSlipAndKeepsTheChoices)
     EXPECT_EQ(readReceiptPrinterSettings(dir.path()).target.port, 1);
 
     child<QLineEdit>(&w, "eKodSayfasi")->setText("IBM857");
+    // The scale page is checked with the rest: a refused prefix keeps every page unsaved and
+    // shows the scale page.
+    auto *tabs = child<QTabWidget>(&w, "tabs");
+    auto *prefixes = child<QLineEdit>(&w, "eGramajOnekleri");
+    prefixes->setText("27, 27");
+    boxes.clear();
+    QTest::mouseClick(child<QAbstractButton>(&w, "bTamam"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(tabs->currentWidget(), child<QWidget>(&w, "teraziEtiket"));
+    EXPECT_EQ(readReceiptPrinterSettings(dir.path()).target.port, 1);
+    EXPECT_EQ(readScaleSettings(dir.path()).weightPrefixes, (QStringList{"27", "28", "29"}));
+
+    prefixes->setText("27, 26");
     QTest::mouseClick(child<QAbstractButton>(&w, "bTamam"), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(readScaleSettings(dir.path()).weightPrefixes, (QStringList{"27", "26"}));
     const ReceiptPrinterSettings kept = readReceiptPrinterSettings(dir.path());
     EXPECT_EQ(kept.target.kind, till::PrinterTarget::Kind::Tcp);
     EXPECT_EQ(kept.target.host, "127.0.0.1");

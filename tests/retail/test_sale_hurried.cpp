@@ -63,10 +63,10 @@ protected:
     QAbstractButton *button(const char *name) { return child<QAbstractButton>(screen.get(), name); }
     QLineEdit *barcode() { return child<QLineEdit>(screen.get(), "eBarkod"); }
     QLineEdit *note() { return child<QLineEdit>(screen.get(), "cxDBTextEdit1"); }
-    QTableView *view() { return child<ui::Grid>(screen.get(), "cxGrid1")->view(); }
+    QTableView *view() { return child<ui::Grid>(screen.get(), "gSatirlar")->view(); }
     QModelIndex cell(int row, const QString &field)
     {
-        ui::Grid *g = child<ui::Grid>(screen.get(), "cxGrid1");
+        ui::Grid *g = child<ui::Grid>(screen.get(), "gSatirlar");
         QAbstractItemModel *m = g->view()->model();
         for (int c = 0; c < m->columnCount(); ++c)
             if (g->fieldNameOf(m->index(row, c)) == field)

@@ -43,7 +43,7 @@ protected:
     }
     QAbstractButton *button(const char *name) { return child<QAbstractButton>(screen.get(), name); }
     QLabel *label(const char *name) { return child<QLabel>(screen.get(), name); }
-    ui::Grid *grid() { return child<ui::Grid>(screen.get(), "cxGrid1"); }
+    ui::Grid *grid() { return child<ui::Grid>(screen.get(), "gSatirlar"); }
     QLineEdit *barcode() { return child<QLineEdit>(screen.get(), "eBarkod"); }
     // The view's index of a field's cell in a row.
     QModelIndex cell(int row, const QString &field)
@@ -76,8 +76,8 @@ TEST_F(SaleScreen, ScansShowTheirLinesAndTotal)
     scan("222");
     scan("111");
     EXPECT_EQ(quantities(), (QList<double>{2, 1}));
-    EXPECT_EQ(label("cxDBLabel5")->text(), "28,00");
-    EXPECT_EQ(label("cxDBLabel4")->text(), "2");
+    EXPECT_EQ(label("lGenelTutar")->text(), "28,00");
+    EXPECT_EQ(label("lKayitSayisi")->text(), "2");
     EXPECT_TRUE(barcode()->text().isEmpty());
     EXPECT_TRUE(barcode()->hasFocus());
     const QStringList shown = grid()->columnOrder().mid(0, 7);
@@ -168,8 +168,8 @@ TEST_F(SaleScreen, F12PaysAndEscapeOnTheEmptyNextSaleGivesItsNumberBack)
               "Nakit");
     const QString next = fisNo();
     EXPECT_NE(next, paid);
-    EXPECT_EQ(label("cxDBLabel3")->text(), next);
-    EXPECT_TRUE(label("cxDBLabel5")->text().isEmpty());
+    EXPECT_EQ(label("lFisNo")->text(), next);
+    EXPECT_TRUE(label("lGenelTutar")->text().isEmpty());
     EXPECT_TRUE(barcode()->hasFocus());
 
     QTest::keyClick(barcode(), Qt::Key_Escape);
@@ -254,7 +254,7 @@ TEST_F(SaleScreen, AGridEditIsStoredBeforeTheNextCellIsEdited)
     typeText(editor, "15");
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().join("|").toStdString();
-    EXPECT_EQ(label("cxDBLabel5")->text(), "30,00");
+    EXPECT_EQ(label("lGenelTutar")->text(), "30,00");
     EXPECT_DOUBLE_EQ(scalar("SELECT TUTAR FROM T_STOK_HAREKET WHERE PER_ID = :P", {{"P", perId()}}).toDouble(), 30.0);
 }
 
@@ -411,7 +411,7 @@ TEST_F(SaleList, EditOnAnEmptyListOpensNothing)
     });
     watch.start(10);
     list.bDuzenleClick();
-    emit child<ui::Grid>(&list, "cxGrid1")->cellDoubleClicked(0, "PER_ID");
+    emit child<ui::Grid>(&list, "gSatislar")->cellDoubleClicked(0, "PER_ID");
     EXPECT_EQ(opened, 0);
 }
 
@@ -454,7 +454,7 @@ TEST_F(SaleList, NewSaleFromTheListAndRefreshOfOneRow)
 {
     stock("Çay", "111");
     TL_Perakende list;
-    EXPECT_TRUE(child<ui::Grid>(&list, "cxGrid1")->isFilterRowVisible());
+    EXPECT_TRUE(child<ui::Grid>(&list, "gSatislar")->isFilterRowVisible());
     QString caption;
     ModalDriver sale([&](QWidget *modal) {
         caption = modal->windowTitle();

@@ -598,7 +598,7 @@ private:
     void saleStep()
     {
         auto *s = static_cast<TF_Perakende *>(m_scene.data());
-        auto *grid = s->findChild<ui::Grid *>(QStringLiteral("cxGrid1"));
+        auto *grid = s->findChild<ui::Grid *>(QStringLiteral("gSatirlar"));
         static const char *quantities[] = {"bMiktar2", "bMiktar3", "bMiktar4", "bMiktar5", "bMiktar6",
                                            "bMiktar7", "bMiktar8", "bMiktar9", "bMiktar10"};
         static const Qt::Key otherKeys[] = {Qt::Key_F2, Qt::Key_F5, Qt::Key_F8, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home};

@@ -144,7 +144,7 @@ protected:
     {
         TL_Stok list;
         activate(&list);
-        choose(child<ui::Grid>(&list, "cxGrid1")->view());
+        choose(child<ui::Grid>(&list, "gStok")->view());
         ModalDriver driver([&](QWidget *modal) {
             dialog(modal);
             ModalDriver inner([&](QWidget *shown) {

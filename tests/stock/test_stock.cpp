@@ -256,7 +256,7 @@ TEST_F(Stock, GridLayoutIsKeptInIniLStok)
     stock("ÇAY");
     {
         TL_Stok w;
-        auto *grid = child<ui::Grid>(&w, "cxGrid1");
+        auto *grid = child<ui::Grid>(&w, "gStok");
         EXPECT_EQ(grid->layoutFile(), dir.path() + "/ini/L_Stok.ini");
         EXPECT_EQ(grid->column("GIREN")->caption(), "GIREN [+]");
         grid->column("BARKOD")->setVisible(false);
@@ -265,7 +265,7 @@ TEST_F(Stock, GridLayoutIsKeptInIniLStok)
     }
     ASSERT_TRUE(QFile::exists(dir.path() + "/ini/L_Stok.ini"));
     TL_Stok w;
-    EXPECT_FALSE(child<ui::Grid>(&w, "cxGrid1")->column("BARKOD")->isVisible());
+    EXPECT_FALSE(child<ui::Grid>(&w, "gStok")->column("BARKOD")->isVisible());
     w.reject();
 }
 
@@ -321,7 +321,7 @@ TEST_F(Stock, RetailPickerAddsANewLineEachTime)
             QTest::keyClick(child<QLineEdit>(&w, "eArama"), Qt::Key_Return);
         } else {
             // A character typed in the grid picks as well.
-            auto *view = child<ui::Grid>(&w, "cxGrid1")->view();
+            auto *view = child<ui::Grid>(&w, "gStok")->view();
             QTest::keyClick(view, Qt::Key_A, Qt::NoModifier);
         }
         EXPECT_EQ(w.result(), QDialog::Accepted);

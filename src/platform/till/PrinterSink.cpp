@@ -12,9 +12,13 @@ namespace till {
 
 namespace {
 
+// The cashier reads the Turkish sentence; the system's own words (in English) go to the log,
+// for whoever looks after the till.
 QString failure(const QString &what, const QString &detail)
 {
-    return detail.isEmpty() ? what : what + QStringLiteral(" (") + detail + QLatin1Char(')');
+    if (!detail.isEmpty())
+        qWarning("%s", qPrintable(what + QStringLiteral(" (") + detail + QLatin1Char(')')));
+    return what;
 }
 
 QString writeDevice(const PrinterTarget &t, const QByteArray &bytes)

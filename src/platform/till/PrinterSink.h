@@ -30,7 +30,8 @@ struct PrinterTarget {
 };
 
 // Writes `bytes` to `target` and waits until they are written or the time is up. Returns an
-// empty text on success, else what went wrong in one Turkish sentence with the system's detail.
+// empty text on success, else what went wrong in one Turkish sentence (the system's detail is
+// logged).
 // Kind::None writes nothing and succeeds. Blocking: for the sink's thread and for tools.
 QString writeToPrinter(const PrinterTarget &target, const QByteArray &bytes);
 
