@@ -93,7 +93,8 @@ rpt::Report *TDM::preparePriceLabels(const std::optional<QList<int>> &ids, bool 
         r_Etiket->setDataSet(QStringLiteral("Q_Etiket"), Q_Etiket);
     }
     Q_Etiket->close();
-    // The shelf shows what the customer pays: a price kept without VAT gets it added. Goods
+    // The shelf shows what the customer pays: a price not marked as including VAT gets it added,
+    // as the till's line rule does (a card whose mark was never set included). Goods
     // sold by weight or volume show the price of one kg or litre as well.
     Q_Etiket->sql() = QStringList{
         QStringLiteral("SELECT L.*, CASE WHEN L.OLCU = 'kg' OR L.OLCU = 'l' THEN L.FIYAT WHEN L.OLCU IN ('g', 'ml') THEN L.FIYAT * 1000 "
@@ -101,7 +102,7 @@ rpt::Report *TDM::preparePriceLabels(const std::optional<QList<int>> &ids, bool 
                        "CASE WHEN L.OLCU IN ('kg', 'g') OR (L.OLCU = '' AND L.GRAMAJ = 'True') THEN '1 kg fiyatı:' "
                        "WHEN L.OLCU IN ('l', 'ml') THEN '1 litre fiyatı:' END AS BIRIM_FIYAT_ADI FROM ("),
         QStringLiteral("SELECT K.STOK_ID, K.STOK_ADI, K.BIRIM, K.BARKOD, K.GRAMAJ, "
-                       "ROUND(IIF(K.SATIS_KDV = 'False', K.SATIS_FIYATI * (1 + COALESCE(K.KDV, 0) / 100.0), K.SATIS_FIYATI), 2) AS FIYAT, "
+                       "ROUND(IIF(K.SATIS_KDV = 'True', K.SATIS_FIYATI, K.SATIS_FIYATI * (1 + COALESCE(K.KDV, 0) / 100.0)), 2) AS FIYAT, "
                        "CASE WHEN UPPER(K.BIRIM) IN ('KG', 'KİLO', 'KİLOGRAM') THEN 'kg' WHEN UPPER(K.BIRIM) IN ('GR', 'G', 'GRAM') THEN 'g' "
                        "WHEN UPPER(K.BIRIM) IN ('LT', 'L', 'LİTRE') THEN 'l' WHEN UPPER(K.BIRIM) IN ('ML', 'MİLİLİTRE') THEN 'ml' "
                        "ELSE '' END AS OLCU"),

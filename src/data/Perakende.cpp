@@ -114,14 +114,21 @@ void TDM::scanBarcode(const QString &barcode)
     }
     const int stokId = found.toInt();
 
-    // A lock held by another till can fail the write half way: the sale goes back to where it was.
-    const int line = Q_PH->recNo();
-    db::Savepoint scan(Isle, QStringLiteral("SATIS_OKUTMA"));
-    try {
+    scanAllOrNothing([&] {
         if (Q_PH->locate(QStringLiteral("STOK_ID"), stokId))
             setCurrentLineQuantity(roundedQuantity(Q_PH->fieldByName("CIKAN")->asFloat()) + 1);
         else
             addSaleLine(stokId);
+    });
+}
+
+void TDM::scanAllOrNothing(const std::function<void()> &change)
+{
+    // A lock held by another till can fail the write half way: the sale goes back to where it was.
+    const int line = Q_PH->recNo();
+    db::Savepoint scan(Isle, QStringLiteral("SATIS_OKUTMA"));
+    try {
+        change();
         scan.keep();
     } catch (...) {
         if (Q_PH->isEditing())
@@ -161,9 +168,7 @@ void TDM::addWeighedLine(const QString &code)
     }
 
     // Each weighed package is a line of its own, its quantity as the scale weighed it.
-    const int line = Q_PH->recNo();
-    db::Savepoint scan(Isle, QStringLiteral("SATIS_OKUTMA"));
-    try {
+    scanAllOrNothing([&] {
         addSaleLine(found.toInt());
         double kg = double(read.value) / 1000.0;
         if (read.price) {
@@ -178,17 +183,7 @@ void TDM::addWeighedLine(const QString &code)
             throw ScanRefused(QStringLiteral("Terazi barkodunda %1 yok; barkod eklenmedi.")
                                   .arg(read.price ? QStringLiteral("fiyat") : QStringLiteral("ağırlık")));
         setCurrentLineQuantity(kg);
-        scan.keep();
-    } catch (...) {
-        if (Q_PH->isEditing())
-            Q_PH->cancel();
-        scan.rollback();
-        Q_PH->close();
-        Q_PH->open();
-        if (line > 0)
-            Q_PH->setRecNo(line);
-        throw;
-    }
+    });
 }
 
 void TDM::addSaleLine(int stokId)

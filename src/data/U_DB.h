@@ -323,6 +323,9 @@ private:
     void releaseSale();
     void scanBarcode(const QString &barcode);
     void addWeighedLine(const QString &barcode);
+    // Runs a change of the sale's lines all or nothing: a refusal or a database error half way
+    // rolls it back and shows the lines as they were, on the line that was current.
+    void scanAllOrNothing(const std::function<void()> &change);
     void addSaleLine(int stokId);
     void setSaleQuantity(double quantity);
     void stepSaleQuantity(int step);

@@ -43,7 +43,7 @@ class TillStock : public DataModuleTest {
 protected:
     QVariant scalar(const QString &sql, const QVariantMap &values = {}) { return scalarIn(dm->transaction(), sql, values); }
     int card(const QString &name, const QString &barcode, double price, const QString &unit, const QString &weighed = "False",
-             const QString &vatIncluded = "True", double vat = 10)
+             const QVariant &vatIncluded = "True", double vat = 10)
     {
         const int id = scalar("SELECT GEN_ID(T_STOK_STOK_ID_GEN, 1) FROM RDB$DATABASE").toInt();
         scalar("INSERT INTO T_STOK (STOK_ID, FRM_ID, STOK_KODU, STOK_ADI, BARKOD, SATIS_FIYATI, BIRIM, GRAMAJ, SATIS_KDV, KDV) "
@@ -134,7 +134,8 @@ protected:
         TillStock::SetUp();
         cheese = card("BEYAZ PEYNİR", "", 180, "KG", "True");
         tea = card("ÇAY 1000 G", "4006381333931", 95.5, "ADET");
-        water = card("SU 5 LT", "96385074", 30, "LT", "False", "False", 10);  // 33,00 with VAT
+        // Its VAT mark never set: priced without VAT, as the till's line rule takes it (33,00).
+        water = card("SU 5 LT", "96385074", 30, "LT", "False", QVariant(), 10);
         own = card("DOLAP", "STK-42", 12, "ADET");
     }
 
