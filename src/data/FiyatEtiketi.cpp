@@ -146,7 +146,7 @@ rpt::ReportTemplate TDM::priceLabelTemplate(const LabelSettings &s, bool toPrint
         band.columns = l.across;
         band.columnGap = l.gapAcross;
     }
-    t.font = rpt::FontSpec{QStringLiteral("DejaVu Sans"), 8};
+    t.font = rpt::TextStyle{QStringLiteral("DejaVu Sans"), 8};
     auto text = [&](const QString &expr, double left, double top, double width, double height, double points, bool bold,
                     rpt::HAlign align = rpt::HAlign::Left, const QString &format = {}) {
         rpt::ReportObject o;
@@ -155,7 +155,7 @@ rpt::ReportTemplate TDM::priceLabelTemplate(const LabelSettings &s, bool toPrint
         o.top = top;
         o.width = width;
         o.height = height;
-        o.font = rpt::FontSpec{t.font.family, points, bold};
+        o.font = rpt::TextStyle{t.font.family, points, bold};
         o.align = align;
         o.format = format;
         band.objects.push_back(o);
@@ -180,7 +180,7 @@ rpt::ReportTemplate TDM::priceLabelTemplate(const LabelSettings &s, bool toPrint
     code.top = 0.56 * h;
     code.width = inner;
     code.height = 0.42 * h;
-    code.font = rpt::FontSpec{t.font.family, std::min(8.0, 0.09 * h * pt)};
+    code.font = rpt::TextStyle{t.font.family, std::min(8.0, 0.09 * h * pt)};
     band.objects.push_back(code);
     t.bands.push_back(band);
     return t;

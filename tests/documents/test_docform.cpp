@@ -820,7 +820,7 @@ TEST_F(DocForm, EveryCaptionOfTheTemplatesFitsItsBox)
                 if (t.kind != rpt::ReportObject::Text || t.align != rpt::HAlign::Left || t.text.contains('[')
                     || t.text.trimmed().isEmpty())
                     continue;
-                const rpt::FontSpec face = t.font ? *t.font : band.font ? *band.font : r.reportTemplate().font;
+                const rpt::TextStyle face = t.font ? *t.font : band.font ? *band.font : r.reportTemplate().font;
                 QFont font(face.family);
                 font.setPixelSize(int(std::lround(face.size * 2540.0 / 72.0)));
                 font.setBold(face.bold);

@@ -399,9 +399,9 @@ QStringList embeddedFaces(const QString &pdf)
 TEST_F(Reports, TemplateTextsFitTheirBoxesInTheFacesOfTheSameWidths)
 {
     for (const auto &[family, twin] : {std::pair{"Arial", "Liberation Sans"}, std::pair{"Tahoma", "DejaVu Sans Condensed"}}) {
-        rpt::FontSpec spec;
-        spec.family = QString::fromLatin1(family);
-        EXPECT_EQ(QFontInfo(rpt::templateFont(spec, 40)).family(), QString::fromLatin1(twin)) << family;
+        rpt::TextStyle style;
+        style.family = QString::fromLatin1(family);
+        EXPECT_EQ(QFontInfo(rpt::templateFont(style, 40)).family(), QString::fromLatin1(twin)) << family;
     }
 
     const int cay = stock("S1", "ÇAYKUR RİZE TURIST ÇAYI 1000 G"), kek = stock("S2", "ÜLKER ÇİKOLATALI GOFRET");

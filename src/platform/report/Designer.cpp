@@ -102,7 +102,7 @@ protected:
                     p.setPen(QPen(selected ? Qt::red : Qt::black, 1));
                     p.drawLine(QPointF(o.left * s, (top + o.top) * s), QPointF((o.left + o.width) * s, (top + o.top + o.height) * s));
                 } else {
-                    const FontSpec f = o.font.value_or(b.font.value_or(m_t.font));
+                    const TextStyle f = o.font.value_or(b.font.value_or(m_t.font));
                     const QFont qf = templateFont(f, int(f.size * 25.4 / 72 * s));
                     p.setFont(qf);
                     p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
@@ -440,7 +440,7 @@ void DesignerDialog::applyEdits()
         o.top = m_top->value();
         o.width = m_width->value();
         o.height = m_height->value();
-        FontSpec f = o.font.value_or(b.font.value_or(t.font));
+        TextStyle f = o.font.value_or(b.font.value_or(t.font));
         f.family = m_font->currentFont().family();
         f.size = m_fontSize->value();
         f.bold = m_bold->isChecked();
@@ -513,7 +513,7 @@ void DesignerDialog::loadEditors()
         return;
     }
     const ReportObject &o = b.objects[std::size_t(m_object)];
-    const FontSpec f = o.font.value_or(b.font.value_or(t.font));
+    const TextStyle f = o.font.value_or(b.font.value_or(t.font));
     m_text->setText(o.text);
     m_format->setText(o.format);
     m_left->setValue(o.left);

@@ -171,7 +171,7 @@ private:
         bool constant = true;
         QString constantText;
         QString pattern;  // the object's number format as a display pattern
-        FontSpec font;
+        TextStyle font;
     };
     struct Compiled {
         std::vector<CompiledObject> objects;
@@ -190,7 +190,7 @@ private:
         if (it != cache.end())
             return it->second;
         Compiled c;
-        const FontSpec bandFont = band.font.value_or(t.font);
+        const TextStyle bandFont = band.font.value_or(t.font);
         ds::DataSet *masterData = nullptr;
         if (band.type == BandType::MasterData)
             if (ReportDataSet *rds = r.findDataSet(band.dataSet))
@@ -412,7 +412,7 @@ private:
     }
 
     // The bars fill the object's width (quiet zones included) above a line for the code itself.
-    static void placeBarcode(PreparedPage &page, const QRectF &rect, const QString &code, const FontSpec &font)
+    static void placeBarcode(PreparedPage &page, const QRectF &rect, const QString &code, const TextStyle &font)
     {
         if (code.isEmpty())
             return;
@@ -433,7 +433,7 @@ private:
 
 // --- painting
 
-QFont templateFont(const FontSpec &spec, int pixelSize)
+QFont templateFont(const TextStyle &style, int pixelSize)
 {
     // Faces of the same widths, from fonts-liberation2 and fonts-dejavu-extra.
     static const QHash<QString, QString> twins{
@@ -445,15 +445,15 @@ QFont templateFont(const FontSpec &spec, int pixelSize)
         {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
     };
     QFont font;
-    QStringList families{spec.family};
-    const QString twin = twins.value(spec.family.trimmed().toLower());
+    QStringList families{style.family};
+    const QString twin = twins.value(style.family.trimmed().toLower());
     if (!twin.isEmpty())
         families << twin;
     font.setFamilies(families);
     font.setPixelSize(std::max(1, pixelSize));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     return font;
 }
 
@@ -480,7 +480,7 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         p.drawLine(QLineF(hmm(l.line.x1()), hmm(l.line.y1()), hmm(l.line.x2()), hmm(l.line.y2())));
     }
     QFont font;
-    FontSpec last;
+    TextStyle last;
     last.size = -1;
     for (const PlacedText &t : page.texts) {
         const QRectF box(hmm(t.rect.x()), hmm(t.rect.y()), hmm(t.rect.width()), hmm(t.rect.height()));

@@ -57,7 +57,7 @@ private:
 struct PlacedText {
     QRectF rect;  // mm from the page's top left corner
     QString text;
-    FontSpec font;
+    TextStyle font;
     HAlign align = HAlign::Left;
     bool alignBottom = false;
     Frame frame = Frame::None;
@@ -84,7 +84,7 @@ struct PreparedPage {
 // (Arial, Tahoma...) that a Linux desktop lacks; each is asked for first, then its metric-compatible
 // twin (Arial: Liberation Sans, Tahoma: DejaVu Sans Condensed...), so that texts keep the widths
 // their boxes were drawn for instead of falling back to whatever face the system picks.
-QFont templateFont(const FontSpec &spec, int pixelSize);
+QFont templateFont(const TextStyle &style, int pixelSize);
 // The inner width of a text box: its width less the padding on both sides (mm).
 double textWidthInBox(const PlacedText &text);
 

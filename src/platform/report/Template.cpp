@@ -22,7 +22,7 @@ constexpr std::array<std::pair<BandType, const char *>, 6> kBandNames{{
 
 QString num(double v) { return QString::number(v, 'g', 10); }
 
-QString fontText(const FontSpec &f)
+QString fontText(const TextStyle &f)
 {
     QStringList parts{f.family, num(f.size)};
     if (f.bold)
@@ -34,12 +34,12 @@ QString fontText(const FontSpec &f)
     return parts.join(QLatin1Char(','));
 }
 
-std::optional<FontSpec> parseFont(const QString &text)
+std::optional<TextStyle> parseFont(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() < 2)
         return std::nullopt;
-    FontSpec f;
+    TextStyle f;
     f.family = parts[0].trimmed();
     bool ok = false;
     f.size = parts[1].trimmed().toDouble(&ok);
@@ -120,7 +120,7 @@ private:
         return d;
     }
     QString text(const char *name) { return r.attributes().value(QLatin1String(name)).toString(); }
-    std::optional<FontSpec> font()
+    std::optional<TextStyle> font()
     {
         const QString f = text("font");
         if (f.isEmpty())

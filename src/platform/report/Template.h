@@ -23,13 +23,13 @@ public:
     QString text() const { return message(); }
 };
 
-struct FontSpec {
+struct TextStyle {
     QString family = QStringLiteral("Arial");
     double size = 10;  // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    bool operator==(const FontSpec &) const = default;
+    bool operator==(const TextStyle &) const = default;
 };
 
 enum class BandType { ReportTitle, PageHeader, ColumnHeader, MasterData, ReportSummary, PageFooter };
@@ -45,7 +45,7 @@ struct ReportObject {
     double left = 0, top = 0, width = 0, height = 5;
     // Text: literal text with embedded expressions in square brackets.
     QString text;
-    std::optional<FontSpec> font;  // unset: the band's, else the page's
+    std::optional<TextStyle> font;  // unset: the band's, else the page's
     HAlign align = HAlign::Left;
     bool alignBottom = false;
     QString format;  // "%2.2f", "%2.2n"; applies to the numbers the expressions give
@@ -59,7 +59,7 @@ struct Band {
     QString name;
     double height = 5;
     QString dataSet;  // master data: the report dataset it runs over
-    std::optional<FontSpec> font;
+    std::optional<TextStyle> font;
     std::vector<ReportObject> objects;
     // Master data: rows side by side, `columns` across the band's width with `columnGap` mm
     // between them (labels on a sheet); the objects are placed within one column.
@@ -73,7 +73,7 @@ struct ReportTemplate {
     double paperWidth = 210, paperHeight = 297;  // portrait measures; landscape swaps them
     bool landscape = false;
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
-    FontSpec font;  // Arial 10
+    TextStyle font;  // Arial 10
     std::vector<Band> bands;
     bool operator==(const ReportTemplate &) const = default;
 
@@ -88,7 +88,7 @@ QString bandTypeName(BandType type);
 
 // What the designer gives a new page, and the file kind it saves.
 struct DesignerSettings {
-    FontSpec defaultFont;                                   // Arial 10
+    TextStyle defaultFont;                                   // Arial 10
     QString paperName = QStringLiteral("A4");
     double paperWidth = 210, paperHeight = 297;
     bool landscape = false;
