@@ -9,12 +9,28 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QString>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// A benchmark's size from the environment: a positive whole number, else `fallback`.
+inline int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+// The barcode the sale screen benchmarks give stock n on their own fresh databases: 13 digits,
+// unique per n.
+inline QString saleBarcode(int n)
+{
+    return QStringLiteral("869%1").arg(n, 10, 10, QLatin1Char('0'));
+}
 
 struct Stats {
     double median = 0, p95 = 0, p99 = 0, max = 0;

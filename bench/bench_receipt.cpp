@@ -49,18 +49,6 @@ double msSince(Clock::time_point start, Clock::time_point at)
     return std::chrono::duration<double, std::milli>(at - start).count();
 }
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-QString barcode(int n)
-{
-    return QStringLiteral("869%1").arg(n, 10, 10, QLatin1Char('0'));
-}
-
 // A printer on 127.0.0.1: one job a connection; answers the paper status request at the end of
 // each job and notes when the byte before it (the receipt's last) came.
 class Printer {
@@ -174,8 +162,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     db::useLockDirOfUser();
     ui::Application app(argc, argv);
-    const int cards = envInt("DORVIKA_BENCH_RECEIPT_CARDS", 2000);
-    const int sales = envInt("DORVIKA_BENCH_RECEIPT_SALES", 60);
+    const int cards = bench::envInt("DORVIKA_BENCH_RECEIPT_CARDS", 2000);
+    const int sales = bench::envInt("DORVIKA_BENCH_RECEIPT_SALES", 60);
     QTemporaryDir dir;
     platform::setProgramDir(dir.path());
     const db::ConnectParams params = defaultConnectParams(dir.filePath(QStringLiteral("receipt.fdb")));
@@ -214,7 +202,7 @@ int main(int argc, char **argv)
         bench::drain();
         QWindow *to = w.windowHandle();
         int item = 0;
-        postScan(to, barcode(item++ % cards));
+        postScan(to, bench::saleBarcode(item++ % cards));
         bench::drain();
         // One pass with no printer set, the bare payment, then one printing each receipt with the
         // drawer pulse.
@@ -227,13 +215,13 @@ int main(int argc, char **argv)
             for (int sale = 0; sale < sales; ++sale) {
                 // The first line of this sale came in with the last payment.
                 for (int i = 0; i < 2; ++i) {
-                    postScan(to, barcode(item++ % cards));
+                    postScan(to, bench::saleBarcode(item++ % cards));
                     bench::drain();
                 }
                 const int jobs = printer.jobs();
                 const auto start = Clock::now();
                 post(to, Qt::Key_F12, {});
-                postScan(to, barcode(item++ % cards));
+                postScan(to, bench::saleBarcode(item++ % cards));
                 while (dm.sale().Q_PH()->recordCount() != 1 || dm.sale().saleClosed())
                     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
                 toNextScan.push_back(msSince(start, Clock::now()));

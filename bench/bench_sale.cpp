@@ -47,19 +47,6 @@ namespace {
 
 constexpr int kScannerGapMs = 2;
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-// Stock n's barcode: 13 digits, unique per n.
-QString barcode(int n)
-{
-    return QStringLiteral("869%1").arg(n, 10, 10, QLatin1Char('0'));
-}
-
 void print(const char *name, const std::vector<double> &v)
 {
     const bench::Stats s = bench::stats(v);
@@ -223,7 +210,7 @@ void benchScan(TDM &dm, int cards)
                 stock = int(rng.bounded(cards));
             while (std::find(onSale.begin(), onSale.end(), stock) != onSale.end());
             onSale.push_back(stock);
-            const auto [screen, freed] = s.scan(barcode(stock), true);
+            const auto [screen, freed] = s.scan(bench::saleBarcode(stock), true);
             newScreen.push_back(screen);
             newFree.push_back(freed);
             (n < 10 ? early : late).push_back(screen);
@@ -234,7 +221,7 @@ void benchScan(TDM &dm, int cards)
                 s.w.grab().save(qEnvironmentVariable("DORVIKA_BENCH_SCREENSHOT"));
         }
         for (int n = 0; n < 20; ++n) {
-            const auto [screen, freed] = s.scan(barcode(onSale[rng.bounded(int(onSale.size()))]), true);
+            const auto [screen, freed] = s.scan(bench::saleBarcode(onSale[rng.bounded(int(onSale.size()))]), true);
             repScreen.push_back(screen);
             repFree.push_back(freed);
         }
@@ -291,7 +278,7 @@ void benchDay(TDM &dm, int cards, const QString &path)
             const bool again = n >= 8 && !onSale.empty();
             const int stock = again ? onSale[rng.bounded(int(onSale.size()))] : int(rng.bounded(cards));
             onSale.push_back(stock);
-            const double freed = s.scan(barcode(stock), false).second;
+            const double freed = s.scan(bench::saleBarcode(stock), false).second;
             sum += freed;
             scans.push_back(freed);
         }
@@ -344,8 +331,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     db::useLockDirOfUser();
     ui::Application app(argc, argv);
-    const int cards = envInt("DORVIKA_BENCH_SALE_CARDS", 100000);
-    const int lines = envInt("DORVIKA_BENCH_SALE_LINES", 200000);
+    const int cards = bench::envInt("DORVIKA_BENCH_SALE_CARDS", 100000);
+    const int lines = bench::envInt("DORVIKA_BENCH_SALE_LINES", 200000);
     const bool dayOnly = argc > 1 && QByteArray(argv[1]) == "day";
     const bool scanOnly = argc > 1 && QByteArray(argv[1]) == "scan";
     QTemporaryDir dir;
