@@ -292,7 +292,6 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         ids.next();
         qint64 id = ids.value(0).toLongLong() - count;  // the keys drawn for the cards, in row order
         ids.close();
-        const qint64 firstId = id + 1;
         db::Query card(Isle);
         card.prepare(QStringLiteral("INSERT INTO X_STOK_KART (STOK_ID, FRM_ID, ALIS_KDV, SATIS_KDV%1) VALUES (:D_STOK_ID, "
                                     ":D_FRM_ID, :D_ALIS_KDV, :D_SATIS_KDV%2)")
@@ -301,7 +300,8 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
         card.setParam(QStringLiteral("D_ALIS_KDV"), alisKdv);
         card.setParam(QStringLiteral("D_SATIS_KDV"), satisKdv);
         // The line takes the card's code, name, unit and group from the card itself (its
-        // trigger reads them), so only what the card does not say is sent.
+        // trigger reads them), so only what the card does not say is sent. Its share of the
+        // running sums goes into the new card's own row, so there is nothing to fold after.
         db::Query balance(Isle);
         balance.prepare(QStringLiteral(
             "INSERT INTO T_STOK_HAREKET (FRM_ID, STOK_ID, TARIH, KDV, FIYAT, FIS_NO, TURU, TURU_ID, KDV_ID, KDV_TURU, "
@@ -352,24 +352,6 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
             }
             if (stopped(row - 1))
                 refuse(QStringLiteral("Aktarma durduruldu."));
-        }
-        // An opening balance leaves its card two rows of running sums, which the commit would
-        // fold in one go with nothing painting meanwhile: they are folded here, a slice of cards
-        // at a time, with the window told between slices (a stop still undoes everything). The
-        // keys are the generator's numbers, not the file's.
-        if (withBalances) {
-            constexpr qint64 kFoldSlice = 1000;
-            for (qint64 from = firstId; from <= id; from += kFoldSlice) {
-                Isle.executeImmediate(QStringLiteral(
-                                          "EXECUTE BLOCK AS DECLARE S INTEGER; BEGIN "
-                                          "FOR SELECT STOK_ID FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2 INTO :S DO "
-                                          "EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_STOK(:S); "
-                                          "DELETE FROM X_STOK_DEGISEN WHERE STOK_ID BETWEEN %1 AND %2; END")
-                                          .arg(from)
-                                          .arg(std::min(from + kFoldSlice - 1, id)));
-                if (stopped(count))
-                    refuse(QStringLiteral("Aktarma durduruldu."));
-            }
         }
     } catch (const ds::Refusal &) {
         all.rollback();

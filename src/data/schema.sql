@@ -783,8 +783,11 @@ BEGIN
 END^
 
 /* Adds (SIGN 1) or takes away (SIGN -1) one line's share of its stock's running sums, as a row
-   of its own, and notes the stock for the next fold. Cancelled lines have no share; a stock being
-   deleted takes its rows with it. */
+   of its own, and notes the stock for the next fold. A row this transaction has written itself
+   (the row of a card made in it, an earlier line's row, a fold's) is seen by no other
+   transaction before the commit, so the share goes into that row instead and leaves nothing to
+   fold; its newest prices are kept with it, as a fold keeps them. Cancelled lines have no share;
+   a stock being deleted takes its rows with it. */
 CREATE PROCEDURE P_STOK_TOPLAM_EKLE (
     STOK_ID INTEGER, SIGN_ INTEGER, TURU_ID INTEGER, REC_ID INTEGER,
     GIREN DOUBLE PRECISION, CIKAN DOUBLE PRECISION, ARA_TUTAR DOUBLE PRECISION)
@@ -798,6 +801,17 @@ BEGIN
         EXIT;
     G = SIGN_ * COALESCE(GIREN, 0);
     COST_LINE = IIF(TURU_ID IN (1, 6), 1, 0);
+    UPDATE X_STOK_TOPLAM X
+       SET X.GIREN = X.GIREN + :G, X.CIKAN = X.CIKAN + :SIGN_ * COALESCE(:CIKAN, 0),
+           X.DEVIR = X.DEVIR + IIF(:TURU_ID = 6, :G, 0),
+           X.MALIYET_MIKTAR = X.MALIYET_MIKTAR + IIF(:COST_LINE = 1, :G, 0),
+           X.MALIYET_TUTAR = X.MALIYET_TUTAR + IIF(:COST_LINE = 1, :SIGN_ * COALESCE(:ARA_TUTAR, 0), 0),
+           X.SON_ALIS = IIF(:TURU_ID = 1, F_STOK_SON_ALIS(:STOK_ID), X.SON_ALIS),
+           X.SON_SATIS = IIF(:TURU_ID IN (3, 5), F_STOK_SON_SATIS(:STOK_ID), X.SON_SATIS)
+     WHERE X.STOK_ID = :STOK_ID AND X.RDB$RECORD_VERSION = CURRENT_TRANSACTION
+      ROWS 1;
+    IF (ROW_COUNT > 0) THEN
+        EXIT;
     INSERT INTO X_STOK_TOPLAM (STOK_ID, GIREN, CIKAN, DEVIR, MALIYET_MIKTAR, MALIYET_TUTAR)
     VALUES (:STOK_ID, :G, :SIGN_ * COALESCE(:CIKAN, 0), IIF(:TURU_ID = 6, :G, 0),
             IIF(:COST_LINE = 1, :G, 0), IIF(:COST_LINE = 1, :SIGN_ * COALESCE(:ARA_TUTAR, 0), 0));

@@ -589,7 +589,7 @@ TEST_F(DataModule, SaveAtASafePointFoldsTheSumsItWrote)
     dm->documents().Q_Cari()->open();
     dm->documents().Q_Cari()->append();  // a window mid-edit: no fold yet
     dm->save();
-    EXPECT_EQ(sumRows(*dm, s), 6);  // the card's own row and one per line
+    EXPECT_EQ(sumRows(*dm, s), 2);  // the card's own row and the one the lines share
     dm->documents().Q_Cari()->cancel();
     dm->save();
     EXPECT_EQ(sumRows(*dm, s), 1);
@@ -617,6 +617,7 @@ TEST_F(DataModule, AFoldThatFailsLetsTheSaveGoOnAndIsWrittenToTheLog)
         const ui::LogFile log(path);
         ASSERT_TRUE(log.isOpen());
         s = newStock(QStringLiteral("ÇAY"), 10);
+        dm->save();
         newHeader(1);
         addLine(s, 2);
         addLine(s, 3);

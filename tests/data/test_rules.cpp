@@ -311,12 +311,16 @@ TEST_F(Rules, FoldingRunningSumsGoesWithItsTransactionAndNeverWaits)
     const int h = header(1, {{"KDV_ID", 1}});
     auto rows = [&] { return t.scalar("SELECT COUNT(*) FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}).toInt(); };
     auto balance = [&] { return stockRow(s)["BAKIYE"].toDouble(); };
-    for (int i = 0; i < 40; ++i)
-        line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
+    // Each committed transaction leaves a row of its own; the lines of one transaction share
+    // the row it wrote.
     t.transaction().commitRetaining();
+    for (int i = 0; i < 40; ++i) {
+        line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
+        t.transaction().commitRetaining();
+    }
     for (int i = 0; i < 8; ++i)
         line({{"BASLIK_ID", h}, {"STOK_ID", s}, {"GIREN", 1.5}, {"FIYAT", 2.0}});
-    EXPECT_EQ(rows(), 49);  // the card's own row and one per line
+    EXPECT_EQ(rows(), 42);  // the card's own row, one per committed line, one for the pending lines
     EXPECT_DOUBLE_EQ(balance(), 72.0);
 
     // Another till holds the committed rows (as a fold of its own would).
@@ -326,7 +330,7 @@ TEST_F(Rules, FoldingRunningSumsGoesWithItsTransactionAndNeverWaits)
     otherTr.start();
     EXPECT_GE(execIn(otherTr, "DELETE FROM X_STOK_TOPLAM WHERE STOK_ID = :S", {{"S", s}}), 1);
     EXPECT_NO_THROW(t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(:S)", {{"S", s}}));
-    EXPECT_EQ(rows(), 49);
+    EXPECT_EQ(rows(), 42);
     otherTr.rollback();
 
     // The stocks this connection wrote are folded, its pending rows with the committed ones.
