@@ -181,7 +181,7 @@ double quantityOf(const sheet::Cell &q, int row, int column)
     const auto v = q.value.typeId() == QMetaType::Double ? std::optional<double>(q.value.toDouble())
                                                          : ds::parseFloatText(q.valueText());
     if (!v)
-        notANumber(row, column, q.text);
+        notANumber(row, column, q.text());
     return *v;
 }
 
@@ -211,7 +211,7 @@ void checkRows(const sheet::Workbook &book, const Layout &layout, ds::DataSet *s
                 try {
                     values.insert(fields[i]->fieldName(), fields[i]->fromText(text));
                 } catch (const ds::ConversionError &) {
-                    notANumber(row, column, cell.text);
+                    notANumber(row, column, cell.text());
                 }
             } else if (fields[i]->size() > 0 && text.size() > fields[i]->size()) {
                 cellRefused(row, column, QStringLiteral("\"%1\" %2 karakterden uzun (%3 karakter).")
@@ -238,7 +238,7 @@ void checkRows(const sheet::Workbook &book, const Layout &layout, ds::DataSet *s
 
 } // namespace
 
-void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
+void TDM::importStock(const sheet::Workbook &book, const Progress &progress, const Progress &checking)
 {
     const Layout &layout = layoutOf(book);
     const int total = std::max(book.rowCount() - 1, 0);
@@ -254,7 +254,7 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
     while (last < book.rowCount() && !book.text(last + 1, 1).isEmpty())
         ++last;
     checkRows(book, layout, stok, last, [&](int row) {
-        if (row % 1024 == 0 && stopped(0))
+        if (row % 1024 == 0 && (stopped(0) || (checking && !checking(row - 1, total))))
             refuse(QStringLiteral("Aktarma durduruldu."));
     });
     const int count = last - 1;
@@ -334,7 +334,7 @@ void TDM::importStock(const sheet::Workbook &book, const Progress &progress)
                 try {
                     v[i] = fields[i]->fromText(cell.valueText());
                 } catch (const ds::ConversionError &) {
-                    notANumber(row, c.column, cell.text);
+                    notANumber(row, c.column, cell.text());
                 }
             }
             ++id;

@@ -346,7 +346,7 @@ private:
     void newOpeningBalance();
     void openStockReport(const StockFilter &filter, bool inStockOnly);
     void openSalesAnalysis(const StockFilter &filter = {}, const QDate &from = {}, const QDate &to = {});
-    void importStock(const sheet::Workbook &book, const Progress &progress = {});
+    void importStock(const sheet::Workbook &book, const Progress &progress = {}, const Progress &checking = {});
     void exportStock(const QString &path, const Progress &progress = {});
     QString labelCards(const std::optional<QList<int>> &ids, QVariantMap &params) const;
     int giveStoreBarcodes(const std::optional<QList<int>> &ids);
@@ -446,8 +446,12 @@ public:
     // checked before any is written. All or nothing: any failure or a stop undoes every card and
     // balance of this import and throws ds::Refusal naming the row, and for a bad cell (no
     // number, a whole number too long to be exact, text longer than its column) its column
-    // letter and text.
-    void importStock(const sheet::Workbook &book, const Progress &progress = {}) { m_dm.importStock(book, progress); }
+    // letter and text. `progress` counts the rows written; `checking` the rows checked, of the
+    // same total, before the first is written. Either may stop the run.
+    void importStock(const sheet::Workbook &book, const Progress &progress = {}, const Progress &checking = {})
+    {
+        m_dm.importStock(book, progress, checking);
+    }
     // Writes Q_Stok's rows, as searched and in its order, to a new workbook at `path`: codes and
     // texts as text cells, prices, rates and the balance as numbers. Q_Stok keeps its place. A
     // stop removes the file and throws ds::Refusal.

@@ -156,21 +156,34 @@ void TfStokExcelVeriAl::bExcelSecClick()
             ui->lbNext->setText(QStringLiteral("0"));
         }
     });
+    // The bar's first half is the check of every row, its second half the rows written; the
+    // count beside it is of rows written.
     int lastDone = 0;
-    const auto show = [this](int done, int total) {
-        ui->pbImport->setMaximum(std::max(total, 1));
-        ui->pbImport->setValue(done);
+    const auto show = [this](int checked, int done, int total) {
+        ui->pbImport->setMaximum(std::max(2 * total, 1));
+        ui->pbImport->setValue(checked + done);
         ui->lbTotal->setText(QString::number(total));
         ui->lbNext->setText(QString::number(done));
     };
-    dataModule().stock().importStock(book, [&](int done, int total) {
-        lastDone = done;
-        const bool due = done == 0 || done == total || m_sincePaint.elapsed() >= kPaintMs;
-        if (due)
-            show(done, total);
-        return keepGoing(due);
-    });
-    show(lastDone, ui->lbTotal->text().toInt());  // the rows done, where the data ended
+    int lastChecked = 0;
+    dataModule().stock().importStock(
+        book,
+        [&](int done, int total) {
+            lastDone = done;
+            const bool due = done == 0 || done == total || m_sincePaint.elapsed() >= kPaintMs;
+            if (due)
+                show(done == 0 ? lastChecked : total, done, total);
+            return keepGoing(due);
+        },
+        [&](int checked, int total) {
+            lastChecked = checked;
+            const bool due = m_sincePaint.elapsed() >= kPaintMs;
+            if (due)
+                show(checked, 0, total);
+            return keepGoing(due);
+        });
+    const int total = ui->lbTotal->text().toInt();
+    show(total, lastDone, total);  // the rows done, where the data ended
     kept = true;
     ui::Msg::info(QStringLiteral("İşlem Tamamlandı"));
 }

@@ -78,16 +78,16 @@ Cell cellOf(QXmlStreamReader &x)
         bool ok = false;
         const double v = value.toDouble(&ok);
         if (ok)
-            return {shown, v};
+            return Cell(v, shown);
     } else if (type == "date"_L1) {
         const QDateTime when = QDateTime::fromString(date, Qt::ISODate);
         if (when.isValid()) {
             Cell c = dateCell(when);
-            c.text = shown;
+            c.setShown(shown);
             return c;
         }
     } else if (type == "boolean"_L1) {
-        return {shown, boolean == "true"_L1};
+        return Cell(boolean == "true"_L1, shown);
     }
     return textCell(shown);
 }

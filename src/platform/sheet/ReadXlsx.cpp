@@ -219,10 +219,10 @@ private:
             QString shown = QLocale().toString(v, 'f', f.decimals);
             if (!f.grouped)
                 shown.remove(QLocale().groupSeparator());
-            return {shown, v};
+            return Cell(v, shown);
         }
         case NumberFormat::Percent:
-            return {QLocale().toString(v * 100, 'f', f.decimals).remove(QLocale().groupSeparator()) + u'%', v};
+            return Cell(v, QLocale().toString(v * 100, 'f', f.decimals).remove(QLocale().groupSeparator()) + u'%');
         case NumberFormat::General:
         case NumberFormat::Text:
             break;
@@ -256,11 +256,13 @@ private:
 
     void readCell(QXmlStreamReader &x, qint64 row)
     {
-        const QString ref = attribute(x, "r"_L1);
+        // Read as views of the element's attributes: a big sheet has millions of cells.
+        const QXmlStreamAttributes attributes = x.attributes();
+        const QStringView ref = attributes.value("r"_L1);
         const qint64 column = ref.isEmpty() ? m_column + 1 : columnOf(ref);
         m_column = column;
-        const QString type = attribute(x, "t"_L1);
-        const int style = x.attributes().hasAttribute("s"_L1) ? attribute(x, "s"_L1).toInt() : 0;
+        const QString type = attributes.value("t"_L1).toString();
+        const int style = attributes.value("s"_L1).toInt();
         QString v;
         QString inlineText;
         bool hasValue = false;

@@ -28,27 +28,24 @@ QString numberText(double value, int decimals)
 
 Cell numberCell(double value)
 {
-    QString shown = numberText(value);
-    if (value != std::floor(value))
-        shown.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return {shown, value};
+    return Cell(value);
 }
 
 Cell dateCell(const QDateTime &when)
 {
     if (when.time() != QTime(0, 0))
-        return {when.toString(QStringLiteral("dd.MM.yyyy hh:mm")), when};
-    return {when.date().toString(QStringLiteral("dd.MM.yyyy")), when.date()};
+        return Cell(when, when.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    return Cell(when.date(), when.date().toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 Cell textCell(const QString &text)
 {
-    return {text, text};
+    return Cell(text);
 }
 
 Cell boolCell(bool value)
 {
-    return {value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), value};
+    return Cell(value, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }
 
 QString attribute(const QXmlStreamReader &x, QLatin1StringView name)
@@ -87,6 +84,35 @@ void damaged(const QString &path, const QString &why, const QString &detail)
 }
 
 } // namespace detail
+
+Cell::Cell(QVariant value, const QString &shown) : value(std::move(value))
+{
+    setShown(shown);
+}
+
+void Cell::setShown(const QString &shown)
+{
+    if (shown.isNull()) {
+        m_shown.reset();
+        return;
+    }
+    m_shown = new Shown;
+    m_shown->text = shown;
+}
+
+QString Cell::text() const
+{
+    if (m_shown)
+        return m_shown->text;
+    if (value.typeId() == QMetaType::Double) {
+        const double v = value.toDouble();
+        QString out = detail::numberText(v);
+        if (v != std::floor(v))
+            out.replace(QLatin1Char('.'), QLocale().decimalPoint());
+        return out;
+    }
+    return value.toString();
+}
 
 QString Cell::valueText() const
 {
@@ -143,9 +169,13 @@ void Workbook::setCell(int row, int column, Cell cell)
     auto &r = m_rows[row - 1];
     if (int(r.size()) < column) {
         charge(qint64(column - r.size()) * qint64(sizeof(Cell)));
+        // A row is as wide as the one above it, as a rule: grown cell by cell, its capacity
+        // would double past its width.
+        if (r.capacity() < size_t(column))
+            r.reserve(std::max<size_t>(size_t(column), row > 1 ? m_rows[row - 2].size() : 0));
         r.resize(column);
     }
-    charge(cell.text.size() * 2 + 32);
+    charge((cell.value.typeId() == QMetaType::QString ? cell.value.toString().size() * 2 : 0) + 32);
     r[column - 1] = std::move(cell);
 }
 

@@ -4,6 +4,8 @@
 // file read whole (each cell's displayed text and value), a new .xlsx written row by row, and a
 // written file shown in the desktop's spreadsheet program. Nothing here knows of shops.
 
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <QString>
 #include <QVariant>
 
@@ -41,12 +43,18 @@ constexpr qint64 kMaxInflated = 256ll << 20;
 constexpr double kMaxExactWhole = 9007199254740992.0;  // 2^53
 
 struct Cell {
-    // What the spreadsheet program shows: numbers through the cell's number format (dates as
-    // "13.12.2026"), booleans as "TRUE"/"FALSE". Empty for an empty cell.
-    QString text;
+    Cell() = default;
+    // `shown` is what the spreadsheet program shows, where it is not the value's own text:
+    // numbers through the cell's number format, dates as "13.12.2026", booleans as "TRUE"/"FALSE".
+    explicit Cell(QVariant value, const QString &shown = QString());
+
     // QString, double, bool, QDate or QDateTime; invalid for an empty cell.
     QVariant value;
 
+    // What the spreadsheet program shows; a plain number as its digits with the locale's
+    // decimal point. Empty for an empty cell.
+    QString text() const;
+    void setShown(const QString &shown);
     bool isEmpty() const { return !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()); }
     // The value as plain text: a whole number as its digits ("8690000000001", "1001"), other
     // numbers in the shortest C-locale form ("12.5"), dates as "13.12.2026", booleans as
@@ -54,6 +62,14 @@ struct Cell {
     QString valueText() const;
     // A number that is whole but too large to be exact, so no digits can be trusted for it.
     bool isInexactWhole() const;
+
+private:
+    // Text and plain numbers, which a big sheet holds by the million, have no shown text of their
+    // own: text() makes theirs on demand, and the cell stays the size of its value and a pointer.
+    struct Shown : QSharedData {
+        QString text;
+    };
+    QExplicitlySharedDataPointer<Shown> m_shown;
 };
 
 // Column letters: 1 -> "A", 27 -> "AA".
@@ -82,7 +98,7 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     // Row and column are 1-based; outside the used cells the cell is empty.
     const Cell &cell(int row, int column) const;
-    QString text(int row, int column) const { return cell(row, column).text; }
+    QString text(int row, int column) const { return cell(row, column).text(); }
     QVariant value(int row, int column) const { return cell(row, column).value; }
 
     // For the readers: sets a cell, growing the sheet as needed; SheetError naming the file

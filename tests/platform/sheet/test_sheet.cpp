@@ -107,7 +107,7 @@ TEST_P(Formats, ReadsTheFirstSheetsTextsAndValues)
         SCOPED_TRACE(QStringLiteral("%1%2").arg(sheet::columnLetter(e.column)).arg(e.row).toStdString());
         const sheet::Cell &c = book.cell(e.row, e.column);
         if (e.text != QLatin1String("*")) {  // how a fraction shows is the writing program's locale
-            EXPECT_EQ(c.text, e.text);
+            EXPECT_EQ(c.text(), e.text);
         }
         EXPECT_EQ(c.valueText(), e.valueText);
     }
