@@ -884,7 +884,10 @@ BEGIN
         EXIT;
     BEGIN
         EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_YAP(:STOK_ID);
-        WHEN GDSCODE LOCK_CONFLICT, GDSCODE UPDATE_CONFLICT, GDSCODE DEADLOCK DO
+        /* The key violation is another transaction's first fold of the stock, whose new row in
+           X_STOK_KATLAMA is not committed yet. */
+        WHEN GDSCODE LOCK_CONFLICT, GDSCODE UPDATE_CONFLICT, GDSCODE DEADLOCK, GDSCODE UNIQUE_KEY_VIOLATION,
+             GDSCODE NO_DUP DO
             N = 0;
     END
 END^

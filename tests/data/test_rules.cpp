@@ -332,6 +332,12 @@ TEST_F(Rules, FoldingRunningSumsGoesWithItsTransactionAndNeverWaits)
     EXPECT_NO_THROW(t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(:S)", {{"S", s}}));
     EXPECT_EQ(rows(), 42);
     otherTr.rollback();
+    // Another till folds the stock for the first time: its new lock row is not committed yet.
+    otherTr.start();
+    execIn(otherTr, "INSERT INTO X_STOK_KATLAMA (STOK_ID) VALUES (:S)", {{"S", s}});
+    EXPECT_NO_THROW(t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA(:S)", {{"S", s}}));
+    EXPECT_EQ(rows(), 42);
+    otherTr.rollback();
 
     // The stocks this connection wrote are folded, its pending rows with the committed ones.
     t.exec("EXECUTE PROCEDURE P_STOK_TOPLAM_KATLA_DEGISEN");
