@@ -32,6 +32,11 @@ inline QString saleBarcode(int n)
     return QStringLiteral("869%1").arg(n, 10, 10, QLatin1Char('0'));
 }
 
+// How often a window benchmark repeats an action a person does all day long (a key, a scan, a
+// list opened): with 50 samples and more besides the first, the 95th percentile is a sample of
+// its own, not the maximum.
+constexpr int kShortActionSamples = 51;
+
 struct Stats {
     double median = 0, p95 = 0, p99 = 0, max = 0;
 };

@@ -121,7 +121,7 @@ void f2Pick(benchmark::State &state)
 
 void editQty(benchmark::State &state)
 {
-    std::vector<double> samples;
+    std::vector<double> samples, opening;
     QTableView *v = grid()->view();
     const QAbstractItemModel *m = v->model();
     int qtyColumn = -1;
@@ -137,8 +137,12 @@ void editQty(benchmark::State &state)
         const QModelIndex cell = m->index(row, qtyColumn);
         v->setCurrentIndex(cell);
         v->setFocus();
+        // Opening the editor is waited for too: its hook posts what the row still holds.
+        QElapsedTimer openClock;
+        openClock.start();
         const bool opened = static_cast<ui::GridView *>(v)->edit(cell, QAbstractItemView::AllEditTriggers, nullptr);
         drain();
+        opening.push_back(openClock.nsecsElapsed() / 1e6);
         if (!opened)
             std::fprintf(stderr, "column %d row %d rows %d: no editor\n", qtyColumn, row, m->rowCount());
         auto *editor = qobject_cast<QLineEdit *>(v->indexWidget(cell));
@@ -163,13 +167,14 @@ void editQty(benchmark::State &state)
             state.SkipWithError("the edited quantity did not reach the database");
     }
     report(state, samples);
+    bench::report(state, "editor_open_ms", opening);
 }
 
 } // namespace
 
-BENCHMARK(pickLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
-BENCHMARK(f2Pick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
-BENCHMARK(editQty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
+BENCHMARK(pickLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::kShortActionSamples);
+BENCHMARK(f2Pick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::kShortActionSamples);
+BENCHMARK(editQty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::kShortActionSamples);
 
 int main(int argc, char **argv)
 {

@@ -269,10 +269,10 @@ void openSale()
 void scanBarcode(benchmark::State &state)
 {
     openSale();
-    std::vector<double> total, keyDelay;
+    std::vector<double> total, afterEnter, keyDelay;
     int searches = 0, rounds = 0, misses = 0;
     for (auto _ : state) {
-        const QString code = bench::barcode(54321 + rounds * 1009);
+        const QString code = bench::barcode((54321 + rounds * 1009) % bench::kStockCount);
         TL_Stok w;
         w.setPickerMode(PickerMode::RetailSale);
         w.show();
@@ -316,6 +316,8 @@ void scanBarcode(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         drain();
         total.push_back(clock.nsecsElapsed() / 1e6);
+        // What the cashier waits for: from the scanner's last key (Enter), not its typing.
+        afterEnter.push_back(total.back() - double(keys.size() - 1) * kScannerGapMs);
         scanner.join();
         box->removeEventFilter(&keyClock);
         for (size_t i = 0; i < handled.size(); ++i)
@@ -329,6 +331,7 @@ void scanBarcode(benchmark::State &state)
         drain();
     }
     report(state, "scan_to_free_ms", total);
+    report(state, "enter_to_free_ms", afterEnter);
     report(state, "key_wait_ms", keyDelay);
     state.counters["searches_per_scan"] = double(searches) / rounds;
     if (misses)
@@ -375,12 +378,13 @@ void pick(benchmark::State &state)
 } // namespace
 
 // openList runs first: its first round is the fresh process's first action.
-BENCHMARK(openList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
-BENCHMARK(refreshList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(typeBaslar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(typeIcerir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(scanBarcode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(pick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(openList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::kShortActionSamples);
+BENCHMARK(refreshList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::kShortActionSamples);
+// Each word is six keys: ten words give sixty key samples.
+BENCHMARK(typeBaslar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(typeIcerir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(scanBarcode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::kShortActionSamples);
+BENCHMARK(pick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::kShortActionSamples);
 
 int main(int argc, char **argv)
 {
