@@ -7,6 +7,7 @@
 // case writes is rolled back, so the cached file stays as generated.
 
 #include "BenchData.h"
+#include "BenchTiming.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -143,42 +145,46 @@ void retailLineRatio(benchmark::State &state)
     state.counters["ratio"] = hotUs / coldUs;
 }
 
+// The sale screen's look-up of a scanned barcode, each code a stock not looked up before in the
+// process (no warming), timed one by one.
 void barcodeLookup(benchmark::State &state)
 {
     db::Query q(bench::session->tr);
-    q.prepare(QStringLiteral("SELECT STOK_ID, STOK_ADI, SATIS_FIYATI FROM T_STOK WHERE FRM_ID = :F AND BARKOD = :B"));
+    q.prepare(QStringLiteral("SELECT STOK_ID FROM X_STOK_KART WHERE FRM_ID = :F AND BARKOD = :B"));
     q.setParam(QStringLiteral("F"), bench::session->data.companyId);
     // Barcodes are made beforehand so that only the look-up is timed.
-    std::mt19937 rng(42);
-    std::uniform_int_distribution<int> anyStock(0, bench::kStockCount - 1);
-    std::vector<QString> codes(4096);
-    for (QString &c : codes)
-        c = bench::barcode(anyStock(rng));
+    std::vector<QString> codes(bench::kStockCount);
+    for (int n = 0; n < bench::kStockCount; ++n)
+        codes[size_t(n)] = bench::barcode(n);
+    std::shuffle(codes.begin(), codes.end(), std::mt19937(42));
     auto lookUp = [&](const QString &code) {
         q.setParam(QStringLiteral("B"), code);
         q.open();
         const bool found = q.next();
         if (found)
-            benchmark::DoNotOptimize(q.value(2).toDouble());
+            benchmark::DoNotOptimize(q.value(0).toInt());
         q.close();
         return found;
     };
-    // A shop's stock table is in memory after the first sales of the day; time that state.
-    for (const QString &c : codes)
-        lookUp(c);
+    std::vector<double> us;
     size_t i = 0;
     for (auto _ : state) {
-        if (!lookUp(codes[i++ % codes.size()])) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool found = lookUp(codes[i++ % codes.size()]);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        state.SetIterationTime(us.back() / 1e6);
+        if (!found) {
             state.SkipWithError("barcode not found");
             break;
         }
     }
+    bench::report(state, "lookup_us", us);
 }
 
 BENCHMARK_CAPTURE(retailLine, stock_10_lines, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(retailLine, stock_200000_lines, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(retailLineRatio)->Unit(benchmark::kMicrosecond);
-BENCHMARK(barcodeLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(barcodeLookup)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 } // namespace
 

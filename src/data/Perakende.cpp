@@ -104,8 +104,9 @@ void TDM::scanBarcode(const QString &barcode)
     if (const ds::Field *column = Q_PH->findField(QStringLiteral("BARKOD"));
         column && column->size() > 0 && barcode.size() > column->size())
         throw UnknownBarcode();
+    // From the card table: through T_STOK the card's balances would be worked out for nothing.
     const QVariant found =
-        db::fetchOne(Isle, QStringLiteral("SELECT STOK_ID FROM T_STOK WHERE FRM_ID = :D_FRM_ID AND BARKOD = :D_BARKOD"),
+        db::fetchOne(Isle, QStringLiteral("SELECT STOK_ID FROM X_STOK_KART WHERE FRM_ID = :D_FRM_ID AND BARKOD = :D_BARKOD"),
                      {{QStringLiteral("D_FRM_ID"), Q_Firma->fieldByName("FRM_ID")->value()},
                       {QStringLiteral("D_BARKOD"), barcode}});
     if (found.isNull()) {
