@@ -175,7 +175,7 @@ void Workbook::setCell(int row, int column, Cell cell)
             r.reserve(std::max<size_t>(size_t(column), row > 1 ? m_rows[row - 2].size() : 0));
         r.resize(column);
     }
-    charge((cell.value.typeId() == QMetaType::QString ? cell.value.toString().size() * 2 : 0) + 32);
+    charge((cell.shownSize() + (cell.value.typeId() == QMetaType::QString ? cell.value.toString().size() : 0)) * 2 + 32);
     r[column - 1] = std::move(cell);
 }
 

@@ -55,6 +55,8 @@ struct Cell {
     // decimal point. Empty for an empty cell.
     QString text() const;
     void setShown(const QString &shown);
+    // The characters the cell holds beside its value, for the memory budget.
+    qsizetype shownSize() const { return m_shown ? m_shown->text.size() : 0; }
     bool isEmpty() const { return !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()); }
     // The value as plain text: a whole number as its digits ("8690000000001", "1001"), other
     // numbers in the shortest C-locale form ("12.5"), dates as "13.12.2026", booleans as
