@@ -99,10 +99,13 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
                kMoneyFormat);
     Ds_Q_Stok_Hareket = source("Ds_Q_Stok_Hareket", Q_Stok_Hareket);
 
+    // The totals of a line being started, which has no document yet, are those of the key 0,
+    // which no document has: compared with NULL, the engine would walk the index entries of
+    // every line without one (every retail line).
     QryAltToplam = dataSet("QryAltToplam", {},
                            "select COUNT(*) AS T_KAYIT, SUM(FATURA_TUTAR) AS T_TUTAR, SUM(ISKONTO_TUTAR) AS T_ISKONTO, "
                            "SUM(ARA_TUTAR) AS T_ARA_TUTAR, SUM(KDV_TUTAR) AS T_KDV, SUM(GENEL_TUTAR) AS T_GENEL_TUTAR "
-                           "from T_STOK_HAREKET where BASLIK_ID = :BASLIK_ID");
+                           "from T_STOK_HAREKET where BASLIK_ID = COALESCE(:BASLIK_ID, 0)");
     QryAltToplam->setMasterSource(Ds_Q_Stok_Hareket);
     setFormats(QryAltToplam, {"T_TUTAR", "T_ISKONTO", "T_ARA_TUTAR", "T_KDV", "T_GENEL_TUTAR"}, kMoneyFormat);
     Ds_QryAltToplam = source("Ds_QryAltToplam", QryAltToplam);
@@ -145,7 +148,7 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     QryPerAlt = dataSet("QryPerAlt", {},
                         "select COUNT(*) AS T_KAYIT, SUM(TUTAR) AS T_TUTAR, SUM(ISKONTO_TUTAR) AS T_ISKONTO, "
                         "SUM(ARA_TUTAR) AS T_ARA_TUTAR, SUM(KDV_TUTAR) AS T_KDV, SUM(GENEL_TUTAR) AS T_GENEL_TUTAR "
-                        "from T_STOK_HAREKET where PER_ID = :PER_ID");
+                        "from T_STOK_HAREKET where PER_ID = COALESCE(:PER_ID, 0)");  // as QryAltToplam
     QryPerAlt->setMasterSource(Ds_Q_PH);
     setFormats(QryPerAlt, {"T_TUTAR", "T_ISKONTO", "T_ARA_TUTAR", "T_KDV", "T_GENEL_TUTAR"}, kMoneyFormat);
     Ds_QryPerAlt = source("Ds_QryPerAlt", QryPerAlt);

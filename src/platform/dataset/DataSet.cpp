@@ -290,15 +290,20 @@ QString DataSet::selectText() const
     return sql;
 }
 
-void DataSet::takeMasterParams(const QStringList &names)
+bool DataSet::takeMasterParams(const QStringList &names)
 {
     DataSet *master = m_master ? m_master->dataSet() : nullptr;
     if (!master || master == this)
-        return;
+        return false;
     const bool hasRow = master->isActive() && master->m_cur >= 0;
+    bool linkedToNull = false;
     for (const QString &name : names)
-        if (Field *f = master->findField(name))
-            m_params[name.toUpper()] = hasRow ? f->value() : QVariant();
+        if (Field *f = master->findField(name)) {
+            const QVariant v = hasRow ? f->value() : QVariant();
+            linkedToNull = linkedToNull || v.isNull();
+            m_params[name.toUpper()] = v;
+        }
+    return linkedToNull;
 }
 
 void DataSet::prepareStatement()
@@ -312,7 +317,7 @@ void DataSet::prepareStatement()
         m_selectText = text;
     }
     const QStringList names = m_select->paramNames();
-    takeMasterParams(names);
+    m_linkedToNull = takeMasterParams(names) && canModify();
     m_boundParams.clear();
     for (const QString &p : names) {
         m_select->setParam(p, m_params.value(p));
@@ -326,8 +331,10 @@ void DataSet::doOpen()
     emit rowsAboutToBeReset();
     try {
         prepareStatement();
-        m_select->open();
-        m_cursorOpen = true;
+        if (!m_linkedToNull) {
+            m_select->open();
+            m_cursorOpen = true;
+        }
         buildFields();
         releaseRows();
         m_postedKeys.clear();

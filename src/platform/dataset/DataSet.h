@@ -113,7 +113,10 @@ public:
     // same names. The detail, while open, reopens whenever the master opens, closes, scrolls to
     // another row, starts a row, posts, deletes, cancels or refreshes. With no current row in
     // the master (closed, empty) the linked parameters are NULL. Reopening runs the detail's
-    // close and open handlers, so its own dependants follow in turn.
+    // close and open handlers, so its own dependants follow in turn. A detail that holds a
+    // table's rows compares its linked parameters with "=": while one of them is NULL (the
+    // master has no row, or a new one without its key yet) it has no rows and opens empty
+    // without asking the database, which would otherwise walk every row whose column is NULL.
     void setMasterSource(DataSource *source);
     DataSource *masterSource() const;
 
@@ -216,7 +219,8 @@ private:
     void checkCanModify() const;
     static void call(const Handler &handler, DataSet &ds);
     QString selectText() const;
-    void takeMasterParams(const QStringList &names);
+    // Returns whether a parameter taken from the master is NULL.
+    bool takeMasterParams(const QStringList &names);
     void masterChanged();
     void notifyRecordChanged();
     void forEachSource(void (DataSource::*call)());
@@ -271,6 +275,7 @@ private:
     QVariantMap m_boundParams;  // upper-case names, as bound by the last prepareStatement
     bool m_cursorOpen = false;  // more rows may follow (in the cursor, or after resumeCursor)
     bool m_resume = false;      // the cursor's transaction ended: run the statement again to read on
+    bool m_linkedToNull = false;  // see setMasterSource: opened empty, with no cursor
     QSet<QString> m_postedKeys;  // rows this dataset inserted while its cursor was open
 
     std::vector<Row> m_rows;
