@@ -202,8 +202,11 @@ int runTills(const QString &database, int tillCount, int sales, int lines, int s
     for (auto &p : tills)  // every till connected before any rings up
         while (!p->canReadLine() && p->waitForReadyRead(60000)) {
         }
-    for (auto &p : tills)
-        p->readLine();
+    for (size_t t = 0; t < tills.size(); ++t) {
+        const QByteArray first = tills[t]->readLine().trimmed();
+        if (first != "ready")  // a till that could not connect says why instead
+            std::printf("K%zu: %s\n", t + 1, first.constData());
+    }
     const auto t0 = Clock::now();
     for (auto &p : tills) {
         p->write("go\n");
