@@ -682,6 +682,20 @@ BenchDatabase generateWithSchema(const QString &path, const QString &schemaText)
     return out;
 }
 
+DatabaseCopy::DatabaseCopy(const QString &name)
+{
+    const QString original = benchDatabase().path;
+    path = QFileInfo(original).absolutePath() + QLatin1Char('/') + name;
+    QFile::remove(path);
+    if (!QFile::copy(original, path) || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        throw db::DbError(QStringLiteral("bench data: cannot copy %1 to %2").arg(original, path));
+}
+
+DatabaseCopy::~DatabaseCopy()
+{
+    QFile::remove(path);
+}
+
 Session *session = nullptr;
 
 int runBenchmarks(int argc, char **argv)

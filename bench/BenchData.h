@@ -35,6 +35,17 @@ QString barcode(int n);
 // progress on stderr.
 BenchDatabase benchDatabase();
 
+// A copy of the benchmark database beside it, named `name`, for a benchmark whose program writes
+// as it works, so that the cached file stays as generated; owner-only like the program's files.
+// The copy is removed when the returned object goes. DbError when it cannot be made.
+struct DatabaseCopy {
+    QString path;
+    explicit DatabaseCopy(const QString &name);
+    ~DatabaseCopy();
+    DatabaseCopy(const DatabaseCopy &) = delete;
+    DatabaseCopy &operator=(const DatabaseCopy &) = delete;
+};
+
 // The same data generated into `path` by another schema's text (an older one, for the upgrade);
 // a file this made completely before is reused as it is.
 BenchDatabase generateWithSchema(const QString &path, const QString &schemaText);

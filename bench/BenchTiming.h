@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,23 @@ inline QString saleBarcode(int n)
 // list opened): with 50 samples and more besides the first, the 95th percentile is a sample of
 // its own, not the maximum.
 constexpr int kShortActionSamples = 51;
+
+// Forgets the process's peak memory so far, so that the next reading is the next run's own.
+inline void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The process's peak resident memory (VmHWM) since start or the last resetPeak, in MB.
+inline double peakMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
 
 struct Stats {
     double median = 0, p95 = 0, p99 = 0, max = 0;

@@ -17,31 +17,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 namespace {
 
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+using bench::peakMb;
+using bench::resetPeak;
 
 void previewStockReport(benchmark::State &state)
 {
@@ -107,24 +91,17 @@ int main(int argc, char **argv)
 {
     bench::prepareWindowBenchmark(argc, argv);
     ui::Application app(argc, argv);
-    const bench::BenchDatabase data = bench::benchDatabase();
     std::printf("bench data: %s\n", bench::cleanedBy());
     // A copy, so that whatever the program writes as it works leaves the cached file as it was.
-    const QString copy = QFileInfo(data.path).absolutePath() + QStringLiteral("/report-preview.fdb");
-    QFile::remove(copy);
-    if (!QFile::copy(data.path, copy)) {
-        std::fprintf(stderr, "bench: cannot copy %s\n", qPrintable(data.path));
-        return 1;
-    }
+    const bench::DatabaseCopy copy(QStringLiteral("report-preview.fdb"));
     {
         TDM dm;
-        dm.connectTo(defaultConnectParams(copy));
+        dm.connectTo(defaultConnectParams(copy.path));
         dm.settings().T_Ayar()->open();
         dm.settings().Q_Firma()->open();
         benchmark::RunSpecifiedBenchmarks();
         dm.transaction().rollbackRetaining();
     }
-    QFile::remove(copy);
     benchmark::Shutdown();
     return 0;
 }

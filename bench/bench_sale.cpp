@@ -27,13 +27,11 @@
 #include <QAbstractButton>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -303,13 +301,8 @@ int main(int argc, char **argv)
     const int cards = bench::kStockCount;
     const bool dayOnly = argc > 1 && QByteArray(argv[1]) == "day";
     const bool scanOnly = argc > 1 && QByteArray(argv[1]) == "scan";
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sale.fdb"));
-    const QString shopYear = bench::benchDatabase().path;
-    if (!QFile::copy(shopYear, path) || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
-        std::fprintf(stderr, "bench: cannot copy %s\n", qPrintable(shopYear));
-        return 1;
-    }
+    const bench::DatabaseCopy copy(QStringLiteral("sale.fdb"));
+    const QString &path = copy.path;
     const db::ConnectParams params = defaultConnectParams(path);
     std::printf("bench data: a copy of the shop-year database, %d stock cards, %d lines\n", cards, bench::kLineCount);
     {

@@ -28,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -36,21 +35,8 @@ namespace {
 constexpr int kImportRows = 10000;
 constexpr int kExportCards = 100000;
 
-// Forgets the process's peak so far, so that the next reading is this run's own.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+using bench::peakMb;
+using bench::resetPeak;
 
 struct Shop {
     QTemporaryDir dir;

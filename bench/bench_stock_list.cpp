@@ -33,8 +33,6 @@
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -390,25 +388,17 @@ int main(int argc, char **argv)
 {
     bench::prepareWindowBenchmark(argc, argv);
     ui::Application app(argc, argv);
-    const bench::BenchDatabase data = bench::benchDatabase();
-    std::printf("bench data: %s\n", bench::cleanedBy());
-
     // A copy, so that the picks' lines leave the cached file as it was.
-    const QString copy = QFileInfo(data.path).absolutePath() + QStringLiteral("/stock-list.fdb");
-    QFile::remove(copy);
-    if (!QFile::copy(data.path, copy)) {
-        std::fprintf(stderr, "bench: cannot copy %s\n", qPrintable(data.path));
-        return 1;
-    }
+    const bench::DatabaseCopy copy(QStringLiteral("stock-list.fdb"));
+    std::printf("bench data: %s\n", bench::cleanedBy());
     {
         TDM dm;
-        dm.connectTo(defaultConnectParams(copy));
+        dm.connectTo(defaultConnectParams(copy.path));
         dm.settings().T_Ayar()->open();
         dm.settings().Q_Firma()->open();
         benchmark::RunSpecifiedBenchmarks();
         dm.transaction().rollbackRetaining();
     }
-    QFile::remove(copy);
     benchmark::Shutdown();
     return 0;
 }
