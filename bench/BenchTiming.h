@@ -9,6 +9,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QString>
 
 #include <algorithm>
@@ -126,6 +127,19 @@ inline void drain()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         quiet = d->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
     }
+}
+
+// For a window that goes on working in short slices on the event loop (the report preview laying
+// out its later pages): runs the loop until what was posted is delivered and painted, and a timer
+// started after that has fired; the moment a key pressed now would be taken.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+    bool free = false;
+    QTimer::singleShot(0, [&free] { free = true; });
+    while (!free)
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace bench

@@ -1,7 +1,8 @@
-// The stock report as the owner waits for it, through the real windows on the benchmark database
-// (100,000 stock cards): from the click on "Ön izle" in the stock report window until the preview
-// shows its first page with the event loop drained, then from the click on ">|" until the last
-// page is shown. Each sample's peak memory (VmHWM, reset before it) is reported as peak_mb.
+// The reports as the owner waits for them, through the real windows on the benchmark database
+// (100,000 stock cards, a shop-year of sales a year): from the click on "Ön izle" in the report
+// window until the preview shows its first page and takes the next key (bench::settle); for the
+// stock report, then from the click on ">|" until the last page is shown. Each sample's peak
+// memory (VmHWM, reset before it) is reported at the first page and, after the last, as peak_mb.
 // Times in seconds: median, 95th percentile and maximum; the first preview of the process apart.
 
 #include "BenchData.h"
@@ -10,12 +11,14 @@
 #include "data/U_DB.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Application.h"
+#include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
@@ -27,17 +30,17 @@ namespace {
 using bench::peakMb;
 using bench::resetPeak;
 
-void previewStockReport(benchmark::State &state)
+// Clicks "Ön izle" in the report window and times the preview (and, with `toLast`, ">|").
+void timePreview(benchmark::State &state, QWidget &window, bool toLast, rpt::Report &report)
 {
-    std::vector<double> first, last, peaks;
+    std::vector<double> first, last, firstPeaks, peaks;
     double fresh = -1, freshPeak = -1;
-    TR_Stok window;
     window.show();
     bench::drain();
     auto *onizle = window.findChild<QAbstractButton *>(QStringLiteral("bOnizle"));
     for (auto _ : state) {
         QElapsedTimer clock;
-        double shownAt = -1, lastAt = -1, peak = 0;
+        double shownAt = -1, lastAt = -1, firstPeak = 0, peak = 0;
         // The preview is modal: it is timed and closed from inside its own event loop.
         auto *poll = new QTimer;
         QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
@@ -45,13 +48,17 @@ void previewStockReport(benchmark::State &state)
             if (!preview || !preview->isVisible())
                 return;
             poll->stop();
-            bench::drain();
+            // The later pages are laid out on the loop meanwhile, a slice at a time.
+            bench::settle();
             shownAt = clock.nsecsElapsed() / 1e9;
-            QElapsedTimer toLast;
-            toLast.start();
-            preview->findChild<QAbstractButton *>(QStringLiteral("bLast"))->click();
-            bench::drain();
-            lastAt = toLast.nsecsElapsed() / 1e9;
+            firstPeak = peakMb();
+            if (toLast) {
+                QElapsedTimer toLastClock;
+                toLastClock.start();
+                preview->findChild<QAbstractButton *>(QStringLiteral("bLast"))->click();
+                bench::drain();
+                lastAt = toLastClock.nsecsElapsed() / 1e9;
+            }
             peak = peakMb();
             preview->reject();
             poll->deleteLater();
@@ -73,17 +80,38 @@ void previewStockReport(benchmark::State &state)
         }
         first.push_back(shownAt);
         last.push_back(lastAt);
+        firstPeaks.push_back(firstPeak);
         peaks.push_back(peak);
     }
     bench::report(state, "first_page_s", first);
-    bench::report(state, "last_page_s", last);
-    bench::report(state, "peak_mb", peaks);
+    if (toLast)
+        bench::report(state, "last_page_s", last);
+    bench::report(state, "first_page_peak_mb", firstPeaks);
+    if (toLast)
+        bench::report(state, "peak_mb", peaks);
     state.counters["fresh_first_page_s"] = fresh;
     state.counters["fresh_peak_mb"] = freshPeak;
-    state.counters["pages"] = dataModule().reports().r_Stok()->pageCount();
+    if (toLast)
+        state.counters["pages"] = report.pageCount();
 }
 
-BENCHMARK(previewStockReport)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(6);
+void previewStockReport(benchmark::State &state)
+{
+    TR_Stok window;
+    timePreview(state, window, true, *dataModule().reports().r_Stok());
+}
+
+// The sales analysis over the data's second year, every sale line of it.
+void previewSalesAnalysis(benchmark::State &state)
+{
+    TR_SatisAnaliz window;
+    window.findChild<QDateEdit *>(QStringLiteral("dTarih1"))->setDate(QDate(2024, 1, 1));
+    window.findChild<QDateEdit *>(QStringLiteral("dTarih2"))->setDate(QDate(2024, 12, 31));
+    timePreview(state, window, false, *dataModule().reports().rSatisAnaliz());
+}
+
+BENCHMARK(previewStockReport)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(11);
+BENCHMARK(previewSalesAnalysis)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(11);
 
 } // namespace
 

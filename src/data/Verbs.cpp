@@ -392,12 +392,18 @@ void TDM::openStockReport(const StockFilter &filter, bool inStockOnly)
     ds::DataSet *q = rStok;
     q->close();
     q->sql().clear();
-    q->sql() << QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID ");
-    addFilterLines(q, filter);
-    if (inStockOnly)
+    if (inStockOnly) {
+        q->sql() << QStringLiteral("SELECT * FROM T_STOK WHERE FRM_ID = :FRM_ID ");
+        addFilterLines(q, filter);
         q->sql() << QStringLiteral("AND BAKIYE > 0 ");
-    else
-        q->sql() << QStringLiteral("ORDER BY STOK_ADI ");
+    } else {
+        // The cards come in name order from the name index and each joins its balances as it
+        // is read, so the report's first rows arrive before the last card's balance is worked
+        // out (sorting the joined rows would wait for all of them).
+        q->sql() << QStringLiteral("SELECT T.* FROM (SELECT STOK_ID FROM X_STOK_KART WHERE FRM_ID = :FRM_ID ");
+        addFilterLines(q, filter);
+        q->sql() << QStringLiteral("ORDER BY STOK_ADI) K JOIN T_STOK T ON T.STOK_ID = K.STOK_ID");
+    }
     q->open();
 }
 

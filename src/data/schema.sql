@@ -289,6 +289,9 @@ CREATE INDEX IX_T_STOK_ADI_UPPER ON X_STOK_KART COMPUTED BY (UPPER(STOK_ADI));
 CREATE INDEX IX_T_STOK_KODU_UPPER ON X_STOK_KART COMPUTED BY (UPPER(STOK_KODU));
 CREATE INDEX IX_T_STOK_GRUBU_UPPER ON X_STOK_KART COMPUTED BY (UPPER(GRUBU));
 CREATE INDEX IX_T_STOK_BARKOD_UPPER ON X_STOK_KART COMPUTED BY (UPPER(BARKOD));
+/* The stock report lists a company's cards by name: read in this order, its first page needs
+   only the first cards' balances, not every card's. */
+CREATE INDEX IX_X_STOK_KART_ADI ON X_STOK_KART (FRM_ID, STOK_ADI);
 /* A scale's code names a weighed card (GRAMAJ 'True', the program's flag text, as the card's
    other check boxes store it) by its shortcut number: no two weighed cards of a company share
    one. The sale screen finds the card through the same expression. */
@@ -304,6 +307,9 @@ CREATE INDEX IX_T_STOK_HAREKET_BASLIK_SN ON T_STOK_HAREKET (BASLIK_ID, SN);
 CREATE INDEX IX_T_STOK_HAREKET_PER_SN ON T_STOK_HAREKET (PER_ID, SN);
 /* The newest active purchase or sale line of a stock, found without scanning its lines. */
 CREATE DESCENDING INDEX IX_T_STOK_HAREKET_SON ON T_STOK_HAREKET (STOK_ID, TURU_ID, REC_ID, SN);
+/* The sales analysis lists a period's lines by date: read in this order, its first page needs
+   only the first lines, not a year's sorted. */
+CREATE INDEX IX_T_STOK_HAREKET_TARIH ON T_STOK_HAREKET (FRM_ID, TARIH);
 
 /* ---------------------------------------------------------------- generators */
 
@@ -419,15 +425,23 @@ RETURNS (SON_ALIS DOUBLE PRECISION, SON_SATIS DOUBLE PRECISION, GIREN DOUBLE PRE
          BIRIM_MALIYET DOUBLE PRECISION)
 AS
 DECLARE N INTEGER;
+DECLARE MM DOUBLE PRECISION;
+DECLARE MT DOUBLE PRECISION;
 BEGIN
-    SELECT COUNT(*),
-           F_TOZ(COALESCE(SUM(X.GIREN), 0), 9), F_TOZ(COALESCE(SUM(X.CIKAN), 0), 9),
-           F_TOZ(COALESCE(SUM(X.GIREN) - SUM(X.CIKAN), 0), 6), F_TOZ(COALESCE(SUM(X.DEVIR), 0), 9),
-           IIF(F_TOZ(COALESCE(SUM(X.MALIYET_MIKTAR), 0), 9) = 0, 0,
-               F_TOZ(SUM(X.MALIYET_TUTAR), 9) / F_TOZ(SUM(X.MALIYET_MIKTAR), 9)),
-           MAX(X.SON_ALIS), MAX(X.SON_SATIS)
+    SELECT COUNT(*), COALESCE(SUM(X.GIREN), 0), COALESCE(SUM(X.CIKAN), 0),
+           COALESCE(SUM(X.GIREN) - SUM(X.CIKAN), 0), COALESCE(SUM(X.DEVIR), 0),
+           COALESCE(SUM(X.MALIYET_MIKTAR), 0), SUM(X.MALIYET_TUTAR), MAX(X.SON_ALIS), MAX(X.SON_SATIS)
       FROM X_STOK_TOPLAM X WHERE X.STOK_ID = :STOK_ID
-      INTO :N, :GIREN, :CIKAN, :BAKIYE, :DEVIR, :BIRIM_MALIYET, :SON_ALIS, :SON_SATIS;
+      INTO :N, :GIREN, :CIKAN, :BAKIYE, :DEVIR, :MM, :MT, :SON_ALIS, :SON_SATIS;
+    /* F_TOZ's rounding written out: run for every card a list or report shows, six calls of
+       the function cost more than the card's sums. */
+    IF (ABS(GIREN) * 1E9 < 9E18) THEN GIREN = ROUND(GIREN, 9);
+    IF (ABS(CIKAN) * 1E9 < 9E18) THEN CIKAN = ROUND(CIKAN, 9);
+    IF (ABS(BAKIYE) * 1E6 < 9E18) THEN BAKIYE = ROUND(BAKIYE, 6);
+    IF (ABS(DEVIR) * 1E9 < 9E18) THEN DEVIR = ROUND(DEVIR, 9);
+    IF (ABS(MM) * 1E9 < 9E18) THEN MM = ROUND(MM, 9);
+    IF (ABS(MT) * 1E9 < 9E18) THEN MT = ROUND(MT, 9);
+    BIRIM_MALIYET = IIF(MM = 0, 0, MT / MM);
     IF (N <> 1) THEN
     BEGIN
         SON_ALIS = F_STOK_SON_ALIS(:STOK_ID);

@@ -43,7 +43,7 @@ void TR_SatisAnaliz::bOnizleClick()
     dataModule().reports().openSalesAnalysis({ui->eStokKodu->text(), ui->eStokAdi->text(), ui->eBirimi->text(), ui->eGrubu->text()},
                           start, end);
     loadTemplate();
-    dataModule().reports().rSatisAnaliz()->prepare();
+    rpt::prepareForPreview(*dataModule().reports().rSatisAnaliz());
     rpt::showPreview(*dataModule().reports().rSatisAnaliz(), this);
 }
 

@@ -34,7 +34,7 @@ void TR_Stok::bOnizleClick()
 {
     dataModule().reports().openStockReport({ui->eStokKodu->text(), ui->eStokAdi->text(), ui->eBirimi->text(), ui->eGrubu->text()},
                         rOpsiyonItemIndex() == 1);
-    dataModule().reports().r_Stok()->prepare();
+    rpt::prepareForPreview(*dataModule().reports().r_Stok());
     rpt::showPreview(*dataModule().reports().r_Stok(), this);
 }
 

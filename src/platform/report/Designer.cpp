@@ -228,7 +228,7 @@ DesignerDialog::DesignerDialog(Report &report, QWidget *parent)
     button("bAddLine", QStringLiteral("Çizgi Ekle"), [this] { addLine(); });
     button("bDelete", QStringLiteral("Sil"), [this] { deleteSelected(); });
     button("bPreview", QStringLiteral("Önizle"), [this] {
-        m_report.prepare();
+        prepareForPreview(m_report);
         showPreview(m_report, this);
     });
     bar->addStretch();

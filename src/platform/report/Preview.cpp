@@ -5,6 +5,9 @@
 #include "platform/report/Report.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -25,6 +28,15 @@ namespace rpt {
 
 namespace {
 constexpr double kScreenDotsPerMm = 96.0 / 25.4;
+// The pages laid out before the preview shows, and the time the rest takes on the event loop
+// at a go, short enough that a key or click waits no longer.
+constexpr int kFirstPages = 2;
+constexpr int kSliceMs = 25;
+}
+
+void prepareForPreview(Report &report)
+{
+    report.prepareFirst(kFirstPages);
 }
 
 void showPreview(Report &report, QWidget *parent)
@@ -69,7 +81,10 @@ PreviewDialog::PreviewDialog(Report &report, QWidget *parent) : QDialog(parent),
     m_pageCount = new QLabel(QStringLiteral("/ %1").arg(m_report.pageCount()), this);
     bar->addWidget(m_pageCount);
     button("bNext", QStringLiteral(">"), [this] { showPage(m_page + 1); });
-    button("bLast", QStringLiteral(">|"), [this] { showPage(m_report.pageCount() - 1); });
+    button("bLast", QStringLiteral(">|"), [this] {
+        prepareUpTo(-1);
+        showPage(m_report.pageCount() - 1);
+    });
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("cZoom"));
     for (int z : {50, 75, 100, 125, 150, 200})
@@ -93,7 +108,61 @@ PreviewDialog::PreviewDialog(Report &report, QWidget *parent) : QDialog(parent),
     m_view->setObjectName(QStringLiteral("pageView"));
     m_scroll->setWidget(m_view);
     layout->addWidget(m_scroll, 1);
+    m_more = new QTimer(this);
+    m_more->setSingleShot(true);
+    connect(m_more, &QTimer::timeout, this, [this] { ui::Application::guarded([this] { prepareSlice(); }); });
+    updatePageCount();
     render();
+}
+
+void PreviewDialog::updatePageCount()
+{
+    const int n = m_report.pageCount();
+    const bool more = m_report.isPreparing();
+    m_pageBox->setRange(1, std::max(1, n));
+    // "+": more pages are being laid out.
+    m_pageCount->setText(more ? QStringLiteral("/ %1+").arg(n) : QStringLiteral("/ %1").arg(n));
+    if (more && !m_more->isActive())
+        m_more->start(0);
+}
+
+void PreviewDialog::prepareSlice()
+{
+    if (!m_report.isPreparing())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (clock.elapsed() < kSliceMs && !m_report.prepareMore(1)) {
+        }
+    } catch (...) {
+        failed();
+        throw;
+    }
+    updatePageCount();
+}
+
+void PreviewDialog::prepareUpTo(int pages)
+{
+    if (!m_report.isPreparing() || (pages >= 0 && m_report.pageCount() >= pages))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_report.prepareMore(pages < 0 ? -1 : pages - m_report.pageCount());
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        failed();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    updatePageCount();
+}
+
+// A report that could not be laid out to its end is not shown as if it were whole.
+void PreviewDialog::failed()
+{
+    m_more->stop();
+    reject();
 }
 
 void PreviewDialog::setZoom(double zoom)
@@ -104,6 +173,7 @@ void PreviewDialog::setZoom(double zoom)
 
 void PreviewDialog::showPage(int index)
 {
+    prepareUpTo(index + 1);
     const int n = m_report.pageCount();
     if (n == 0)
         return;
@@ -120,6 +190,7 @@ bool PreviewDialog::findNext(const QString &text)
 {
     if (text.isEmpty())
         return false;
+    prepareUpTo(-1);
     const int n = m_report.pageCount();
     for (int step = 0; step <= n && n > 0; ++step) {
         const int pageIndex = (m_page + step) % n;
@@ -136,7 +207,11 @@ bool PreviewDialog::findNext(const QString &text)
     return false;
 }
 
-void PreviewDialog::exportPdf(const QString &path) { m_report.exportPdf(path); }
+void PreviewDialog::exportPdf(const QString &path)
+{
+    prepareUpTo(-1);
+    m_report.exportPdf(path);
+}
 
 void PreviewDialog::print()
 {
@@ -144,6 +219,7 @@ void PreviewDialog::print()
     printer.setPageSize(QPageSize(QSizeF(m_report.reportTemplate().pageWidth(), m_report.reportTemplate().pageHeight()),
                                   QPageSize::Millimeter));
     printer.setFullPage(true);
+    prepareUpTo(-1);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, m_report.pageCount()));
     if (dialog.exec() != QDialog::Accepted)
@@ -182,9 +258,8 @@ void PreviewDialog::pageSetup()
     t.marginTop = m.top();
     t.marginRight = m.right();
     t.marginBottom = m.bottom();
-    m_report.prepare();
-    m_pageBox->setRange(1, std::max(1, m_report.pageCount()));
-    m_pageCount->setText(QStringLiteral("/ %1").arg(m_report.pageCount()));
+    m_report.prepareFirst(kFirstPages);
+    updatePageCount();
     m_page = 0;
     m_lastHit = -1;
     render();

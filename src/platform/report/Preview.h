@@ -10,12 +10,17 @@ class QLineEdit;
 class QScrollArea;
 class QSpinBox;
 class QComboBox;
+class QTimer;
 
 namespace rpt {
 
 class Report;
 
-// The preview of the report's prepared pages, modal.
+// Lays out the report's first pages only: the preview lays out the rest while it is shown.
+void prepareForPreview(Report &report);
+// The preview of the report's prepared pages, modal. Pages still to come are laid out on the
+// event loop a slice at a time, and at once where they are asked for (a page, the last page,
+// finding, printing, PDF).
 void showPreview(Report &report, QWidget *parent = nullptr);
 
 class PreviewDialog : public QDialog {
@@ -36,6 +41,12 @@ public:
 
 private:
     void render();
+    void updatePageCount();
+    void prepareSlice();
+    // Lays out pages until `pages` are ready (all, when negative).
+    void prepareUpTo(int pages);
+    void failed();
+    QTimer *m_more;
     Report &m_report;
     int m_page = 0;
     double m_zoom = 1.0;

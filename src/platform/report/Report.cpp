@@ -109,55 +109,88 @@ QString valueText(const ds::Field *f, const QVariant &v, const QString &pattern)
 
 } // namespace
 
-// Lays a template out over its datasets.
+// Lays a template out over its datasets, as far as it is asked to: the master rows are read from
+// the dataset as their pages are laid out, so the first pages need only the first rows.
 class Preparer {
 public:
     Preparer(Report &report) : r(report), t(report.m_template) {}
 
-    void run()
+    // Lays out until `pages` pages are complete (all, when negative); returns whether the whole
+    // report is.
+    bool run(int pages)
+    {
+        if (stage == Stage::Start)
+            start();
+        while (stage == Stage::Rows) {
+            if (pages >= 0 && int(r.m_pages.size()) >= pages)
+                return false;
+            if (!hasRow(nextRow)) {
+                stage = Stage::End;
+                break;
+            }
+            if (master->columns > 1) {
+                const int column = nextRow % master->columns;
+                if (column == 0)
+                    putCompiled(*master, *masterCompiled, nextRow);
+                else
+                    placeAt(*master, *masterCompiled, nextRow, y - master->height, column * columnPitch);
+            } else {
+                putCompiled(*master, *masterCompiled, nextRow);
+            }
+            ++nextRow;
+        }
+        if (stage == Stage::End) {
+            if (const Band *summary = t.band(BandType::ReportSummary))
+                put(*summary, -1);
+            finishPage();
+            stage = Stage::Done;
+        }
+        return true;
+    }
+
+private:
+    enum class Stage { Start, Rows, End, Done };
+
+    void start()
     {
         now = r.m_fixedTime.isValid() ? r.m_fixedTime : QDateTime::currentDateTime();
+        stage = Stage::Done;
         if (t.isEmpty())
             return;
         top = t.marginTop;
         const Band *footer = t.band(BandType::PageFooter);
         bottom = t.pageHeight() - t.marginBottom - (footer ? footer->height : 0);
-
-        const Band *title = t.band(BandType::ReportTitle);
         const Band *colHeader = t.band(BandType::ColumnHeader);
-        const Band *master = t.band(BandType::MasterData);
-        const Band *summary = t.band(BandType::ReportSummary);
-
-        newPage(title);
+        master = t.band(BandType::MasterData);
+        newPage(t.band(BandType::ReportTitle));
+        stage = Stage::End;
         if (master) {
             ReportDataSet *rds = r.findDataSet(master->dataSet);
-            ds::DataSet *d = rds ? rds->dataSet() : nullptr;
-            const int rows = d && d->isActive() ? d->recordCount() : 0;
-            if (colHeader && rows > 0)
+            if (rds && rds->dataSet() && rds->dataSet()->isActive())
+                data = rds->dataSet();
+            if (colHeader && hasRow(0))
                 put(*colHeader, -1);
-            const Compiled &c = compiled(*master);
-            if (master->columns > 1) {
-                const double pitch = (t.bandWidth() + master->columnGap) / master->columns;
-                for (int row = 0; row < rows; ++row) {
-                    const int column = row % master->columns;
-                    if (column == 0)
-                        putCompiled(*master, c, row);
-                    else
-                        placeAt(*master, c, row, y - master->height, column * pitch);
-                }
-            } else {
-                for (int row = 0; row < rows; ++row)
-                    putCompiled(*master, c, row);
-            }
+            columnPitch = (t.bandWidth() + master->columnGap) / std::max(1, master->columns);
+            masterCompiled = &compiled(*master);
+            stage = Stage::Rows;
         } else if (colHeader) {
             put(*colHeader, -1);
         }
-        if (summary)
-            put(*summary, -1);
-        finishPage();
     }
 
-private:
+    // Whether the master dataset has the row, reading on from its cursor as far as needed.
+    bool hasRow(int index)
+    {
+        if (!data)
+            return false;
+        if (!data->isActive())
+            throw ReportError(QStringLiteral("Raporun verisi, rapor hazırlanırken kapandı; raporu yeniden açın."));
+        while (index >= data->fetchedCount() && data->canFetchMore())
+            if (data->fetchMore(ds::kFetchBatch) == 0)
+                break;
+        return index < data->fetchedCount();
+    }
+
     struct Segment {
         enum Kind { Literal, FieldValue, Sum, Date, Time, Page, Line };
         Kind kind = Literal;
@@ -176,6 +209,14 @@ private:
     struct Compiled {
         std::vector<CompiledObject> objects;
     };
+
+    Stage stage = Stage::Start;
+    const Band *master = nullptr;
+    QPointer<ds::DataSet> data;  // the master band's rows, when open at the start
+    const Compiled *masterCompiled = nullptr;
+    int nextRow = 0;              // the master row laid out next
+    double columnPitch = 0;
+    PreparedPage open;            // the page being laid out; it joins the report's pages when full
 
     Report &r;
     const ReportTemplate &t;
@@ -317,7 +358,7 @@ private:
                 out += ds::formatTime(now.time());
                 break;
             case Segment::Page:
-                out += QString::number(r.m_pages.size());
+                out += QString::number(r.m_pages.size() + 1);  // the page being laid out
                 break;
             case Segment::Line:
                 out += QString::number(line);
@@ -330,10 +371,9 @@ private:
     // The title, on the first page only, comes above the page header.
     void newPage(const Band *title = nullptr)
     {
-        PreparedPage p;
-        p.width = t.pageWidth();
-        p.height = t.pageHeight();
-        r.m_pages.push_back(std::move(p));
+        open = PreparedPage{};
+        open.width = t.pageWidth();
+        open.height = t.pageHeight();
         y = top;
         if (title) {
             place(*title, compiled(*title), -1, y);
@@ -349,6 +389,7 @@ private:
     {
         if (const Band *f = t.band(BandType::PageFooter))
             place(*f, compiled(*f), -1, bottom);
+        r.m_pages.push_back(std::move(open));
     }
 
     void put(const Band &band, int row) { putCompiled(band, compiled(band), row); }
@@ -369,7 +410,7 @@ private:
     double titleHeight() const
     {
         const Band *b = t.band(BandType::ReportTitle);
-        return b && r.m_pages.size() == 1 ? b->height : 0;
+        return b && r.m_pages.empty() ? b->height : 0;
     }
 
     double pageHeaderHeight() const
@@ -385,7 +426,7 @@ private:
     {
         if (row >= 0)
             line = row + 1;
-        PreparedPage &page = r.m_pages.back();
+        PreparedPage &page = open;
         const double x0 = t.marginLeft + xOffset;
         for (std::size_t i = 0; i < band.objects.size(); ++i) {
             const ReportObject &o = band.objects[i];
@@ -523,8 +564,15 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
 Report::Report(QObject *parent) : QObject(parent) {}
 Report::~Report() = default;
 
+void Report::setTemplate(const ReportTemplate &t)
+{
+    m_preparer.reset();
+    m_template = t;
+}
+
 void Report::clear()
 {
+    m_preparer.reset();
     m_template = ReportTemplate{};
     m_template.bands.clear();
     m_fileName.clear();
@@ -591,20 +639,50 @@ QStringList Report::dataSetNames() const
 
 void Report::prepare()
 {
+    prepareFirst(-1);
+}
+
+void Report::prepareFirst(int pages)
+{
+    m_preparer.reset();
     m_pages.clear();
-    Preparer(*this).run();
+    m_pages.shrink_to_fit();
+    m_preparer = std::make_unique<Preparer>(*this);
+    prepareMore(pages < 0 ? -1 : pages);
+}
+
+bool Report::prepareMore(int pages)
+{
+    if (!m_preparer)
+        return true;
+    try {
+        if (!m_preparer->run(pages < 0 ? -1 : pageCount() + pages))
+            return false;
+    } catch (...) {
+        // The pages laid out stay; nothing goes on from a row that could not be read.
+        m_preparer.reset();
+        throw;
+    }
+    m_preparer.reset();
+    return true;
+}
+
+void Report::prepareRest()
+{
+    prepareMore(-1);
 }
 
 void Report::exportPdf(const QString &path)
 {
-    if (m_pages.empty())
+    if (m_pages.empty() && !m_preparer)
         prepare();
+    prepareRest();
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Dorvika Free"));
     constexpr int dpi = 600;
     writer.setResolution(dpi);
     auto sizeOf = [](const PreparedPage &p) { return QPageSize(QSizeF(p.width, p.height), QPageSize::Millimeter); };
-    const PreparedPage blank{m_template.pageWidth(), m_template.pageHeight(), {}, {}};
+    const PreparedPage blank{m_template.pageWidth(), m_template.pageHeight(), {}, {}, {}};
     const PreparedPage &first = m_pages.empty() ? blank : m_pages.front();
     writer.setPageSize(sizeOf(first));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);

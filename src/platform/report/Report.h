@@ -25,11 +25,15 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <memory>
+
 #include "platform/dataset/DataSet.h"
 
 class QPainter;
 
 namespace rpt {
+
+class Preparer;
 
 // A dataset as reports see it: under a name of its own, possibly with only some of its fields.
 // The report reads it without moving its current row and leaves it open.
@@ -100,7 +104,7 @@ public:
     // --- the template
     ReportTemplate &reportTemplate() { return m_template; }
     const ReportTemplate &reportTemplate() const { return m_template; }
-    void setTemplate(const ReportTemplate &t) { m_template = t; }
+    void setTemplate(const ReportTemplate &t);
     const QString &fileName() const { return m_fileName; }
     void setFileName(const QString &path) { m_fileName = path; }
     // Empties the report and forgets its file name.
@@ -123,10 +127,21 @@ public:
     // --- running
     // Discards the pages prepared before and lays the template out over the data.
     void prepare();
+    // The same, but only as far as the first `pages` pages: the master rows are read as their
+    // pages are laid out, so a long report shows its first page without waiting for the rest.
+    // prepareMore and prepareRest go on. While more is to come, the datasets must stay open and
+    // unchanged; a row that cannot be read throws, keeps the pages laid out and ends the work.
+    void prepareFirst(int pages);
+    bool isPreparing() const { return m_preparer != nullptr; }
+    // Lays out up to `pages` more pages; returns true when nothing more is to come.
+    bool prepareMore(int pages);
+    void prepareRest();
+    // The pages laid out so far, every one of them complete.
     int pageCount() const { return int(m_pages.size()); }
     const std::vector<PreparedPage> &pages() const { return m_pages; }
     const PreparedPage &page(int index) const { return m_pages.at(std::size_t(index)); }
-    // The pages as a PDF file; prepares first when nothing is prepared.
+    // The pages as a PDF file; prepares first when nothing is prepared, and finishes what is
+    // being prepared.
     void exportPdf(const QString &path);
 
     // The moment [Date] and [Time] print; now, unless a test has fixed it.
@@ -135,6 +150,7 @@ public:
 private:
     friend class Preparer;
     ReportTemplate m_template;
+    std::unique_ptr<Preparer> m_preparer;  // while more pages are to come
     QString m_fileName;
     QHash<QString, ReportDataSet *> m_dataSets;  // by upper-case name
     std::vector<std::unique_ptr<ReportDataSet>> m_ownDataSets;

@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -448,6 +450,90 @@ TEST_F(ReportTest, PreviewPagesThroughAndFindsTextOnLaterPages)
 
     preview.setZoom(2);
     EXPECT_EQ(preview.zoom(), 2);
+}
+
+// The texts of every page, each with its place: what two preparations must agree on.
+std::vector<std::vector<std::pair<QRectF, QString>>> layoutOf(const Report &r)
+{
+    std::vector<std::vector<std::pair<QRectF, QString>>> out;
+    for (const PreparedPage &p : r.pages()) {
+        out.emplace_back();
+        for (const PlacedText &t : p.texts)
+            out.back().emplace_back(t.rect, t.text);
+    }
+    return out;
+}
+
+TEST_F(ReportTest, FirstPagesReadOnlyTheirRowsAndGoingOnGivesTheWholeReport)
+{
+    addStocks(300);  // 22 rows, then 25 a page: 13 pages
+    Report whole;
+    whole.setTemplate(listTemplate());
+    whole.setDataSet(QStringLiteral("Stok"), stock.get());
+    whole.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+    whole.prepare();
+    ASSERT_EQ(whole.pageCount(), 13);
+
+    ds::DataSet rows(db.transaction());
+    rows.sql() << QStringLiteral("SELECT * FROM T_STOK ORDER BY STOK_ID");
+    rows.open();
+    Report r;
+    r.setTemplate(listTemplate());
+    r.setDataSet(QStringLiteral("Stok"), &rows);
+    r.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+    r.prepareFirst(2);
+    EXPECT_EQ(r.pageCount(), 2);
+    EXPECT_TRUE(r.isPreparing());
+    EXPECT_LT(rows.fetchedCount(), 22 + 25 + 1 + ds::kFetchBatch) << "the first pages read every row";
+    EXPECT_FALSE(r.prepareMore(1));
+    EXPECT_EQ(r.pageCount(), 3);
+    r.prepareRest();
+    EXPECT_FALSE(r.isPreparing());
+    EXPECT_EQ(layoutOf(r), layoutOf(whole));  // page numbers, running numbers and the sum included
+
+    // Rows that go away under the work end it with an error, never with a shorter report.
+    r.prepareFirst(1);
+    rows.close();
+    EXPECT_THROW(r.prepareMore(1), ReportError);
+    EXPECT_FALSE(r.isPreparing());
+    EXPECT_EQ(r.pageCount(), 1);
+}
+
+TEST_F(ReportTest, PreviewShowsTheFirstPagesAndLaysOutTheRestAsShownOrAskedFor)
+{
+    addStocks(300);
+    Report r;
+    r.setTemplate(listTemplate());
+    r.setDataSet(QStringLiteral("Stok"), stock.get());
+    // Asked for: the last page, and a text past the pages laid out.
+    prepareForPreview(r);
+    {
+        PreviewDialog preview(r);
+        ASSERT_TRUE(r.isPreparing());
+        QTest::mouseClick(preview.findChild<QToolButton *>("bLast"), Qt::LeftButton);
+        EXPECT_EQ(preview.currentPage(), 12);
+        EXPECT_FALSE(r.isPreparing());
+    }
+    prepareForPreview(r);
+    {
+        PreviewDialog preview(r);
+        ASSERT_TRUE(preview.findNext(QStringLiteral("K0290")));
+        EXPECT_EQ(preview.currentPage(), 11);
+    }
+    // Shown: the rest comes on the event loop, and the page count says when more is to come.
+    prepareForPreview(r);
+    PreviewDialog preview(r);
+    preview.show();
+    const auto pageCountText = [&preview] {
+        for (QLabel *l : preview.findChildren<QLabel *>())
+            if (l->text().startsWith(QLatin1Char('/')))
+                return l->text();
+        return QString();
+    };
+    EXPECT_EQ(pageCountText(), QStringLiteral("/ 2+"));
+    QTRY_VERIFY(!r.isPreparing());
+    EXPECT_EQ(pageCountText(), QStringLiteral("/ 13"));
+    EXPECT_EQ(preview.currentPage(), 0);
 }
 
 TEST_F(ReportTest, DesignerMovesAndResizesWithMouseAndKeysInOneUndoStepEach)
