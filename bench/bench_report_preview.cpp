@@ -34,7 +34,7 @@ using bench::resetPeak;
 void timePreview(benchmark::State &state, QWidget &window, bool toLast, rpt::Report &report)
 {
     std::vector<double> first, last, firstPeaks, peaks;
-    double fresh = -1, freshPeak = -1;
+    double fresh = -1, freshFirstPeak = -1, freshPeak = -1;
     window.show();
     bench::drain();
     auto *onizle = window.findChild<QAbstractButton *>(QStringLiteral("bOnizle"));
@@ -75,6 +75,7 @@ void timePreview(benchmark::State &state, QWidget &window, bool toLast, rpt::Rep
         state.SetIterationTime(shownAt);
         if (fresh < 0) {
             fresh = shownAt;
+            freshFirstPeak = firstPeak;
             freshPeak = peak;
             continue;
         }
@@ -90,7 +91,9 @@ void timePreview(benchmark::State &state, QWidget &window, bool toLast, rpt::Rep
     if (toLast)
         bench::report(state, "peak_mb", peaks);
     state.counters["fresh_first_page_s"] = fresh;
-    state.counters["fresh_peak_mb"] = freshPeak;
+    state.counters["fresh_first_page_peak_mb"] = freshFirstPeak;
+    if (toLast)
+        state.counters["fresh_peak_mb"] = freshPeak;
     if (toLast)
         state.counters["pages"] = report.pageCount();
 }

@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/FreeApart.h"
 #include "platform/barcode/BarcodeDrawing.h"
 
 #include "platform/dataset/DataSet.h"
@@ -645,8 +646,8 @@ void Report::prepare()
 void Report::prepareFirst(int pages)
 {
     m_preparer.reset();
-    m_pages.clear();
-    m_pages.shrink_to_fit();
+    platform::freeApart(std::move(m_pages));
+    m_pages = {};
     m_preparer = std::make_unique<Preparer>(*this);
     prepareMore(pages < 0 ? -1 : pages);
 }

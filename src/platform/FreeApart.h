@@ -1,0 +1,22 @@
+#pragma once
+
+// Destroys a large container on a worker thread: freeing hundreds of thousands of strings takes
+// long enough to be felt on the window's thread (between two keys of a search, before a report's
+// first page). Only for values that may be destroyed on any thread and that nothing else uses:
+// Qt's implicitly shared values and plain data.
+
+#include <QThreadPool>
+
+#include <type_traits>
+#include <utility>
+
+namespace platform {
+
+template <typename T>
+void freeApart(T &&value)
+{
+    static_assert(!std::is_lvalue_reference_v<T>, "freeApart takes the container over: move it in");
+    QThreadPool::globalInstance()->start([v = std::move(value)]() mutable { T gone = std::move(v); });
+}
+
+} // namespace platform
