@@ -1,9 +1,10 @@
 // The reports as the owner waits for them, through the real windows on the benchmark database
 // (100,000 stock cards, a shop-year of sales a year): from the click on "Ön izle" in the report
 // window until the preview shows its first page and takes the next key (bench::settle); for the
-// stock report, then from the click on ">|" until the last page is shown. Each sample's peak
-// memory (VmHWM, reset before it) is reported at the first page and, after the last, as peak_mb.
-// Times in seconds: median, 95th percentile and maximum; the first preview of the process apart.
+// stock report, then from the click on ">|" until the last page is shown, and the whole report
+// written as PDF from the preview. Each sample's peak memory (VmHWM, reset before it) is reported
+// at the first page and, after the last, as peak_mb. Times in seconds: median, 95th percentile
+// and maximum; the first preview of the process apart.
 
 #include "BenchData.h"
 #include "BenchTiming.h"
@@ -21,6 +22,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -104,6 +106,48 @@ void previewStockReport(benchmark::State &state)
     timePreview(state, window, true, *dataModule().reports().r_Stok());
 }
 
+// The whole stock report as a PDF from the preview, as its "PDF" button writes it once a file is
+// chosen: from the call until the file is written, the pages not yet laid out included.
+void pdfStockReport(benchmark::State &state)
+{
+    TR_Stok window;
+    window.show();
+    bench::drain();
+    QTemporaryDir dir;
+    std::vector<double> times, peaks;
+    for (auto _ : state) {
+        double took = -1;
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            auto *preview = qobject_cast<rpt::PreviewDialog *>(QApplication::activeModalWidget());
+            if (!preview || !preview->isVisible())
+                return;
+            poll->stop();
+            bench::settle();
+            resetPeak();
+            QElapsedTimer clock;
+            clock.start();
+            preview->exportPdf(dir.filePath(QStringLiteral("r_Stok.pdf")));
+            took = clock.nsecsElapsed() / 1e9;
+            preview->reject();
+            poll->deleteLater();
+        });
+        poll->start(0);
+        window.findChild<QAbstractButton *>(QStringLiteral("bOnizle"))->click();
+        bench::drain();
+        if (took < 0) {
+            state.SkipWithError("the preview did not show");
+            return;
+        }
+        state.SetIterationTime(took);
+        times.push_back(took);
+        peaks.push_back(peakMb());
+    }
+    bench::report(state, "pdf_s", times);
+    bench::report(state, "peak_mb", peaks);
+    state.counters["pages"] = dataModule().reports().r_Stok()->pageCount();
+}
+
 // The sales analysis over the data's second year, every sale line of it.
 void previewSalesAnalysis(benchmark::State &state)
 {
@@ -115,6 +159,7 @@ void previewSalesAnalysis(benchmark::State &state)
 
 BENCHMARK(previewStockReport)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(11);
 BENCHMARK(previewSalesAnalysis)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(11);
+BENCHMARK(pdfStockReport)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
 
