@@ -139,9 +139,8 @@ std::vector<UpgradeStep> makeSteps()
                   QStringLiteral("CREATE TABLE T_CEKMECE (ID INTEGER NOT NULL, ZAMAN TIMESTAMP, KULLANICI VARCHAR(20), "
                                  "KASA VARCHAR(30), PER_ID INTEGER, CONSTRAINT PK_T_CEKMECE PRIMARY KEY (ID))"),
                   QStringLiteral("CREATE SEQUENCE T_CEKMECE_ID_GEN")}});
-    s.push_back({QStringLiteral("Stok raporu ve satış analizi için sıra dizinleri"),
-                 {QStringLiteral("CREATE INDEX IX_X_STOK_KART_ADI ON X_STOK_KART (FRM_ID, STOK_ADI)"),
-                  QStringLiteral("CREATE INDEX IX_T_STOK_HAREKET_TARIH ON T_STOK_HAREKET (FRM_ID, TARIH)")}});
+    s.push_back({QStringLiteral("Stok raporu için stok adı sırası dizini"),
+                 {QStringLiteral("CREATE INDEX IX_X_STOK_KART_ADI ON X_STOK_KART (FRM_ID, STOK_ADI)")}});
     // New steps go here, at the end: never change or reorder a step that has shipped.
     return s;
 }

@@ -307,9 +307,6 @@ CREATE INDEX IX_T_STOK_HAREKET_BASLIK_SN ON T_STOK_HAREKET (BASLIK_ID, SN);
 CREATE INDEX IX_T_STOK_HAREKET_PER_SN ON T_STOK_HAREKET (PER_ID, SN);
 /* The newest active purchase or sale line of a stock, found without scanning its lines. */
 CREATE DESCENDING INDEX IX_T_STOK_HAREKET_SON ON T_STOK_HAREKET (STOK_ID, TURU_ID, REC_ID, SN);
-/* The sales analysis lists a period's lines by date: read in this order, its first page needs
-   only the first lines, not a year's sorted. */
-CREATE INDEX IX_T_STOK_HAREKET_TARIH ON T_STOK_HAREKET (FRM_ID, TARIH);
 
 /* ---------------------------------------------------------------- generators */
 
