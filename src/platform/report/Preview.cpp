@@ -32,6 +32,7 @@ constexpr double kScreenDotsPerMm = 96.0 / 25.4;
 // at a go, short enough that a key or click waits no longer.
 constexpr int kFirstPages = 2;
 constexpr int kSliceMs = 25;
+constexpr int kAnyPage = 99999;
 }
 
 void prepareForPreview(Report &report)
@@ -119,7 +120,9 @@ void PreviewDialog::updatePageCount()
 {
     const int n = m_report.pageCount();
     const bool more = m_report.isPreparing();
-    m_pageBox->setRange(1, std::max(1, n));
+    // While more is to come, a page number past those laid out may be typed: showing it lays
+    // out as far as it (or to the last page).
+    m_pageBox->setRange(1, more ? std::max(n, kAnyPage) : std::max(1, n));
     // "+": more pages are being laid out.
     m_pageCount->setText(more ? QStringLiteral("/ %1+").arg(n) : QStringLiteral("/ %1").arg(n));
     if (more && !m_more->isActive())

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QTest>
 #include <QRegularExpression>
@@ -519,6 +520,16 @@ TEST_F(ReportTest, PreviewShowsTheFirstPagesAndLaysOutTheRestAsShownOrAskedFor)
         PreviewDialog preview(r);
         ASSERT_TRUE(preview.findNext(QStringLiteral("K0290")));
         EXPECT_EQ(preview.currentPage(), 11);
+    }
+    // A page number typed past those laid out; past the last, the last.
+    for (const auto &[typed, shown] : {std::pair{"12", 11}, std::pair{"500", 12}}) {
+        prepareForPreview(r);
+        PreviewDialog preview(r);
+        auto *pageBox = preview.findChild<QSpinBox *>("ePage");
+        pageBox->selectAll();
+        QTest::keyClicks(pageBox, QString::fromLatin1(typed));
+        EXPECT_EQ(preview.currentPage(), shown) << typed;
+        EXPECT_EQ(pageBox->value(), shown + 1) << typed;
     }
     // Shown: the rest comes on the event loop, and the page count says when more is to come.
     prepareForPreview(r);
