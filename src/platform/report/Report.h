@@ -133,7 +133,8 @@ public:
     // unchanged; a row that cannot be read throws, keeps the pages laid out and ends the work.
     void prepareFirst(int pages);
     bool isPreparing() const { return m_preparer != nullptr; }
-    // Lays out up to `pages` more pages; returns true when nothing more is to come.
+    // Lays out up to `pages` more pages (all, when negative); returns true when nothing more is
+    // to come.
     bool prepareMore(int pages);
     void prepareRest();
     // The pages laid out so far, every one of them complete.
