@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace rpt {
 
 namespace {
@@ -218,11 +220,11 @@ void PreviewDialog::exportPdf(const QString &path)
 
 void PreviewDialog::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QSizeF(m_report.reportTemplate().pageWidth(), m_report.reportTemplate().pageHeight()),
-                                  QPageSize::Millimeter));
-    printer.setFullPage(true);
     prepareUpTo(-1);
+    const ReportTemplate &t = std::as_const(m_report).reportTemplate();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QSizeF(t.pageWidth(), t.pageHeight()), QPageSize::Millimeter));
+    printer.setFullPage(true);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, m_report.pageCount()));
     if (dialog.exec() != QDialog::Accepted)
@@ -242,14 +244,17 @@ void PreviewDialog::print()
 
 void PreviewDialog::pageSetup()
 {
-    ReportTemplate &t = m_report.reportTemplate();
+    const ReportTemplate &shown = std::as_const(m_report).reportTemplate();
     QPrinter printer;
-    printer.setPageSize(QPageSize(QSizeF(t.paperWidth, t.paperHeight), QPageSize::Millimeter));
-    printer.setPageOrientation(t.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(t.marginLeft, t.marginTop, t.marginRight, t.marginBottom), QPageLayout::Millimeter);
+    printer.setPageSize(QPageSize(QSizeF(shown.paperWidth, shown.paperHeight), QPageSize::Millimeter));
+    printer.setPageOrientation(shown.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(shown.marginLeft, shown.marginTop, shown.marginRight, shown.marginBottom),
+                           QPageLayout::Millimeter);
     QPageSetupDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // Taken to change only now: that ends the layout going on, which starts again below.
+    ReportTemplate &t = m_report.reportTemplate();
     const QPageLayout layout = printer.pageLayout();
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
     t.paperWidth = size.width();

@@ -565,6 +565,12 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
 Report::Report(QObject *parent) : QObject(parent) {}
 Report::~Report() = default;
 
+ReportTemplate &Report::reportTemplate()
+{
+    m_preparer.reset();
+    return m_template;
+}
+
 void Report::setTemplate(const ReportTemplate &t)
 {
     m_preparer.reset();

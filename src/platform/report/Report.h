@@ -102,7 +102,8 @@ public:
     ~Report() override;
 
     // --- the template
-    ReportTemplate &reportTemplate() { return m_template; }
+    // The template open to change: that ends a layout going on (prepareFirst), which runs over it.
+    ReportTemplate &reportTemplate();
     const ReportTemplate &reportTemplate() const { return m_template; }
     void setTemplate(const ReportTemplate &t);
     const QString &fileName() const { return m_fileName; }

@@ -492,6 +492,11 @@ TEST_F(ReportTest, FirstPagesReadOnlyTheirRowsAndGoingOnGivesTheWholeReport)
     EXPECT_FALSE(r.isPreparing());
     EXPECT_EQ(layoutOf(r), layoutOf(whole));  // page numbers, running numbers and the sum included
 
+    // A template taken to change ends the layout, which runs over it.
+    r.prepareFirst(1);
+    r.reportTemplate();
+    EXPECT_FALSE(r.isPreparing());
+
     // Rows that go away under the work end it with an error, never with a shorter report.
     r.prepareFirst(1);
     rows.close();
