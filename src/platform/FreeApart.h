@@ -1,9 +1,10 @@
 #pragma once
 
 // Destroys a large container on a worker thread: freeing hundreds of thousands of strings takes
-// long enough to be felt on the window's thread (between two keys of a search, before a report's
+// long enough to be felt on the window's thread (a long report's pages, before the next report's
 // first page). Only for values that may be destroyed on any thread and that nothing else uses:
-// Qt's implicitly shared values and plain data.
+// Qt's implicitly shared values and plain data. The worker's frees contend with the window
+// thread's allocations, so it is kept for what the window would otherwise wait on at once.
 
 #include <QThreadPool>
 

@@ -1,12 +1,15 @@
 #include "platform/dataset/DataSet.h"
 
-#include "platform/FreeApart.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Format.h"
 #include "platform/dataset/TableInfo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Savepoint.h"
 #include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -415,16 +418,20 @@ void DataSet::resumeCursor()
 }
 
 // Freeing a buffer of many thousands of rows takes long enough to be felt between two keys of
-// a search, or before a report's first page: a worker thread frees it meanwhile.
+// a search; in a program with an event loop the old rows go once the new ones are on screen.
+// Without a running loop (a batch run, a tool) nothing would ever free them: they go at once.
 void DataSet::releaseRows()
 {
-    constexpr size_t kFreeApartFrom = 10000;
-    if (m_rows.size() < kFreeApartFrom) {
+    constexpr size_t kFreeLaterFrom = 10000;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (m_rows.size() < kFreeLaterFrom || !app || QThread::currentThread() != app->thread()
+        || app->thread()->loopLevel() == 0) {
         m_rows.clear();
         return;
     }
-    platform::freeApart(std::move(m_rows));
+    auto old = std::make_shared<std::vector<Row>>(std::move(m_rows));
     m_rows = {};
+    QTimer::singleShot(0, app, [old] {});  // the rows go with the call
 }
 
 void DataSet::doClose()
