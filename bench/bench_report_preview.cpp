@@ -26,11 +26,36 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 using bench::peakMb;
 using bench::resetPeak;
+
+// Clicks the window's "Ön izle" and, once the modal preview shows and takes keys, runs `inPreview`
+// inside the preview's own event loop, then closes it. Returns whether the preview showed.
+bool inPreview(QAbstractButton *onizle, const std::function<void(rpt::PreviewDialog &)> &inPreview)
+{
+    bool shown = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto *preview = qobject_cast<rpt::PreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible())
+            return;
+        poll->stop();
+        // The later pages are laid out on the loop meanwhile, a slice at a time.
+        bench::settle();
+        shown = true;
+        inPreview(*preview);
+        preview->reject();
+        poll->deleteLater();
+    });
+    poll->start(0);
+    onizle->click();
+    bench::drain();
+    return shown;
+}
 
 // Clicks "Ön izle" in the report window and times the preview (and, with `toLast`, ">|").
 void timePreview(benchmark::State &state, QWidget &window, bool toLast, rpt::Report &report)
@@ -43,34 +68,21 @@ void timePreview(benchmark::State &state, QWidget &window, bool toLast, rpt::Rep
     for (auto _ : state) {
         QElapsedTimer clock;
         double shownAt = -1, lastAt = -1, firstPeak = 0, peak = 0;
-        // The preview is modal: it is timed and closed from inside its own event loop.
-        auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-            auto *preview = qobject_cast<rpt::PreviewDialog *>(QApplication::activeModalWidget());
-            if (!preview || !preview->isVisible())
-                return;
-            poll->stop();
-            // The later pages are laid out on the loop meanwhile, a slice at a time.
-            bench::settle();
+        resetPeak();
+        clock.start();
+        const bool shown = inPreview(onizle, [&](rpt::PreviewDialog &preview) {
             shownAt = clock.nsecsElapsed() / 1e9;
             firstPeak = peakMb();
             if (toLast) {
                 QElapsedTimer toLastClock;
                 toLastClock.start();
-                preview->findChild<QAbstractButton *>(QStringLiteral("bLast"))->click();
+                preview.findChild<QAbstractButton *>(QStringLiteral("bLast"))->click();
                 bench::drain();
                 lastAt = toLastClock.nsecsElapsed() / 1e9;
             }
             peak = peakMb();
-            preview->reject();
-            poll->deleteLater();
         });
-        resetPeak();
-        clock.start();
-        poll->start(0);
-        onizle->click();
-        bench::drain();
-        if (shownAt < 0) {
+        if (!shown) {
             state.SkipWithError("the preview did not show");
             return;
         }
@@ -117,25 +129,15 @@ void pdfStockReport(benchmark::State &state)
     std::vector<double> times, peaks;
     for (auto _ : state) {
         double took = -1;
-        auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-            auto *preview = qobject_cast<rpt::PreviewDialog *>(QApplication::activeModalWidget());
-            if (!preview || !preview->isVisible())
-                return;
-            poll->stop();
-            bench::settle();
-            resetPeak();
-            QElapsedTimer clock;
-            clock.start();
-            preview->exportPdf(dir.filePath(QStringLiteral("r_Stok.pdf")));
-            took = clock.nsecsElapsed() / 1e9;
-            preview->reject();
-            poll->deleteLater();
-        });
-        poll->start(0);
-        window.findChild<QAbstractButton *>(QStringLiteral("bOnizle"))->click();
-        bench::drain();
-        if (took < 0) {
+        const bool shown = inPreview(window.findChild<QAbstractButton *>(QStringLiteral("bOnizle")),
+                                     [&](rpt::PreviewDialog &preview) {
+                                         resetPeak();
+                                         QElapsedTimer clock;
+                                         clock.start();
+                                         preview.exportPdf(dir.filePath(QStringLiteral("r_Stok.pdf")));
+                                         took = clock.nsecsElapsed() / 1e9;
+                                     });
+        if (!shown) {
             state.SkipWithError("the preview did not show");
             return;
         }
