@@ -3,6 +3,7 @@
 # plain kill, as at logout) and by SIGINT (Ctrl+C) while it waits at the login: it ends cleanly at
 # once, and the database opens in another process right after (the engine's lock is free).
 set -euo pipefail
+source "$(dirname "$0")/../shell/holds_file.sh"
 program_bin=$1 tool=$2
 tmp=$(mktemp -d)
 program=""
@@ -20,13 +21,7 @@ export QT_QPA_PLATFORM=offscreen
 for signal in TERM INT; do
   "$tmp/dorvika" >"$tmp/program.out" 2>&1 &
   program=$!
-  opened() { ls -l "/proc/$program/fd" 2>/dev/null | grep -q -- "-> $db\$"; }
-  for _ in $(seq 1 600); do
-    opened && break
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-  done
-  opened || { echo "the program did not open $db"; cat "$tmp/program.out"; exit 1; }
+  wait_until_held "$program" "$db" || { echo "the program did not open $db"; cat "$tmp/program.out"; exit 1; }
   sleep 1
   kill -"$signal" "$program"
   for _ in $(seq 1 300); do
@@ -41,6 +36,7 @@ for signal in TERM INT; do
   wait "$program" || rc=$?
   program=""
   [ "$rc" -eq 0 ] || { echo "SIG$signal: exit code $rc"; cat "$tmp/program.out"; exit 1; }
-  timeout 60 "$tool" check "$db" | grep -q "Veritabanı tam" || { echo "the database did not open after SIG$signal"; exit 1; }
+  checked=$(timeout 60 "$tool" check "$db" || true)
+  grep -q "Veritabanı tam" <<<"$checked" || { echo "the database did not open after SIG$signal"; exit 1; }
 done
 echo "ok"

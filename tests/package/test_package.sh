@@ -4,6 +4,7 @@
 # against it (offscreen), opens it and waits at the login, its log in the data folder, and nothing is written under the unpacked
 # program folder. Exit 77 (skipped) where the packaging tools are missing.
 set -euo pipefail
+source "$(dirname "$0")/../shell/holds_file.sh"
 build=$1
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
@@ -43,15 +44,9 @@ checked=$("$root/usr/bin/dorvika-db" check)
 grep -q "Veritabanı tam: $db" <<<"$checked" || { echo "$checked"; exit 1; }
 
 # The program opens that database (the engine holds the file) and waits at the login.
-opened() { ls -l "/proc/$program/fd" 2>/dev/null | grep -q -- "-> $db\$"; }
 "$root/usr/bin/dorvika" >"$tmp/program.out" 2>&1 &
 program=$!
-for _ in $(seq 1 600); do
-  opened && break
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
-opened || { echo "the program did not open $db"; cat "$tmp/program.out"; exit 1; }
+wait_until_held "$program" "$db" || { echo "the program did not open $db"; cat "$tmp/program.out"; exit 1; }
 sleep 2
 kill -0 "$program" 2>/dev/null || { echo "the program ended instead of waiting at the login"; cat "$tmp/program.out"; exit 1; }
 kill -KILL "$program"
