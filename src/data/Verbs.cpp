@@ -412,14 +412,20 @@ void TDM::openSalesAnalysis(const StockFilter &filter, const QDate &from, const 
     ds::DataSet *q = Q_SatisAnaliz;
     q->close();
     q->sql().clear();
-    q->sql() << QStringLiteral("SELECT * FROM T_STOK_HAREKET WHERE REC_ID = %1 AND FRM_ID = :D_FRM_ID AND TURU_ID IN(%2,%3)")
+    const bool period = from.isValid() && to.isValid();
+    // A period's lines are sorted by their keys alone and then read whole by key: a line is
+    // about 2 KB as the engine sorts it, and sorting a year of whole lines went to disk.
+    q->sql() << (period ? QStringLiteral("SELECT H.* FROM (SELECT SN FROM T_STOK_HAREKET ")
+                        : QStringLiteral("SELECT * FROM T_STOK_HAREKET "));
+    q->sql() << QStringLiteral("WHERE REC_ID = %1 AND FRM_ID = :D_FRM_ID AND TURU_ID IN(%2,%3)")
                     .arg(code(RecordState::Active))
                     .arg(code(DocKind::Sale))
                     .arg(code(DocKind::Retail));
     q->setParam(QStringLiteral("D_FRM_ID"), Q_Firma->fieldByName(QStringLiteral("FRM_ID"))->asString());
     addFilterLines(q, filter);
-    if (from.isValid() && to.isValid()) {
-        q->sql() << QStringLiteral("AND TARIH >= :D_TARIH1 AND TARIH <= :D_TARIH2 ORDER BY TARIH ");
+    if (period) {
+        q->sql() << QStringLiteral("AND TARIH >= :D_TARIH1 AND TARIH <= :D_TARIH2 ORDER BY TARIH, SN) K "
+                                   "JOIN T_STOK_HAREKET H ON H.SN = K.SN");
         q->setParam(QStringLiteral("D_TARIH1"), from);
         q->setParam(QStringLiteral("D_TARIH2"), to);
     }
