@@ -1,11 +1,13 @@
-// The stock list's dataset over 100,000 stock cards: opening and showing the first screen,
-// reading to the last row, and posting one edited card. The peak memory of the process is
-// reported as a counter (kilobytes).
+// The stock list's dataset alone over 100,000 stock cards, under the window that bench_stock_list
+// times: opening and reading the first screen, reading to the last row, and posting one edited
+// card. Each sample is timed on its own; median, 95th percentile and maximum, and the peak memory
+// of each run (VmHWM, reset before it), so that memory growing from run to run shows.
 //
-// The database comes from BenchData (cached; DORVIKA_BENCH_DB names the file). The posted edit
-// is rolled back, so the cached file stays as generated.
+// The database comes from BenchData (cached; DORVIKA_BENCH_DB names the file). The posted edits
+// are rolled back, so the cached file stays as generated.
 
 #include "BenchData.h"
+#include "BenchTiming.h"
 
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
@@ -13,12 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <QElapsedTimer>
 
 #include <memory>
+#include <vector>
 
 namespace {
-
 
 // The stock list's dataset, as the data module sets it up.
 std::unique_ptr<ds::DataSet> stockDataSet()
@@ -31,37 +33,48 @@ std::unique_ptr<ds::DataSet> stockDataSet()
     return d;
 }
 
-double peakKilobytes()
+// Times `action` once per iteration as a manual-time sample; reports the samples and each
+// sample's peak memory.
+template <typename Action>
+void sampled(benchmark::State &state, Action &&action)
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss);
+    std::vector<double> ms, peaks;
+    for (auto _ : state) {
+        bench::resetPeak();
+        QElapsedTimer clock;
+        clock.start();
+        action();
+        const double s = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+        peaks.push_back(bench::peakMb());
+    }
+    bench::report(state, "ms", ms);
+    bench::report(state, "peak_mb", peaks);
 }
 
 void openFirstScreen(benchmark::State &state)
 {
-    for (auto _ : state) {
+    sampled(state, [] {
         auto d = stockDataSet();
         d->open();
         for (int i = 0; i < 50 && !d->eof(); ++i) {
             benchmark::DoNotOptimize(d->fieldByName(QStringLiteral("STOK_ADI"))->displayText());
             d->next();
         }
-    }
-    state.counters["peak_kB"] = peakKilobytes();
+    });
 }
 
 void scrollToLast(benchmark::State &state)
 {
     int rows = 0;
-    for (auto _ : state) {
+    sampled(state, [&rows] {
         auto d = stockDataSet();
         d->open();
         d->last();
         rows = d->recNo();
-    }
+    });
     state.counters["rows"] = rows;
-    state.counters["peak_kB"] = peakKilobytes();
 }
 
 void postEditedCard(benchmark::State &state)
@@ -70,21 +83,20 @@ void postEditedCard(benchmark::State &state)
     d->open();
     d->moveBy(25);
     double price = 10;
-    for (auto _ : state) {
+    sampled(state, [&] {
         d->edit();
         d->fieldByName(QStringLiteral("SATIS_FIYATI"))->setAsFloat(price += 0.01);
         d->post();
-    }
+    });
     d->close();
     bench::session->tr.rollbackRetaining();
-    state.counters["peak_kB"] = peakKilobytes();
 }
 
 } // namespace
 
-BENCHMARK(openFirstScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(scrollToLast)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(postEditedCard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(openFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::kShortActionSamples);
+BENCHMARK(scrollToLast)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(postEditedCard)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::kShortActionSamples);
 
 int main(int argc, char **argv)
 {
