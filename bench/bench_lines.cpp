@@ -1,7 +1,9 @@
 // Cost of a retail line as the sale screen writes it, for a stock with 10 lines and for one
 // with 200,000: the balances are running sums folded into a few rows per stock, so both should
 // cost about the same.
-// Also the barcode look-up the sale screen does for every scan.
+// Also the barcode look-up the sale screen does for every scan. Each line and look-up is timed on
+// its own: median, 95th percentile and maximum. The sale screen's own scan, through the window, is
+// bench_sale's; these are its database part.
 //
 // The database comes from BenchData (cached; DORVIKA_BENCH_DB names the file). Everything a
 // case writes is rolled back, so the cached file stays as generated.
@@ -82,29 +84,36 @@ private:
 
 void retailLine(benchmark::State &state, bool hot)
 {
+    using Clock = std::chrono::steady_clock;
     db::Transaction &tr = bench::session->tr;
     RetailWriter writer(tr, hot ? bench::session->data.hotStock : bench::session->data.coldStock);
     writer.newSale();
+    std::vector<double> us;
     int pending = 0;
     for (auto _ : state) {
-        if (const char *error = writer.write(); *error) {
+        const auto t0 = Clock::now();
+        const char *error = writer.write();
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(took);
+        us.push_back(took * 1e6);
+        if (*error) {
             state.SkipWithError(error);
             break;
         }
         if (++pending == kRollbackEvery) {
-            state.PauseTiming();
             tr.rollbackRetaining();
             writer.newSale();
             pending = 0;
-            state.ResumeTiming();
         }
     }
     tr.rollbackRetaining();
+    bench::report(state, "line_us", us);
     state.counters["stock_lines"] = hot ? bench::kHotLines : bench::kColdLines;
 }
 
 // Both stocks in one loop, alternating, so that a busy machine slows both alike; the counters
-// give each one's time per line and their ratio, which should stay under 1.5.
+// give each one's time per line (median, 95th percentile, maximum) and the ratio of the medians,
+// which should stay under 1.5.
 void retailLineRatio(benchmark::State &state)
 {
     using Clock = std::chrono::steady_clock;
@@ -112,7 +121,7 @@ void retailLineRatio(benchmark::State &state)
     RetailWriter hot(tr, bench::session->data.hotStock), cold(tr, bench::session->data.coldStock);
     hot.newSale();
     cold.newSale();
-    Clock::duration hotTime{}, coldTime{};
+    std::vector<double> hotUs, coldUs;
     int pending = 0;
     for (auto _ : state) {
         RetailWriter *order[2] = {&hot, &cold};
@@ -121,7 +130,7 @@ void retailLineRatio(benchmark::State &state)
         for (RetailWriter *w : order) {
             const auto t0 = Clock::now();
             const char *error = w->write();
-            (w == &hot ? hotTime : coldTime) += Clock::now() - t0;
+            (w == &hot ? hotUs : coldUs).push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
             if (*error) {
                 state.SkipWithError(error);
                 return;
@@ -137,12 +146,9 @@ void retailLineRatio(benchmark::State &state)
         }
     }
     tr.rollbackRetaining();
-    const double n = double(state.iterations());
-    const double hotUs = std::chrono::duration<double, std::micro>(hotTime).count() / n;
-    const double coldUs = std::chrono::duration<double, std::micro>(coldTime).count() / n;
-    state.counters["hot_us"] = hotUs;
-    state.counters["cold_us"] = coldUs;
-    state.counters["ratio"] = hotUs / coldUs;
+    bench::report(state, "hot_us", hotUs);
+    bench::report(state, "cold_us", coldUs);
+    state.counters["ratio"] = bench::stats(hotUs).median / bench::stats(coldUs).median;
 }
 
 // The sale screen's look-up of a scanned barcode, each code a stock not looked up before in the
@@ -181,8 +187,8 @@ void barcodeLookup(benchmark::State &state)
     bench::report(state, "lookup_us", us);
 }
 
-BENCHMARK_CAPTURE(retailLine, stock_10_lines, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(retailLine, stock_200000_lines, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(retailLine, stock_10_lines, false)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(retailLine, stock_200000_lines, true)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(retailLineRatio)->Unit(benchmark::kMicrosecond);
 BENCHMARK(barcodeLookup)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
