@@ -4,7 +4,8 @@
 // and 100,000 rows from the click on "Excel Dosyası Seç" to "İşlem Tamamlandı", with the longest
 // gap between two paints of the progress bar, and the export of 100,000 cards from its click to
 // the file shown. Each import starts from a fresh database; the peak memory (VmHWM, reset before
-// the run) is reported as peak_mb. Times in seconds: median, 95th percentile and maximum.
+// the run) is reported as peak_mb. Times in seconds: median, 95th percentile and maximum. The
+// headless cases time the data module's part alone, under the windows' figures.
 
 #include "BenchTiming.h"
 #include "data/Baglanti.h"
@@ -79,18 +80,21 @@ void importXlsx(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stoklar.xlsx"));
     writeImportFile(path, kImportRows);
+    std::vector<double> seconds, peaks;
     for (auto _ : state) {
-        state.PauseTiming();
         Shop shop;
         shop.dm->stock().Q_Stok()->open();
         resetPeak();
-        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         shop.dm->stock().importStock(sheet::Workbook::open(path));
-        state.PauseTiming();
-        state.counters["peak_mb"] = peakMb();
+        seconds.push_back(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime(seconds.back());
+        peaks.push_back(peakMb());
         state.counters["cards"] = shop.dm->stock().Q_Stok()->recordCount();
-        state.ResumeTiming();
     }
+    bench::report(state, "s", seconds);
+    bench::report(state, "peak_mb", peaks);
 }
 
 void exportCards(benchmark::State &state)
@@ -105,17 +109,20 @@ void exportCards(benchmark::State &state)
                      .arg(kExportCards));
     shop.dm->save();
     QTemporaryDir dir;
+    std::vector<double> seconds, peaks;
     for (auto _ : state) {
-        state.PauseTiming();
         shop.dm->stock().Q_Stok()->close();
         shop.dm->stock().Q_Stok()->open();
         resetPeak();
-        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         shop.dm->stock().exportStock(dir.filePath(QStringLiteral("Stok Listesi.xlsx")));
-        state.PauseTiming();
-        state.counters["peak_mb"] = peakMb();
-        state.ResumeTiming();
+        seconds.push_back(clock.nsecsElapsed() / 1e9);
+        state.SetIterationTime(seconds.back());
+        peaks.push_back(peakMb());
     }
+    bench::report(state, "s", seconds);
+    bench::report(state, "peak_mb", peaks);
 }
 
 // Answers every box as the owner does (Yes to go on) and notes when "İşlem Tamamlandı" comes.
@@ -257,8 +264,8 @@ void exportThroughWindow(benchmark::State &state)
 BENCHMARK(importThroughWindow)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
 BENCHMARK(importThroughWindow)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 BENCHMARK(exportThroughWindow)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
-BENCHMARK(importXlsx)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-BENCHMARK(exportCards)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(importXlsx)->Unit(benchmark::kSecond)->Iterations(5)->UseManualTime();
+BENCHMARK(exportCards)->Unit(benchmark::kSecond)->Iterations(5)->UseManualTime();
 
 } // namespace
 
