@@ -413,8 +413,9 @@ void TDM::openSalesAnalysis(const StockFilter &filter, const QDate &from, const 
     q->close();
     q->sql().clear();
     const bool period = from.isValid() && to.isValid();
-    // A period's lines are sorted by their keys alone and then read whole by key: a line is
-    // about 2 KB as the engine sorts it, and sorting a year of whole lines went to disk.
+    // A period's lines are sorted by their keys alone and then read whole by key: the engine
+    // sorts a line at its full declared width (about 2 KB), and a year of whole lines cost half
+    // a second and 45 MB more before the first page.
     q->sql() << (period ? QStringLiteral("SELECT H.* FROM (SELECT SN FROM T_STOK_HAREKET ")
                         : QStringLiteral("SELECT * FROM T_STOK_HAREKET "));
     q->sql() << QStringLiteral("WHERE REC_ID = %1 AND FRM_ID = :D_FRM_ID AND TURU_ID IN(%2,%3)")
