@@ -33,9 +33,9 @@ namespace {
 using bench::peakMb;
 using bench::resetPeak;
 
-// Clicks the window's "Ön izle" and, once the modal preview shows and takes keys, runs `inPreview`
+// Clicks the window's "Ön izle" and, once the modal preview shows and takes keys, runs `work`
 // inside the preview's own event loop, then closes it. Returns whether the preview showed.
-bool inPreview(QAbstractButton *onizle, const std::function<void(rpt::PreviewDialog &)> &inPreview)
+bool inPreview(QAbstractButton *onizle, const std::function<void(rpt::PreviewDialog &)> &work)
 {
     bool shown = false;
     auto *poll = new QTimer;
@@ -47,7 +47,7 @@ bool inPreview(QAbstractButton *onizle, const std::function<void(rpt::PreviewDia
         // The later pages are laid out on the loop meanwhile, a slice at a time.
         bench::settle();
         shown = true;
-        inPreview(*preview);
+        work(*preview);
         preview->reject();
         poll->deleteLater();
     });
