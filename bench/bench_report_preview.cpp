@@ -58,10 +58,11 @@ bool inPreview(QAbstractButton *onizle, const std::function<void(rpt::PreviewDia
 }
 
 // Clicks "Ön izle" in the report window and times the preview (and, with `toLast`, ">|").
-void timePreview(benchmark::State &state, QWidget &window, bool toLast, rpt::Report &report)
+void timePreview(benchmark::State &state, QWidget &window, bool toLast)
 {
     std::vector<double> first, last, firstPeaks, peaks;
     double fresh = -1, freshFirstPeak = -1, freshPeak = -1;
+    int pages = 0;  // the window lets go of them when the preview closes
     window.show();
     bench::drain();
     auto *onizle = window.findChild<QAbstractButton *>(QStringLiteral("bOnizle"));
@@ -79,6 +80,7 @@ void timePreview(benchmark::State &state, QWidget &window, bool toLast, rpt::Rep
                 preview.findChild<QAbstractButton *>(QStringLiteral("bLast"))->click();
                 bench::drain();
                 lastAt = toLastClock.nsecsElapsed() / 1e9;
+                pages = preview.report().pageCount();
             }
             peak = peakMb();
         });
@@ -109,13 +111,13 @@ void timePreview(benchmark::State &state, QWidget &window, bool toLast, rpt::Rep
     if (toLast)
         state.counters["fresh_peak_mb"] = freshPeak;
     if (toLast)
-        state.counters["pages"] = report.pageCount();
+        state.counters["pages"] = pages;
 }
 
 void previewStockReport(benchmark::State &state)
 {
     TR_Stok window;
-    timePreview(state, window, true, *dataModule().reports().r_Stok());
+    timePreview(state, window, true);
 }
 
 // The whole stock report as a PDF from the preview, as its "PDF" button writes it once a file is
@@ -127,6 +129,7 @@ void pdfStockReport(benchmark::State &state)
     bench::drain();
     QTemporaryDir dir;
     std::vector<double> times, peaks;
+    int pages = 0;
     for (auto _ : state) {
         double took = -1;
         const bool shown = inPreview(window.findChild<QAbstractButton *>(QStringLiteral("bOnizle")),
@@ -136,6 +139,7 @@ void pdfStockReport(benchmark::State &state)
                                          clock.start();
                                          preview.exportPdf(dir.filePath(QStringLiteral("r_Stok.pdf")));
                                          took = clock.nsecsElapsed() / 1e9;
+                                         pages = preview.report().pageCount();
                                      });
         if (!shown) {
             state.SkipWithError("the preview did not show");
@@ -147,7 +151,7 @@ void pdfStockReport(benchmark::State &state)
     }
     bench::report(state, "pdf_s", times);
     bench::report(state, "peak_mb", peaks);
-    state.counters["pages"] = dataModule().reports().r_Stok()->pageCount();
+    state.counters["pages"] = pages;
 }
 
 // The sales analysis over the data's second year, every sale line of it.
@@ -156,7 +160,7 @@ void previewSalesAnalysis(benchmark::State &state)
     TR_SatisAnaliz window;
     window.findChild<QDateEdit *>(QStringLiteral("dTarih1"))->setDate(QDate(2024, 1, 1));
     window.findChild<QDateEdit *>(QStringLiteral("dTarih2"))->setDate(QDate(2024, 12, 31));
-    timePreview(state, window, false, *dataModule().reports().rSatisAnaliz());
+    timePreview(state, window, false);
 }
 
 BENCHMARK(previewStockReport)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(11);

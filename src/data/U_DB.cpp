@@ -174,6 +174,9 @@ TDM::TDM(QObject *parent) : QObject(parent), Isle(DB), Kart(DB)
     Q_rStok = reportDataSet(QStringLiteral("Q_rStok"), rStok);
     dt_RaporDataSet = reportDataSet(QStringLiteral("a_RaporDataSet"), nullptr);
     dt_RaporDataSet->setObjectName(QStringLiteral("dt_RaporDataSet"));
+    // Their queries are the reports' own, and a year's rows need not all be held at once.
+    Q_rStok->setReadOnce(true);
+    dt_RaporDataSet->setReadOnce(true);
 
     auto report = [this](const char *name, std::initializer_list<rpt::ReportDataSet *> sets) {
         auto *r = new rpt::Report(this);

@@ -45,6 +45,8 @@ void TR_SatisAnaliz::bOnizleClick()
     loadTemplate();
     rpt::prepareForPreview(*dataModule().reports().rSatisAnaliz());
     rpt::showPreview(*dataModule().reports().rSatisAnaliz(), this);
+    // A year's sale lines' pages are not kept once they are no longer shown.
+    dataModule().reports().rSatisAnaliz()->discardPages();
 }
 
 // The designer sees every valid sale line of the company.

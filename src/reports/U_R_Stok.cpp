@@ -36,6 +36,8 @@ void TR_Stok::bOnizleClick()
                         rOpsiyonItemIndex() == 1);
     rpt::prepareForPreview(*dataModule().reports().r_Stok());
     rpt::showPreview(*dataModule().reports().r_Stok(), this);
+    // A hundred thousand cards' pages are not kept once they are no longer shown.
+    dataModule().reports().r_Stok()->discardPages();
 }
 
 // The designer sees whatever rows the query last held.

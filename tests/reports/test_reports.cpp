@@ -12,6 +12,7 @@
 #include "data/U_DB.h"
 #include "platform/db/Query.h"
 #include "platform/ProgramDir.h"
+#include "platform/report/Preview.h"
 #include "reports/U_R_SatisAnaliz.h"
 #include "reports/U_R_Stok.h"
 
@@ -68,21 +69,26 @@ protected:
 
     // The texts of the master rows' first column, in print order: those whose left edge sits at
     // `left` mm inside the margin, below the page header.
-    static QStringList column(const rpt::Report &r, double left, double below)
+    static QStringList column(const std::vector<rpt::PreparedPage> &pages, double left, double below)
     {
         QStringList out;
-        for (const rpt::PreparedPage &p : r.pages())
+        for (const rpt::PreparedPage &p : pages)
             for (const rpt::PlacedText &t : p.texts)
                 if (qAbs(t.rect.left() - (10 + left)) < 1e-6 && t.rect.top() > below && t.rect.height() < 5 - 1e-6)
                     out << t.text;
         return out;
     }
 
-    static void closePreview(QWidget *modal)
-    {
-        EXPECT_EQ(modal->objectName(), QStringLiteral("frxPreview"));
+    // The pages the preview showed, every one laid out, as they were before it closed: the
+    // report windows let go of their pages then.
+    std::vector<rpt::PreparedPage> shown;
+    ModalDriver::Action closePreview = [this](QWidget *modal) {
+        auto *preview = qobject_cast<rpt::PreviewDialog *>(modal);
+        ASSERT_TRUE(preview);
+        QTest::mouseClick(child<QToolButton>(modal, "bLast"), Qt::LeftButton);
+        shown = preview->report().pages();
         QTest::mouseClick(child<QToolButton>(modal, "bClose"), Qt::LeftButton);
-    }
+    };
 };
 
 } // namespace
@@ -136,13 +142,13 @@ TEST_F(Reports, StockReportListsAllByNameOrOnlyThoseInStockWithTheirSums)
         ModalDriver driver(closePreview);
         w.bOnizleClick();
     }
-    const rpt::Report &r = *dm->reports().r_Stok();
-    ASSERT_EQ(r.pageCount(), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(dm->reports().r_Stok()->pageCount(), 0) << "the pages are let go of with the preview";
     // Turkish order: Ç after C, before D.
-    EXPECT_EQ(column(r, 34.9, 25), (QStringList{"ARMUT", "BAL", "ÇAY", "ELMA"}));
-    EXPECT_EQ(column(r, 137.8, 25), (QStringList{"0,00", "3,00", "1.234,50", "2,50"}));
-    EXPECT_EQ(column(r, 172.5, 25), (QStringList{"0,00", "0,00", "1.234,00", "2,50"}));
-    const rpt::PreparedPage &p = r.page(0);
+    EXPECT_EQ(column(shown, 34.9, 25), (QStringList{"ARMUT", "BAL", "ÇAY", "ELMA"}));
+    EXPECT_EQ(column(shown, 137.8, 25), (QStringList{"0,00", "3,00", "1.234,50", "2,50"}));
+    EXPECT_EQ(column(shown, 172.5, 25), (QStringList{"0,00", "0,00", "1.234,00", "2,50"}));
+    const rpt::PreparedPage &p = shown.at(0);
     ASSERT_EQ(p.find("Toplam :").size(), 1u);
     const double totalsTop = p.find("Toplam :")[0]->rect.top();
     for (const char *sum : {"1.240,00", "3,50", "1.236,50"}) {
@@ -157,11 +163,11 @@ TEST_F(Reports, StockReportListsAllByNameOrOnlyThoseInStockWithTheirSums)
         ModalDriver driver(closePreview);
         w.bOnizleClick();
     }
-    QStringList names = column(r, 34.9, 25);
+    QStringList names = column(shown, 34.9, 25);
     EXPECT_EQ(dm->reports().rStok()->sql().join(QLatin1Char('\n')).contains("ORDER BY"), false);
     names.sort();
     EXPECT_EQ(names, (QStringList{"ELMA", "ÇAY"}));
-    EXPECT_EQ(r.pageCount(), 1);
+    EXPECT_EQ(shown.size(), 1u);
     EXPECT_TRUE(dm->reports().rStok()->isActive());
 }
 
@@ -198,7 +204,7 @@ TEST_F(Reports, StockReportFiltersArePrefixesWithWildcardsAndQuotesAreHarmless)
             ModalDriver driver(closePreview);
             w.bOnizleClick();
         }
-        QStringList names = column(*dm->reports().r_Stok(), 34.9, 25);
+        QStringList names = column(shown, 34.9, 25);
         names.sort();
         QStringList expected = c.expected;
         expected.sort();
@@ -239,13 +245,14 @@ TEST_F(Reports, SalesAnalysisRefusesAnEndBeforeTheStartAndListsValidSalesOfThePe
         w.bOnizleClick();
     }
     const rpt::Report &r = *dm->reports().rSatisAnaliz();
-    ASSERT_EQ(r.pageCount(), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(r.pageCount(), 0) << "the pages are let go of with the preview";
     EXPECT_EQ(r.fileName(), dir.filePath("rapor/rSatisAnaliz.fr3"));
-    QStringList names = column(r, 86, 25);
+    QStringList names = column(shown, 86, 25);
     names.sort();
     EXPECT_EQ(names, (QStringList{"KEK", "ÇAY"}));
-    EXPECT_EQ(column(r, 0, 25), (QStringList{today.toString("dd.MM.yyyy"), today.toString("dd.MM.yyyy")}));
-    EXPECT_EQ(r.page(0).find(QStringLiteral("3,00")).size(), 1u) << "the quantity total";
+    EXPECT_EQ(column(shown, 0, 25), (QStringList{today.toString("dd.MM.yyyy"), today.toString("dd.MM.yyyy")}));
+    EXPECT_EQ(shown.at(0).find(QStringLiteral("3,00")).size(), 1u) << "the quantity total";
 
     // A name filter, and a span that takes in yesterday.
     child<QDateEdit>(&w, "dTarih1")->setDate(today.addDays(-1));
@@ -254,8 +261,8 @@ TEST_F(Reports, SalesAnalysisRefusesAnEndBeforeTheStartAndListsValidSalesOfThePe
         ModalDriver driver(closePreview);
         w.bOnizleClick();
     }
-    EXPECT_EQ(column(r, 86, 25), (QStringList{"KEK", "KEK"}));
-    EXPECT_EQ(column(r, 0, 25), (QStringList{today.addDays(-1).toString("dd.MM.yyyy"), today.toString("dd.MM.yyyy")}));
+    EXPECT_EQ(column(shown, 86, 25), (QStringList{"KEK", "KEK"}));
+    EXPECT_EQ(column(shown, 0, 25), (QStringList{today.addDays(-1).toString("dd.MM.yyyy"), today.toString("dd.MM.yyyy")}));
 }
 
 TEST_F(Reports, ExitDocumentPrintsOverSeveralPagesWithItsTotalsInWords)
@@ -368,7 +375,7 @@ QStringList overflowing(const rpt::Report &r)
         for (const rpt::PlacedText &t : r.page(p).texts) {
             if (t.text.isEmpty())
                 continue;
-            const QFont f = rpt::templateFont(t.font, int(std::lround(t.font.size * 2540.0 / 72.0)));
+            const QFont f = rpt::templateFont(t.font(), int(std::lround(t.font().size * 2540.0 / 72.0)));
             const double needs = QFontMetricsF(f).horizontalAdvance(t.text) / 100.0;
             if (needs > rpt::textWidthInBox(t) + 0.05)
                 out << QStringLiteral("%1: %2 (%3 mm, box %4 mm)").arg(p + 1).arg(t.text).arg(needs, 0, 'f', 1).arg(rpt::textWidthInBox(t), 0, 'f', 1);
@@ -448,6 +455,7 @@ TEST_F(Reports, TemplateTextsFitTheirBoxesInTheFacesOfTheSameWidths)
         w.bOnizleClick();
     }
     for (rpt::Report *r : {dm->reports().r_Stok(), dm->reports().rSatisAnaliz()}) {
+        r->prepare();  // over the rows the window last read
         ASSERT_GT(r->pageCount(), 0) << r->objectName().toStdString();
         EXPECT_EQ(overflowing(*r), QStringList()) << r->objectName().toStdString();
         const QString pdf = pdfs.filePath(r->objectName() + ".pdf");

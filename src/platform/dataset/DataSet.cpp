@@ -242,9 +242,18 @@ QVariant DataSet::currentValue(int fieldIndex) const
 
 QVariant DataSet::rowValue(int row, int fieldIndex) const
 {
-    if (row < 0 || size_t(row) >= m_rows.size() || fieldIndex < 0 || fieldIndex >= fieldCount())
+    if (row < 0 || size_t(row) >= m_rows.size() || fieldIndex < 0 || size_t(fieldIndex) >= m_rows[size_t(row)].size())
         return QVariant();
     return m_rows[size_t(row)][size_t(fieldIndex)];
+}
+
+void DataSet::forgetRowsBefore(int row)
+{
+    row = std::min(row, int(m_rows.size()));
+    for (int r = m_forgotten; r < row; ++r)
+        if (r != m_cur)
+            Row().swap(m_rows[size_t(r)]);
+    m_forgotten = std::max(m_forgotten, row);
 }
 
 void DataSet::setRowValue(int row, int fieldIndex, const QVariant &value)
@@ -348,6 +357,7 @@ void DataSet::doOpen()
     } catch (...) {
         closeCursor();
         m_rows.clear();
+        m_forgotten = 0;
         m_cur = -1;
         m_state = Inactive;
         m_bof = m_eof = true;
@@ -427,10 +437,12 @@ void DataSet::releaseRows()
     if (m_rows.size() < kFreeLaterFrom || !app || QThread::currentThread() != app->thread()
         || app->thread()->loopLevel() == 0) {
         m_rows.clear();
+        m_forgotten = 0;
         return;
     }
     auto old = std::make_shared<std::vector<Row>>(std::move(m_rows));
     m_rows = {};
+    m_forgotten = 0;
     QTimer::singleShot(0, app, [old] {});  // the rows go with the call
 }
 

@@ -181,7 +181,15 @@ public:
     int fetchedCount() const { return int(m_rows.size()); }
     bool canFetchMore() const { return m_cursorOpen; }
     int fetchMore(int count);
+    // Invalid for a row not read yet or let go of (forgetRowsBefore).
     QVariant rowValue(int row, int fieldIndex) const;
+    // For a reader that passes over the rows once, such as a long report over a query of its
+    // own: lets go of the values of the rows before `row`, the current row excepted. They still
+    // count (fetchedCount, recordCount) and reading on goes on from where it was; their values
+    // read as invalid until the dataset is opened again. No grid may show such a dataset.
+    void forgetRowsBefore(int row);
+    // How many rows from the first have been let go of since the dataset was opened.
+    int forgottenRows() const { return m_forgotten; }
 
     // --- events
     Handler beforeOpen, afterOpen, beforeClose, afterClose;
@@ -279,6 +287,7 @@ private:
     QSet<QString> m_postedKeys;  // rows this dataset inserted while its cursor was open
 
     std::vector<Row> m_rows;
+    int m_forgotten = 0;  // rows before this one hold no values (forgetRowsBefore)
     int m_cur = -1;
     bool m_bof = true;
     bool m_eof = true;

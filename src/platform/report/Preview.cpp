@@ -212,10 +212,22 @@ bool PreviewDialog::findNext(const QString &text)
     return false;
 }
 
+// The pages still to come are laid out as the file is written.
 void PreviewDialog::exportPdf(const QString &path)
 {
-    prepareUpTo(-1);
-    m_report.exportPdf(path);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_report.exportPdf(path);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        if (m_report.layoutFailed())
+            failed();
+        else
+            updatePageCount();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    updatePageCount();
 }
 
 void PreviewDialog::print()

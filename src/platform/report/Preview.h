@@ -28,6 +28,7 @@ class PreviewDialog : public QDialog {
 public:
     explicit PreviewDialog(Report &report, QWidget *parent = nullptr);
 
+    const Report &report() const { return m_report; }
     int currentPage() const { return m_page; }  // 0-based
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);

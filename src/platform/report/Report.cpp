@@ -8,15 +8,25 @@
 #include "platform/dataset/Format.h"
 
 #include <QFile>
-#include <QFontMetricsF>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace rpt {
 
@@ -40,6 +50,12 @@ ds::Field *ReportDataSet::field(const QString &name) const
 }
 
 // --- pages
+
+const TextStyle &PlacedText::font() const
+{
+    static const TextStyle plain;
+    return style ? *style : plain;
+}
 
 std::vector<const PlacedText *> PreparedPage::find(const QString &text) const
 {
@@ -167,8 +183,20 @@ private:
         stage = Stage::End;
         if (master) {
             ReportDataSet *rds = r.findDataSet(master->dataSet);
-            if (rds && rds->dataSet() && rds->dataSet()->isActive())
+            if (rds && rds->dataSet() && rds->dataSet()->isActive()) {
                 data = rds->dataSet();
+                readOnce = rds->readOnce();
+                if (readOnce && data->forgottenRows() > 0) {
+                    data->close();
+                    data->open();
+                }
+                if (readOnce)
+                    for (const Band &band : t.bands)
+                        for (const ReportObject &o : band.objects)
+                            for (const Segment &s : parse(o.text, data))
+                                if (s.kind == Segment::Sum && &s.field->dataSet() == data)
+                                    forgottenSums.emplace(s.field, 0.0);
+            }
             if (colHeader && hasRow(0))
                 put(*colHeader, -1);
             columnPitch = (t.bandWidth() + master->columnGap) / std::max(1, master->columns);
@@ -205,7 +233,7 @@ private:
         bool constant = true;
         QString constantText;
         QString pattern;  // the object's number format as a display pattern
-        TextStyle font;
+        std::shared_ptr<const TextStyle> font;
     };
     struct Compiled {
         std::vector<CompiledObject> objects;
@@ -214,6 +242,8 @@ private:
     Stage stage = Stage::Start;
     const Band *master = nullptr;
     QPointer<ds::DataSet> data;  // the master band's rows, when open at the start
+    bool readOnce = false;       // rows go once their page is laid out (ReportDataSet::setReadOnce)
+    std::map<ds::Field *, double> forgottenSums;  // of the fields SUMs name, over the rows let go of
     const Compiled *masterCompiled = nullptr;
     int nextRow = 0;              // the master row laid out next
     double columnPitch = 0;
@@ -225,6 +255,7 @@ private:
     double top = 0, bottom = 0, y = 0;
     int line = 0;
     std::map<const Band *, Compiled> cache;
+    QSet<QString> numbers;  // see shared()
 
     const Compiled &compiled(const Band &band)
     {
@@ -239,10 +270,13 @@ private:
                 masterData = rds->dataSet();
         for (const ReportObject &o : band.objects) {
             CompiledObject co;
-            co.font = o.font.value_or(bandFont);
+            co.font = std::make_shared<const TextStyle>(o.font.value_or(bandFont));
             co.pattern = numberPattern(o.format);
             if (o.kind != ReportObject::Line)
                 co.segments = parse(o.text, masterData);
+            for (Segment &s : co.segments)
+                if (s.kind == Segment::Sum)
+                    s.sum = sumOf(s.field);
             for (const Segment &s : co.segments)
                 if (s.kind != Segment::Literal && s.kind != Segment::Date && s.kind != Segment::Time && s.kind != Segment::Sum)
                     co.constant = false;
@@ -290,8 +324,7 @@ private:
                 s.kind = Segment::Sum;
                 ds::Field *f = fieldOf(sm.captured(1));
                 if (f) {
-                    s.field = f;
-                    s.sum = sumOf(f);
+                    s.field = f;  // summed when compiled
                 } else {
                     s = Segment{Segment::Literal, QLatin1Char('[') + expr + QLatin1Char(']')};
                 }
@@ -323,12 +356,17 @@ private:
         return rds->field(m.captured(2));
     }
 
-    static double sumOf(ds::Field *f)
+    double sumOf(ds::Field *f)
     {
         ds::DataSet &d = f->dataSet();
         const int rows = d.recordCount();
         double s = 0;
-        for (int row = 0; row < rows; ++row) {
+        int from = 0;
+        if (readOnce && &d == data && d.forgottenRows() > 0) {
+            s = forgottenSums.at(f);
+            from = d.forgottenRows();
+        }
+        for (int row = from; row < rows; ++row) {
             const QVariant v = d.rowValue(row, f->index());
             if (v.isValid())
                 s += v.toDouble();
@@ -391,6 +429,22 @@ private:
         if (const Band *f = t.band(BandType::PageFooter))
             place(*f, compiled(*f), -1, bottom);
         r.m_pages.push_back(std::move(open));
+        letGoOfLaidOutRows();
+    }
+
+    // The rows before the next one are on finished pages; summed first where a SUM needs them.
+    void letGoOfLaidOutRows()
+    {
+        if (!readOnce || !data)
+            return;
+        const int from = data->forgottenRows();
+        for (auto &[field, sum] : forgottenSums)
+            for (int row = from; row < nextRow; ++row) {
+                const QVariant v = data->rowValue(row, field->index());
+                if (v.isValid())
+                    sum += v.toDouble();
+            }
+        data->forgetRowsBefore(nextRow);
     }
 
     void put(const Band &band, int row) { putCompiled(band, compiled(band), row); }
@@ -422,6 +476,19 @@ private:
 
     void place(const Band &band, const Compiled &c, int row, double bandTop) { placeAt(band, c, row, bandTop, 0); }
 
+    // Formatted numbers repeat down a long report ("0,00", "1,00"): each value's text is kept once
+    // and shared by the pages, as far as a few thousand values.
+    QString shared(QString text)
+    {
+        constexpr qsizetype kMostNumbers = 5000;
+        const auto it = numbers.constFind(text);
+        if (it != numbers.cend())
+            return *it;
+        if (numbers.size() < kMostNumbers)
+            numbers.insert(text);
+        return text;
+    }
+
     // A row in a later column of a band with columns: beside the row placed last.
     void placeAt(const Band &band, const Compiled &c, int row, double bandTop, double xOffset)
     {
@@ -444,7 +511,9 @@ private:
             PlacedText pt;
             pt.rect = QRectF(x0 + o.left, bandTop + o.top, o.width, o.height);
             pt.text = co.constant ? co.constantText : evaluate(co.segments, co.pattern, row);
-            pt.font = co.font;
+            if (!co.constant && !co.pattern.isEmpty())
+                pt.text = shared(std::move(pt.text));
+            pt.style = co.font;
             pt.align = o.align;
             pt.alignBottom = o.alignBottom;
             pt.frame = o.frame;
@@ -454,22 +523,26 @@ private:
     }
 
     // The bars fill the object's width (quiet zones included) above a line for the code itself.
-    static void placeBarcode(PreparedPage &page, const QRectF &rect, const QString &code, const TextStyle &font)
+    static void placeBarcode(PreparedPage &page, const QRectF &rect, const QString &code, const std::shared_ptr<const TextStyle> &font)
     {
         if (code.isEmpty())
             return;
         const barcode::BarcodeDrawing d = barcode::drawBarcode(code);
-        const double textHeight = font.size * 25.4 / 72.0 * 1.2;
+        const double textHeight = font->size * 25.4 / 72.0 * 1.2;
+        auto centred = [&](const QRectF &box) {
+            PlacedText t{box, code, font};
+            t.align = HAlign::Center;
+            page.texts.push_back(std::move(t));
+        };
         if (!d.ok() || rect.height() <= textHeight) {
-            page.texts.push_back(PlacedText{rect, code, font, HAlign::Center});
+            centred(rect);
             return;
         }
         const double sx = rect.width() / d.size.width();
         const double sy = (rect.height() - textHeight) / d.size.height();
         for (const QRectF &b : d.bars)
             page.bars.emplace_back(rect.x() + b.x() * sx, rect.y() + b.y() * sy, b.width() * sx, b.height() * sy);
-        page.texts.push_back(
-            PlacedText{QRectF(rect.x(), rect.bottom() - textHeight, rect.width(), textHeight), code, font, HAlign::Center});
+        centred(QRectF(rect.x(), rect.bottom() - textHeight, rect.width(), textHeight));
     }
 };
 
@@ -504,6 +577,43 @@ double textWidthInBox(const PlacedText &text)
     return text.rect.width() - 2 * kPadding;
 }
 
+namespace {
+
+// A text laid out from the font's character map alone, as one run of glyphs: report texts are
+// single lines of Latin script, and shaping each of them (once to measure, once to draw) was
+// most of the time a long report took to paint. Texts that need shaping (marks to combine,
+// characters the face lacks, which another face would give) are left to drawText.
+struct SimpleRun {
+    QGlyphRun run;
+    double width = 0;
+};
+
+std::optional<SimpleRun> simpleRun(const QRawFont &raw, const QString &text)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format)
+            return std::nullopt;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0u))
+        return std::nullopt;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    double x = 0;
+    for (const QPointF &a : advances) {
+        positions.append(QPointF(x, 0));
+        x += a.x();
+    }
+    SimpleRun out;
+    out.run.setRawFont(raw);
+    out.run.setGlyphIndexes(glyphs);
+    out.run.setPositions(positions);
+    out.width = x;
+    return out;
+}
+
+} // namespace
+
 void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
 {
     // Work in hundredths of a millimetre so that whole pixel sizes of fonts stay exact enough.
@@ -522,8 +632,10 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         p.drawLine(QLineF(hmm(l.line.x1()), hmm(l.line.y1()), hmm(l.line.x2()), hmm(l.line.y2())));
     }
     QFont font;
+    QRawFont raw;
     TextStyle last;
     last.size = -1;
+    const TextStyle *lastStyle = nullptr;
     for (const PlacedText &t : page.texts) {
         const QRectF box(hmm(t.rect.x()), hmm(t.rect.y()), hmm(t.rect.width()), hmm(t.rect.height()));
         if (t.frame != Frame::None) {
@@ -535,22 +647,43 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         }
         if (t.text.isEmpty())
             continue;
-        if (!(t.font == last)) {
-            font = templateFont(t.font, int(std::lround(t.font.size * 2540.0 / 72.0)));
-            font.setHintingPreference(QFont::PreferNoHinting);
-            last = t.font;
+        if (t.style.get() != lastStyle || !lastStyle) {
+            const TextStyle &style = t.font();
+            if (!(style == last)) {
+                font = templateFont(style, int(std::lround(style.size * 2540.0 / 72.0)));
+                font.setHintingPreference(QFont::PreferNoHinting);
+                raw = style.underline ? QRawFont() : QRawFont::fromFont(font);
+                last = style;
+            }
+            lastStyle = t.style.get();
         }
-        p.setFont(font);
         p.setPen(Qt::black);
-        int flags = Qt::TextSingleLine;
-        flags |= t.align == HAlign::Right ? Qt::AlignRight : t.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-        flags |= t.alignBottom ? Qt::AlignBottom : Qt::AlignTop;
         const QRectF inner(box.x() + hmm(kPadding), box.y(), hmm(textWidthInBox(t)), box.height());
         // A left-aligned text too long for its box stops at the box; a right-aligned number may
         // run out to the left rather than lose digits. Clipping only when needed keeps PDFs small.
+        const QRectF clip = box.adjusted(0, -hmm(2), 0, hmm(2));
+        if (const auto simple = raw.isValid() ? simpleRun(raw, t.text) : std::nullopt) {
+            const double x = t.align == HAlign::Right    ? inner.right() - simple->width
+                             : t.align == HAlign::Center ? inner.center().x() - simple->width / 2
+                                                         : inner.left();
+            const QPointF origin(x, t.alignBottom ? inner.bottom() - raw.descent() : inner.top() + raw.ascent());
+            const bool clipped = t.align == HAlign::Left && simple->width > inner.width();
+            if (clipped) {
+                p.save();
+                p.setClipRect(clip);
+            }
+            p.drawGlyphRun(origin, simple->run);
+            if (clipped)
+                p.restore();
+            continue;
+        }
+        p.setFont(font);
+        int flags = Qt::TextSingleLine;
+        flags |= t.align == HAlign::Right ? Qt::AlignRight : t.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+        flags |= t.alignBottom ? Qt::AlignBottom : Qt::AlignTop;
         if (t.align == HAlign::Left && QFontMetricsF(font).horizontalAdvance(t.text) > inner.width()) {
             p.save();
-            p.setClipRect(box.adjusted(0, -hmm(2), 0, hmm(2)));
+            p.setClipRect(clip);
             p.drawText(inner, flags, t.text);
             p.restore();
         } else {
@@ -579,11 +712,10 @@ void Report::setTemplate(const ReportTemplate &t)
 
 void Report::clear()
 {
-    m_preparer.reset();
+    discardPages();
     m_template = ReportTemplate{};
     m_template.bands.clear();
     m_fileName.clear();
-    m_pages.clear();
 }
 
 bool Report::loadFromFile(const QString &path)
@@ -649,11 +781,17 @@ void Report::prepare()
     prepareFirst(-1);
 }
 
-void Report::prepareFirst(int pages)
+void Report::discardPages()
 {
     m_preparer.reset();
+    m_layoutFailed = false;
     platform::freeApart(std::move(m_pages));
     m_pages = {};
+}
+
+void Report::prepareFirst(int pages)
+{
+    discardPages();
     m_preparer = std::make_unique<Preparer>(*this);
     prepareMore(pages < 0 ? -1 : pages);
 }
@@ -668,6 +806,7 @@ bool Report::prepareMore(int pages)
     } catch (...) {
         // The pages laid out stay; nothing goes on from a row that could not be read.
         m_preparer.reset();
+        m_layoutFailed = true;
         throw;
     }
     m_preparer.reset();
@@ -679,33 +818,142 @@ void Report::prepareRest()
     prepareMore(-1);
 }
 
+namespace {
+
+// Paints pages into a PDF file on a thread of its own, as they are handed over, while the report
+// lays out the pages that follow: a long report's PDF then takes about as long as the slower of
+// the two rather than both. The file appears only once it is whole.
+class PdfPageWriter {
+public:
+    PdfPageWriter(const QString &path) : m_path(path), m_worker([this] { run(); }) {}
+    // Without finish: the work stops and no file is left.
+    ~PdfPageWriter()
+    {
+        if (!m_worker.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_abandoned = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+    }
+
+    // Hands a page over, waiting while the writer is a few pages behind; throws what stopped it.
+    void add(PreparedPage page)
+    {
+        constexpr std::size_t kMostWaiting = 8;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_queue.size() < kMostWaiting || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+        m_queue.push_back(std::move(page));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // Waits until every page is written and the file is in place; throws what went wrong.
+    void finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    ReportError cannotWrite(const QString &detail) const
+    {
+        return ReportError(QStringLiteral("PDF dosyası yazılamadı: %1; başka bir klasör seçin ya da o klasörün yazma "
+                                          "iznini denetleyin.")
+                               .arg(m_path),
+                           detail);
+    }
+
+    void run()
+    {
+        try {
+            QSaveFile file(m_path);
+            if (!file.open(QIODevice::WriteOnly))
+                throw cannotWrite(file.errorString());
+            std::optional<QPdfWriter> writer;
+            QPainter painter;
+            constexpr int dpi = 600;
+            auto sizeOf = [](const PreparedPage &p) { return QPageSize(QSizeF(p.width, p.height), QPageSize::Millimeter); };
+            for (;;) {
+                PreparedPage page;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return !m_queue.empty() || m_closing || m_abandoned; });
+                    if (m_abandoned)
+                        return;  // the unfinished file goes with QSaveFile
+                    if (m_queue.empty())
+                        break;
+                    page = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
+                m_changed.notify_all();
+                if (!writer) {
+                    writer.emplace(&file);
+                    writer->setCreator(QStringLiteral("Dorvika Free"));
+                    writer->setResolution(dpi);
+                    writer->setPageSize(sizeOf(page));
+                    writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+                    if (!painter.begin(&*writer))
+                        throw cannotWrite(file.errorString());
+                } else {
+                    writer->setPageSize(sizeOf(page));
+                    writer->newPage();
+                }
+                paintPage(painter, page, dpi / 25.4);
+            }
+            if (painter.isActive())
+                painter.end();
+            if (!file.commit())
+                throw cannotWrite(file.errorString());
+        } catch (...) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_error = std::current_exception();
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    const QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<PreparedPage> m_queue;
+    bool m_closing = false;
+    bool m_abandoned = false;
+    std::exception_ptr m_error;
+    std::thread m_worker;  // last: it starts once the rest is in place
+};
+
+} // namespace
+
 void Report::exportPdf(const QString &path)
 {
     if (m_pages.empty() && !m_preparer)
-        prepare();
-    prepareRest();
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Dorvika Free"));
-    constexpr int dpi = 600;
-    writer.setResolution(dpi);
-    auto sizeOf = [](const PreparedPage &p) { return QPageSize(QSizeF(p.width, p.height), QPageSize::Millimeter); };
-    const PreparedPage blank{m_template.pageWidth(), m_template.pageHeight(), {}, {}, {}};
-    const PreparedPage &first = m_pages.empty() ? blank : m_pages.front();
-    writer.setPageSize(sizeOf(first));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("PDF dosyası yazılamadı: %1; başka bir klasör seçin ya da o klasörün yazma "
-                                         "iznini denetleyin.")
-                              .arg(path));
-    for (std::size_t i = 0; i < m_pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageSize(sizeOf(m_pages[i]));
-            writer.newPage();
-        }
-        paintPage(painter, m_pages[i], dpi / 25.4);
+        prepareFirst(0);
+    PdfPageWriter writer(path);
+    std::size_t handed = 0;
+    auto handOver = [&] {
+        for (; handed < m_pages.size(); ++handed)
+            writer.add(m_pages[handed]);
+    };
+    handOver();
+    while (isPreparing()) {
+        prepareMore(1);
+        handOver();
     }
-    painter.end();
+    if (m_pages.empty())
+        writer.add(PreparedPage{m_template.pageWidth(), m_template.pageHeight(), {}, {}, {}});
+    writer.finish();
 }
 
 } // namespace rpt

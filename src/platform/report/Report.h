@@ -48,6 +48,11 @@ public:
     // Only these fields are seen (all when empty); or all but the excluded ones.
     void setFields(const QStringList &names) { m_fields = names; }
     void setExcludedFields(const QStringList &names) { m_excluded = names; }
+    // For a dataset opened for the report alone: the report lets go of the rows of every page it
+    // has laid out (ds::DataSet::forgetRowsBefore), so that a long report holds its pages but
+    // not all its rows at once, and opens the dataset again when it lays the pages out anew.
+    void setReadOnce(bool on) { m_readOnce = on; }
+    bool readOnce() const { return m_readOnce; }
     // The field the report may read, or nullptr.
     ds::Field *field(const QString &name) const;
 
@@ -56,16 +61,21 @@ private:
     QPointer<ds::DataSet> m_dataSet;
     QStringList m_fields;
     QStringList m_excluded;
+    bool m_readOnce = false;
 };
 
+// A long report holds hundreds of thousands of texts: the texts of one template object share
+// its style rather than each holding a copy.
 struct PlacedText {
     QRectF rect;  // mm from the page's top left corner
     QString text;
-    TextStyle font;
+    std::shared_ptr<const TextStyle> style;  // none: the default style
+    double lineWidth = 0.2;
     HAlign align = HAlign::Left;
     bool alignBottom = false;
     Frame frame = Frame::None;
-    double lineWidth = 0.2;
+
+    const TextStyle &font() const;
 };
 
 struct PlacedLine {
@@ -138,12 +148,18 @@ public:
     // to come.
     bool prepareMore(int pages);
     void prepareRest();
+    // Whether the last layout stopped at an error: then the pages are not the whole report.
+    bool layoutFailed() const { return m_layoutFailed; }
     // The pages laid out so far, every one of them complete.
     int pageCount() const { return int(m_pages.size()); }
     const std::vector<PreparedPage> &pages() const { return m_pages; }
     const PreparedPage &page(int index) const { return m_pages.at(std::size_t(index)); }
+    // Lets go of the pages and ends a layout going on; their memory goes back to the system on a
+    // worker thread. For a long report once its preview has closed.
+    void discardPages();
     // The pages as a PDF file; prepares first when nothing is prepared, and finishes what is
-    // being prepared.
+    // being prepared, writing the pages as they come. The file is there only once it is whole;
+    // an error throws ReportError (a layout error ends the layout, as prepareMore).
     void exportPdf(const QString &path);
 
     // The moment [Date] and [Time] print; now, unless a test has fixed it.
@@ -157,6 +173,7 @@ private:
     QHash<QString, ReportDataSet *> m_dataSets;  // by upper-case name
     std::vector<std::unique_ptr<ReportDataSet>> m_ownDataSets;
     std::vector<PreparedPage> m_pages;
+    bool m_layoutFailed = false;
     QDateTime m_fixedTime;
 };
 

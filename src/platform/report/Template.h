@@ -33,8 +33,8 @@ struct TextStyle {
 };
 
 enum class BandType { ReportTitle, PageHeader, ColumnHeader, MasterData, ReportSummary, PageFooter };
-enum class HAlign { Left, Center, Right };
-enum class Frame { None, Bottom, All };
+enum class HAlign : quint8 { Left, Center, Right };
+enum class Frame : quint8 { None, Bottom, All };
 
 struct ReportObject {
     // Barcode: its text gives the code, drawn as bars over the object with the code printed

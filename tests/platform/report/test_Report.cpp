@@ -408,22 +408,48 @@ TEST_F(ReportTest, DesignerShowsAFailedSaveAndStaysOpen)
     EXPECT_TRUE(designer.isVisible());
 }
 
-TEST_F(ReportTest, PdfHasOnePagePerPreparedPage)
+// The PDF has every page of the report, those still to be laid out included, and a file that
+// could not be written whole is not left behind.
+TEST_F(ReportTest, PdfHasEveryPageOfTheReportAndIsWrittenWholeOrNotAtAll)
 {
     addStocks(55);
     Report r;
     r.setTemplate(listTemplate());
     r.setDataSet(QStringLiteral("Stok"), stock.get());
+    auto pagesIn = [](const QString &path) {
+        const QByteArray pdf = readAll(path);
+        EXPECT_TRUE(pdf.startsWith("%PDF"));
+        static const QRegularExpression count(QStringLiteral("/Type\\s*/Pages.*?/Count\\s+(\\d+)"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        const auto m = count.match(QString::fromLatin1(pdf));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
     r.prepare();
-    const QString path = dir.filePath("liste.pdf");
-    r.exportPdf(path);
-    const QByteArray pdf = readAll(path);
-    ASSERT_TRUE(pdf.startsWith("%PDF"));
-    static const QRegularExpression count(QStringLiteral("/Type\\s*/Pages.*?/Count\\s+(\\d+)"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    const auto m = count.match(QString::fromLatin1(pdf));
-    ASSERT_TRUE(m.hasMatch());
-    EXPECT_EQ(m.captured(1).toInt(), 3);
+    r.exportPdf(dir.filePath("liste.pdf"));
+    EXPECT_EQ(pagesIn(dir.filePath("liste.pdf")), 3);
+
+    r.prepareFirst(1);
+    r.exportPdf(dir.filePath("ilk.pdf"));
+    EXPECT_EQ(pagesIn(dir.filePath("ilk.pdf")), 3);
+    EXPECT_EQ(r.pageCount(), 3);
+
+    // A folder that is not there: the error names the file, and nothing is written.
+    const QString nowhere = dir.filePath("yok/liste.pdf");
+    try {
+        r.exportPdf(nowhere);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError &e) {
+        EXPECT_TRUE(e.message().contains(nowhere)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+
+    // Rows lost half-way: the layout ends with its error, and no PDF of part of the report.
+    r.prepareFirst(1);
+    stock->close();
+    EXPECT_THROW(r.exportPdf(dir.filePath("yarim.pdf")), ReportError);
+    EXPECT_TRUE(r.layoutFailed());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("yarim.pdf")));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("yarim*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ReportTest, PreviewPagesThroughAndFindsTextOnLaterPages)
@@ -503,6 +529,41 @@ TEST_F(ReportTest, FirstPagesReadOnlyTheirRowsAndGoingOnGivesTheWholeReport)
     EXPECT_THROW(r.prepareMore(1), ReportError);
     EXPECT_FALSE(r.isPreparing());
     EXPECT_EQ(r.pageCount(), 1);
+}
+
+// A report over a query of its own lets go of each laid-out page's rows: the pages and the sum
+// are the same as when every row is held, and laying out again reads the rows anew.
+TEST_F(ReportTest, AReadOnceReportLetsGoOfLaidOutRowsAndLaysOutTheSameReport)
+{
+    addStocks(300);
+    Report whole;
+    whole.setTemplate(listTemplate());
+    whole.setDataSet(QStringLiteral("Stok"), stock.get());
+    whole.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+    whole.prepare();
+
+    ds::DataSet rows(db.transaction());
+    rows.sql() << QStringLiteral("SELECT * FROM T_STOK ORDER BY STOK_ID");
+    rows.open();
+    ReportDataSet once(QStringLiteral("Stok"), &rows);
+    once.setReadOnce(true);
+    Report r;
+    r.setTemplate(listTemplate());
+    r.setDataSet(&once);
+    r.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+    const int code = rows.fieldByName(QStringLiteral("STOK_KODU"))->index();
+
+    r.prepareFirst(3);
+    EXPECT_EQ(rows.forgottenRows(), 22 + 25 + 25) << "the rows of the three pages laid out";
+    EXPECT_FALSE(rows.rowValue(30, code).isValid());
+    EXPECT_EQ(rows.rowValue(0, code).toString(), QStringLiteral("K0001")) << "the current row stays";
+    EXPECT_EQ(rows.rowValue(22 + 25 + 25, code).toString(), QStringLiteral("K0073"));
+    r.prepareRest();
+    EXPECT_EQ(rows.forgottenRows(), 300);
+    EXPECT_EQ(layoutOf(r), layoutOf(whole));  // the sum over all 300 rows included
+
+    r.prepare();
+    EXPECT_EQ(layoutOf(r), layoutOf(whole));
 }
 
 TEST_F(ReportTest, PreviewShowsTheFirstPagesAndLaysOutTheRestAsShownOrAskedFor)
