@@ -579,38 +579,73 @@ double textWidthInBox(const PlacedText &text)
 
 namespace {
 
-// A text laid out from the font's character map alone, as one run of glyphs: report texts are
-// single lines of Latin script, and shaping each of them (once to measure, once to draw) was
-// most of the time a long report took to paint. Texts that need shaping (marks to combine,
-// characters the face lacks, which another face would give) are left to drawText.
-struct SimpleRun {
-    QGlyphRun run;
+// A text laid out from the font's character map alone: report texts are single lines of Latin
+// script, and shaping each of them (once to measure, once to draw) was most of the time a long
+// report took to paint. Texts that need shaping (marks to combine, characters the face lacks,
+// which another face would give) are left to drawText.
+struct SimpleText {
+    QList<quint32> glyphs;
+    QList<QPointF> advances;
     double width = 0;
 };
 
-std::optional<SimpleRun> simpleRun(const QRawFont &raw, const QString &text)
+std::optional<SimpleText> simpleText(const QRawFont &raw, const QString &text)
 {
     for (const QChar c : text)
         if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format)
             return std::nullopt;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
-    if (glyphs.size() != text.size() || glyphs.contains(0u))
+    SimpleText out;
+    out.glyphs = raw.glyphIndexesForString(text);
+    if (out.glyphs.size() != text.size() || out.glyphs.contains(0u))
         return std::nullopt;
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
-    QList<QPointF> positions;
-    positions.reserve(glyphs.size());
-    double x = 0;
-    for (const QPointF &a : advances) {
-        positions.append(QPointF(x, 0));
-        x += a.x();
-    }
-    SimpleRun out;
-    out.run.setRawFont(raw);
-    out.run.setGlyphIndexes(glyphs);
-    out.run.setPositions(positions);
-    out.width = x;
+    out.advances = raw.advancesForGlyphIndexes(out.glyphs, QRawFont::KernedAdvances);
+    for (const QPointF &a : out.advances)
+        out.width += a.x();
     return out;
 }
+
+// The simple texts of one face, drawn as one glyph run when the face changes or on flush:
+// a PDF then holds one text object for them rather than one for each text. Glyphs sit on whole
+// hundredths of a millimetre, which the PDF writes in a few digits.
+class GlyphBatch {
+public:
+    explicit GlyphBatch(QPainter &painter) : m_painter(painter) {}
+
+    void add(const QRawFont &raw, const SimpleText &text, const QPointF &origin)
+    {
+        if (raw != m_raw) {
+            flush();
+            m_raw = raw;
+        }
+        double x = origin.x();
+        const double y = std::round(origin.y());
+        for (qsizetype i = 0; i < text.glyphs.size(); ++i) {
+            m_glyphs.append(text.glyphs[i]);
+            m_positions.append(QPointF(std::round(x), y));
+            x += text.advances[i].x();
+        }
+    }
+
+    void flush()
+    {
+        if (m_glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        m_painter.setPen(Qt::black);
+        m_painter.drawGlyphRun(QPointF(0, 0), run);
+        m_glyphs.clear();
+        m_positions.clear();
+    }
+
+private:
+    QPainter &m_painter;
+    QRawFont m_raw;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
+};
 
 } // namespace
 
@@ -631,6 +666,7 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         p.setPen(penOf(l.width));
         p.drawLine(QLineF(hmm(l.line.x1()), hmm(l.line.y1()), hmm(l.line.x2()), hmm(l.line.y2())));
     }
+    GlyphBatch batch(p);
     QFont font;
     QRawFont raw;
     TextStyle last;
@@ -662,19 +698,21 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         // A left-aligned text too long for its box stops at the box; a right-aligned number may
         // run out to the left rather than lose digits. Clipping only when needed keeps PDFs small.
         const QRectF clip = box.adjusted(0, -hmm(2), 0, hmm(2));
-        if (const auto simple = raw.isValid() ? simpleRun(raw, t.text) : std::nullopt) {
+        if (const auto simple = raw.isValid() ? simpleText(raw, t.text) : std::nullopt) {
             const double x = t.align == HAlign::Right    ? inner.right() - simple->width
                              : t.align == HAlign::Center ? inner.center().x() - simple->width / 2
                                                          : inner.left();
             const QPointF origin(x, t.alignBottom ? inner.bottom() - raw.descent() : inner.top() + raw.ascent());
-            const bool clipped = t.align == HAlign::Left && simple->width > inner.width();
-            if (clipped) {
+            if (t.align == HAlign::Left && simple->width > inner.width()) {
+                GlyphBatch alone(p);
                 p.save();
                 p.setClipRect(clip);
-            }
-            p.drawGlyphRun(origin, simple->run);
-            if (clipped)
+                alone.add(raw, *simple, origin);
+                alone.flush();
                 p.restore();
+            } else {
+                batch.add(raw, *simple, origin);
+            }
             continue;
         }
         p.setFont(font);
@@ -690,6 +728,7 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
             p.drawText(inner, flags | Qt::TextDontClip, t.text);
         }
     }
+    batch.flush();
     p.restore();
 }
 
