@@ -864,7 +864,7 @@ namespace {
 // the two rather than both. The file appears only once it is whole.
 class PdfPageWriter {
 public:
-    PdfPageWriter(const QString &path) : m_path(path), m_worker([this] { run(); }) {}
+    explicit PdfPageWriter(const QString &path) : m_path(path), m_worker([this] { run(); }) {}
     // Without finish: the work stops and no file is left.
     ~PdfPageWriter()
     {
