@@ -52,9 +52,25 @@ protected:
             q.setParam(QStringLiteral("G"), double(id));
             q.execute();
         }
-        stock = std::make_unique<ds::DataSet>(db.transaction());
-        stock->sql() << QStringLiteral("SELECT * FROM T_STOK ORDER BY STOK_ID");
-        stock->open();
+        stock = stockRows();
+    }
+
+    // The stock cards by key, in a dataset of their own.
+    std::unique_ptr<ds::DataSet> stockRows()
+    {
+        auto rows = std::make_unique<ds::DataSet>(db.transaction());
+        rows->sql() << QStringLiteral("SELECT * FROM T_STOK ORDER BY STOK_ID");
+        rows->open();
+        return rows;
+    }
+
+    // The list template, printed at a fixed moment; over `data` as "Stok" when given.
+    static void setUpList(Report &r, ds::DataSet *data = nullptr)
+    {
+        r.setTemplate(listTemplate());
+        if (data)
+            r.setDataSet(QStringLiteral("Stok"), data);
+        r.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
     }
 
     // Title 20, page header 10, data 10, summary 30, footer 10 on a page with 10 mm margins:
@@ -111,9 +127,7 @@ TEST_F(ReportTest, BandsFlowOverPagesWithHeaderAndFooterOnEachAndTitleAndSummary
 {
     addStocks(55);
     Report r;
-    r.setTemplate(listTemplate());
-    r.setDataSet(QStringLiteral("Stok"), stock.get());
-    r.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+    setUpList(r, stock.get());
     stock->setRecNo(7);
     r.prepare();
 
@@ -495,19 +509,14 @@ TEST_F(ReportTest, FirstPagesReadOnlyTheirRowsAndGoingOnGivesTheWholeReport)
 {
     addStocks(300);  // 22 rows, then 25 a page: 13 pages
     Report whole;
-    whole.setTemplate(listTemplate());
-    whole.setDataSet(QStringLiteral("Stok"), stock.get());
-    whole.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+    setUpList(whole, stock.get());
     whole.prepare();
     ASSERT_EQ(whole.pageCount(), 13);
 
-    ds::DataSet rows(db.transaction());
-    rows.sql() << QStringLiteral("SELECT * FROM T_STOK ORDER BY STOK_ID");
-    rows.open();
+    const auto held = stockRows();
+    ds::DataSet &rows = *held;
     Report r;
-    r.setTemplate(listTemplate());
-    r.setDataSet(QStringLiteral("Stok"), &rows);
-    r.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+    setUpList(r, &rows);
     r.prepareFirst(2);
     EXPECT_EQ(r.pageCount(), 2);
     EXPECT_TRUE(r.isPreparing());
@@ -537,20 +546,16 @@ TEST_F(ReportTest, AReadOnceReportLetsGoOfLaidOutRowsAndLaysOutTheSameReport)
 {
     addStocks(300);
     Report whole;
-    whole.setTemplate(listTemplate());
-    whole.setDataSet(QStringLiteral("Stok"), stock.get());
-    whole.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
+    setUpList(whole, stock.get());
     whole.prepare();
 
-    ds::DataSet rows(db.transaction());
-    rows.sql() << QStringLiteral("SELECT * FROM T_STOK ORDER BY STOK_ID");
-    rows.open();
+    const auto held = stockRows();
+    ds::DataSet &rows = *held;
     ReportDataSet once(QStringLiteral("Stok"), &rows);
     once.setReadOnce(true);
     Report r;
-    r.setTemplate(listTemplate());
+    setUpList(r);
     r.setDataSet(&once);
-    r.setPrintTime(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
     const int code = rows.fieldByName(QStringLiteral("STOK_KODU"))->index();
 
     r.prepareFirst(3);
