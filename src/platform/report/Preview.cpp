@@ -151,12 +151,20 @@ void PreviewDialog::prepareUpTo(int pages)
 {
     if (!m_report.isPreparing() || (pages >= 0 && m_report.pageCount() >= pages))
         return;
+    layingOut([&] { m_report.prepareMore(pages < 0 ? -1 : pages - m_report.pageCount()); });
+}
+
+void PreviewDialog::layingOut(const std::function<void()> &work)
+{
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_report.prepareMore(pages < 0 ? -1 : pages - m_report.pageCount());
+        work();
     } catch (...) {
         QGuiApplication::restoreOverrideCursor();
-        failed();
+        if (m_report.layoutFailed())
+            failed();
+        else
+            updatePageCount();
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
@@ -215,19 +223,7 @@ bool PreviewDialog::findNext(const QString &text)
 // The pages still to come are laid out as the file is written.
 void PreviewDialog::exportPdf(const QString &path)
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_report.exportPdf(path);
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        if (m_report.layoutFailed())
-            failed();
-        else
-            updatePageCount();
-        throw;
-    }
-    QGuiApplication::restoreOverrideCursor();
-    updatePageCount();
+    layingOut([&] { m_report.exportPdf(path); });
 }
 
 void PreviewDialog::print()

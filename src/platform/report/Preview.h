@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -46,6 +48,8 @@ private:
     void prepareSlice();
     // Lays out pages until `pages` are ready (all, when negative).
     void prepareUpTo(int pages);
+    // Runs work that lays out pages, under the wait cursor; a layout that fails closes the preview.
+    void layingOut(const std::function<void()> &work);
     void failed();
     QTimer *m_more;
     Report &m_report;

@@ -360,14 +360,16 @@ private:
     {
         ds::DataSet &d = f->dataSet();
         const int rows = d.recordCount();
-        double s = 0;
-        int from = 0;
-        if (readOnce && &d == data && d.forgottenRows() > 0) {
-            s = forgottenSums.at(f);
-            from = d.forgottenRows();
-        }
-        for (int row = from; row < rows; ++row) {
-            const QVariant v = d.rowValue(row, f->index());
+        if (readOnce && &d == data && d.forgottenRows() > 0)
+            return sumOfRows(f, d.forgottenRows(), rows, forgottenSums.at(f));
+        return sumOfRows(f, 0, rows);
+    }
+
+    // `s` and the field's values in the rows from `first` up to `end`, added in row order.
+    static double sumOfRows(ds::Field *f, int first, int end, double s = 0)
+    {
+        for (int row = first; row < end; ++row) {
+            const QVariant v = f->dataSet().rowValue(row, f->index());
             if (v.isValid())
                 s += v.toDouble();
         }
@@ -437,13 +439,8 @@ private:
     {
         if (!readOnce || !data)
             return;
-        const int from = data->forgottenRows();
         for (auto &[field, sum] : forgottenSums)
-            for (int row = from; row < nextRow; ++row) {
-                const QVariant v = data->rowValue(row, field->index());
-                if (v.isValid())
-                    sum += v.toDouble();
-            }
+            sum = sumOfRows(field, data->forgottenRows(), nextRow, sum);
         data->forgetRowsBefore(nextRow);
     }
 
